@@ -1,0 +1,41 @@
+// CLineGroup: one group of body lines with the attribute lines in force for
+// them and the key that orders the groups.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/attr_lines.h"
+#include "engine/line_list.h"
+#include "framework/core/cstring.h"
+
+class CLineGroup {
+public:
+  // Ten empty attribute lines, no body lines, key 0.
+  CLineGroup() = default;
+  virtual ~CLineGroup() = default;
+  // Copies are independent values: key, attribute lines and every body line.
+  CLineGroup(const CLineGroup&) = default;
+  CLineGroup& operator=(const CLineGroup&) = default;
+  CLineGroup(CLineGroup&&) noexcept = default;
+  CLineGroup& operator=(CLineGroup&&) noexcept = default;
+
+  // Appends a copy of the line after the last body line. REQUIRES: no LF in it.
+  void AddLine(const CString& strLine) { m_lines.Add(strLine.View()); }
+  void AddLine(std::string_view line) { m_lines.Add(line); }
+  // Removes every body line; the key and the attribute lines stay.
+  void ClearLines() noexcept { m_lines.RemoveAll(); }
+  std::int64_t GetLineCount() const noexcept { return m_lines.GetCount(); }
+  // A copy of the body line at the index, 0 for the first.
+  // REQUIRES: 0 <= nIndex < GetLineCount().
+  CString GetLine(std::int64_t nIndex) const { return m_lines.GetAt(nIndex); }
+  // All body lines in order, each followed by a LF; valid until a line is added.
+  std::string_view GetLinesText() const noexcept { return m_lines.GetText(); }
+
+  // Groups are ordered by key alone, as signed 32-bit integers.
+  friend bool operator<(const CLineGroup& a, const CLineGroup& b) noexcept { return a.m_nKey < b.m_nKey; }
+
+  std::int32_t m_nKey = 0;  // the sort key
+  CAttrLines m_strAttr;     // the attribute lines in force for the group, by slot
+  CLineList m_lines;        // the body lines, in input order
+};

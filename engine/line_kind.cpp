@@ -1,0 +1,24 @@
+#include "engine/line_kind.h"
+
+LineClass ClassifyLine(std::string_view token) {
+  if (token.starts_with('h'))
+    return {LineKind::Ignored, -1};
+  if (token.size() >= 2) {
+    switch (static_cast<unsigned char>(token[0]) << 8 | static_cast<unsigned char>(token[1])) {
+      case 'l' << 8 | 'g': return {LineKind::Attribute, 0};
+      case 'l' << 8 | 'y': return {LineKind::Attribute, 1};
+      case 'l' << 8 | 't': return {LineKind::Attribute, 2};
+      case 'l' << 8 | 'c': return {LineKind::Attribute, 3};
+      case 'c' << 8 | 'n': return {LineKind::Attribute, token.size() <= 4 ? 4 : 5};
+      case 'c' << 8 | 'c': return {LineKind::Attribute, 6};
+      case 'p' << 8 | 'n': return {LineKind::Attribute, 7};
+      case 'l' << 8 | 'w': return {LineKind::Attribute, 8};
+      default: break;
+    }
+  }
+  if (token.starts_with("msg") || token.starts_with("msz"))
+    return {LineKind::Message, kMessageSlot};
+  if (token.starts_with('#'))
+    return {LineKind::Reset, kMessageSlot};
+  return {LineKind::Body, -1};
+}

@@ -1,0 +1,44 @@
+// CLineTokens: the words of one input line, and the reading of the numbers in
+// attribute lines.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "framework/core/cstring.h"
+
+class CLineTokens {
+public:
+  static constexpr int kMaxTokens = 20;
+
+  CLineTokens() = default;
+  virtual ~CLineTokens() = default;
+  CLineTokens(const CLineTokens&) = default;
+  CLineTokens& operator=(const CLineTokens&) = default;
+
+  // Splits the line into words at each occurrence of the separator and stores
+  // them from token 0 on; all twenty tokens are emptied first. Empty segments
+  // (leading separators, separators in a row) store nothing. Returns the
+  // number of non-empty segments that ended at a separator: below 20 the text
+  // after the last separator (possibly empty) is in the token at that
+  // position; at 20 the rest of the line is dropped. Lines of any length are
+  // split in full, zero bytes included.
+  // REQUIRES: the separator is not empty (an empty one leaves the whole line in token 0).
+  int SplitLine(CString strLine, CString strSeparator);
+
+  // The decimal number at the start of the text (after white space, with an
+  // optional sign, digits until the first non-digit, wrapping as signed 32-bit
+  // arithmetic); when that is 0, HexLetterValue of the whole text.
+  std::int32_t ParseFieldNumber(CString strText) const { return ParseFieldNumber(strText.View()); }
+  std::int32_t ParseFieldNumber(std::string_view text) const;
+
+  // 10 to 15 when the whole text is exactly one of "a" to "f"; otherwise 0.
+  std::int32_t HexLetterValue(CString strText) const { return HexLetterValue(strText.View()); }
+  std::int32_t HexLetterValue(std::string_view text) const;
+
+  CString m_strToken[kMaxTokens];  // the words of the line last split
+};
+
+// Token 0 of SplitLine with the separator " ": the first run of bytes other
+// than a space, leading spaces skipped; empty when the line holds only spaces.
+std::string_view FirstToken(std::string_view line);

@@ -1,0 +1,80 @@
+// SortGroups: puts groups into ascending order of their keys.
+//
+// The arrangement of groups with equal keys shows in the output, so it is
+// fixed by one exact procedure, a quicksort:
+//   - A range of 16 groups or fewer gets only the insertion pass.
+//   - Otherwise the partition loop runs on the whole range: while its range
+//     holds more than 16 groups, it takes as pivot key the median of the keys
+//     at first, first + size / 2 and last - 1, partitions around it, runs
+//     itself on the smaller part (the lower one when both are the same size)
+//     and goes on with the larger. The partition scans up from first while the
+//     key is less than the pivot, down from last - 1 while the pivot is less
+//     than the key, stops when the scans meet (returning the upper scan's
+//     position) and otherwise exchanges the two groups and steps past them.
+//     Groups equal to the pivot stop both scans and are exchanged.
+//   - Then the insertion pass runs on the first 16 positions and every later
+//     group is inserted from its own position downwards, moving only past
+//     groups with a greater key.
+// The insertion pass inserts each group from the second on: a group with a
+// key less than the first group's goes to the front; any other moves down
+// past groups with a greater key. Only keys are compared, with less-than.
+//
+// The procedure takes time in proportion to n squared on sequences built
+// against the median of three. The implementation gives exactly the same
+// arrangement but watches its own work: when the scans have cost more than a
+// well-behaved sort would, it answers further scans from a tree of key minima
+// and maxima, which keeps the whole sort at about n log^2 n.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "engine/line_group.h"
+#include "framework/core/exceptions.h"
+
+struct CSortEntry {
+  std::int32_t m_nKey;     // the group's key
+  std::uint32_t m_nIndex;  // where the group stood before the sort
+};
+
+// Arranges the entries by key exactly as the procedure above arranges groups.
+void ArrangeByKey(CSortEntry* pFirst, CSortEntry* pLast);
+// The same, switching to the tree once the scans have taken nScanBudget steps
+// (0: from the first partition on); the arrangement does not depend on it.
+void ArrangeByKey(CSortEntry* pFirst, CSortEntry* pLast, std::uint64_t nScanBudget);
+
+// Orders the groups of [first, last) by key as the procedure above does.
+template <class RandomIt>
+void SortGroups(RandomIt first, RandomIt last) {
+  const auto n = static_cast<std::size_t>(last - first);
+  if (n < 2)
+    return;
+  if (n > UINT32_MAX)
+    AfxThrowMemoryException();
+  // Sort small entries, then move every group once to its place.
+  std::vector<CSortEntry> entries(n);
+  for (std::size_t i = 0; i < n; ++i)
+    entries[i] = {first[static_cast<std::ptrdiff_t>(i)].m_nKey, static_cast<std::uint32_t>(i)};
+  ArrangeByKey(entries.data(), entries.data() + n);
+  // Walk each cycle of the arrangement once; a placed position is marked by
+  // its entry pointing at itself.
+  for (std::size_t start = 0; start < n; ++start) {
+    if (entries[start].m_nIndex == start)
+      continue;
+    auto held = std::move(first[static_cast<std::ptrdiff_t>(start)]);
+    std::size_t to = start;
+    for (;;) {
+      std::size_t from = entries[to].m_nIndex;
+      entries[to].m_nIndex = static_cast<std::uint32_t>(to);
+      if (from == start) {
+        first[static_cast<std::ptrdiff_t>(to)] = std::move(held);
+        break;
+      }
+      first[static_cast<std::ptrdiff_t>(to)] = std::move(first[static_cast<std::ptrdiff_t>(from)]);
+      to = from;
+    }
+  }
+}

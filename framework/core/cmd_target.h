@@ -1,0 +1,97 @@
+// CCmdTarget: an object that can receive commands and messages through its
+// message map.
+//
+// A message map is a static table of entries, one per command or message the
+// class handles, chained to the map of its base class. Routing a command walks
+// the chain from the most derived map to CCmdTarget's; the first entry found
+// handles it. A class declares its map by overriding GetMessageMap (see
+// CMessageMap) and lists entries with the helpers below.
+#pragma once
+
+#include "framework/core/object.h"
+
+class CCmdTarget;
+
+// Message numbers the framework routes through message maps.
+inline constexpr UINT WM_CREATE = 0x0001;
+inline constexpr UINT WM_DESTROY = 0x0002;
+inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_QUIT = 0x0012;
+inline constexpr UINT WM_COMMAND = 0x0111;
+
+// What OnCmdMsg is asked to do with a command.
+inline constexpr int CN_COMMAND = 0;             // carry the command out
+inline constexpr int CN_UPDATE_COMMAND_UI = -1;  // let an update handler set up its menu item
+inline constexpr int CN_COMMAND_PROBE = -2;      // only tell whether some entry handles it
+
+// How an entry's handler is called.
+enum class CMessageSig : UINT {
+  End = 0,       // closes a table
+  Command,       // void Handler()
+  UpdateUI,      // void Handler(CCmdUI*)
+  CreateStruct,  // int Handler(CREATESTRUCT*): WM_CREATE
+  Void,          // void Handler(): a window message without arguments
+};
+
+class CCmdUI;
+struct CREATESTRUCT;
+
+// A handler, of the type its entry's signature names.
+union CMessageHandler {
+  void (CCmdTarget::*m_pfnVoid)();                 // Command, Void
+  void (CCmdTarget::*m_pfnUpdate)(CCmdUI*);        // UpdateUI
+  int (CCmdTarget::*m_pfnCreate)(CREATESTRUCT*);   // CreateStruct
+};
+
+struct CMessageEntry {
+  UINT m_nMessage;        // WM_COMMAND for commands and updates, else the window message
+  UINT m_nID;             // the command number; 0 for window messages
+  CMessageSig m_nSig;     // which member of m_pfn holds the handler
+  CMessageHandler m_pfn;  // the handler
+};
+
+struct CMessageMap {
+  const CMessageMap* (*m_pfnGetBaseMap)();  // nullptr for CCmdTarget's own map
+  const CMessageEntry* m_pEntries;           // ends with an entry of signature End
+};
+
+template <class T>
+CMessageEntry OnCommandEntry(UINT nID, void (T::*pfn)()) {
+  return {WM_COMMAND, nID, CMessageSig::Command, {.m_pfnVoid = static_cast<void (CCmdTarget::*)()>(pfn)}};
+}
+template <class T>
+CMessageEntry OnUpdateEntry(UINT nID, void (T::*pfn)(CCmdUI*)) {
+  return {WM_COMMAND, nID, CMessageSig::UpdateUI,
+          {.m_pfnUpdate = static_cast<void (CCmdTarget::*)(CCmdUI*)>(pfn)}};
+}
+template <class T>
+CMessageEntry OnCreateEntry(int (T::*pfn)(CREATESTRUCT*)) {
+  return {WM_CREATE, 0, CMessageSig::CreateStruct,
+          {.m_pfnCreate = static_cast<int (CCmdTarget::*)(CREATESTRUCT*)>(pfn)}};
+}
+template <class T>
+CMessageEntry OnMessageEntry(UINT nMessage, void (T::*pfn)()) {
+  return {nMessage, 0, CMessageSig::Void, {.m_pfnVoid = static_cast<void (CCmdTarget::*)()>(pfn)}};
+}
+inline constexpr CMessageEntry EndMessageMap() { return {0, 0, CMessageSig::End, {.m_pfnVoid = nullptr}}; }
+
+class CCmdTarget : public CObject {
+  KEM_DECLARE_RUNTIME_CLASS(CCmdTarget)
+
+public:
+  // This object's message map; each class with a map of its own overrides it.
+  virtual const CMessageMap* GetMessageMap() const;
+  // Routes a command (nCode: CN_COMMAND, CN_UPDATE_COMMAND_UI with pExtra the
+  // CCmdUI, or CN_COMMAND_PROBE) through this object's map. Returns TRUE when an
+  // entry took it. Windows extend this to pass commands on to other targets.
+  virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra);
+
+  static const CMessageMap* GetThisMessageMap();
+
+protected:
+  CCmdTarget() = default;
+
+  // The first entry in this object's map chain for the message, command and
+  // signature given, or nullptr.
+  const CMessageEntry* FindMessageEntry(UINT nMessage, UINT nID, CMessageSig nSig) const;
+};

@@ -1,0 +1,73 @@
+// CString: a byte string with value semantics.
+//
+// Text in the program is code page 932 byte text; CString counts and compares
+// bytes and never converts anything. Copies share one buffer until either side
+// changes (the sharing is invisible to callers). The buffer always carries a
+// terminating zero byte after the text, but the text itself may hold zero bytes.
+// Not thread-safe: copies of one string must stay on one thread.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+class CString {
+public:
+  CString() noexcept = default;
+  CString(const char* psz);  // NOLINT: implicit, as for a string literal
+  CString(const char* pch, std::size_t nLength);
+  explicit CString(std::string_view text);
+  CString(const CString& other) noexcept;
+  CString(CString&& other) noexcept;
+  ~CString();
+
+  CString& operator=(const CString& other) noexcept;
+  CString& operator=(CString&& other) noexcept;
+  CString& operator=(const char* psz);
+  CString& operator=(std::string_view text);
+
+  // Number of bytes.
+  std::size_t GetLength() const noexcept { return m_pData ? m_pData->m_nLength : 0; }
+  bool IsEmpty() const noexcept { return GetLength() == 0; }
+  void Empty() noexcept;
+
+  // The bytes, followed by a zero byte. Valid until this string changes.
+  const char* GetString() const noexcept { return m_pData ? m_pData->m_chars : ""; }
+  std::string_view View() const noexcept { return {GetString(), GetLength()}; }
+  operator std::string_view() const noexcept { return View(); }  // NOLINT
+  char GetAt(std::size_t nIndex) const noexcept { return m_pData->m_chars[nIndex]; }
+
+  // Substrings by byte position; positions past the end give an empty result.
+  CString Mid(std::size_t nFirst) const;
+  CString Mid(std::size_t nFirst, std::size_t nCount) const;
+  CString Left(std::size_t nCount) const;
+
+  CString& operator+=(std::string_view text);
+  CString& operator+=(char ch) { return *this += std::string_view(&ch, 1); }
+
+  // True when both strings use one shared buffer (or both are empty).
+  bool SharesBufferWith(const CString& other) const noexcept { return m_pData == other.m_pData; }
+
+  friend bool operator==(const CString& a, const CString& b) noexcept {
+    return a.m_pData == b.m_pData || a.View() == b.View();
+  }
+  friend bool operator==(const CString& a, std::string_view b) noexcept { return a.View() == b; }
+  friend bool operator==(const CString& a, const char* b) noexcept { return a.View() == std::string_view(b); }
+
+private:
+  struct Data {
+    std::size_t m_nRefs;    // strings sharing this buffer
+    std::size_t m_nLength;  // bytes of text, without the terminator
+    char m_chars[1];        // the text and its terminating zero byte
+  };
+
+  static Data* Allocate(std::size_t nLength);
+  void Release() noexcept;
+  void Assign(std::string_view text);
+
+  Data* m_pData = nullptr;  // nullptr for the empty string
+};
+
+CString operator+(const CString& a, std::string_view b);
+CString operator+(std::string_view a, const CString& b);
+CString operator+(const CString& a, const CString& b);
+CString operator+(const CString& a, const char* b);

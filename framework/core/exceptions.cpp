@@ -1,0 +1,55 @@
+#include "framework/core/exceptions.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "framework/core/text_codec.h"
+
+CFileException::Cause CFileException::CauseFromErrno(int nErrno) {
+  switch (nErrno) {
+    case 0: return none;
+    case ENOENT: return fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return badPath;
+    case EMFILE:
+    case ENFILE: return tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return accessDenied;
+    case EWOULDBLOCK: return sharingViolation;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return diskFull;
+    case EIO: return hardIO;
+    default: return genericException;
+  }
+}
+
+CString CFileException::GetReason() const {
+  if (m_nOsError != 0)
+    return TextFromSystem(std::strerror(m_nOsError));
+  switch (m_cause) {
+    case fileNotFound: return CString("file not found");
+    case accessDenied: return CString("access denied");
+    case sharingViolation: return CString("in use by another process");
+    case diskFull: return CString("disk full");
+    case hardIO: return CString("input/output error");
+    default: return CString("file error");
+  }
+}
+
+CString CFileException::GetErrorMessage() const { return m_strFileName + ": " + GetReason(); }
+
+CString CMemoryException::GetErrorMessage() const { return TextFromSystem(std::strerror(ENOMEM)); }
+
+void AfxThrowFileException(CFileException::Cause cause, int nOsError, const CString& strFileName) {
+  throw CFileException(cause, nOsError, strFileName);
+}
+
+void AfxThrowFileErrno(int nErrno, const CString& strFileName) {
+  throw CFileException(CFileException::CauseFromErrno(nErrno), nErrno, strFileName);
+}
+
+void AfxThrowMemoryException() { throw CMemoryException(); }

@@ -1,0 +1,65 @@
+// The framework's exception classes.
+//
+// Failures travel as C++ exceptions of these classes, thrown by value and
+// caught by reference. CFileException says which file failed and why;
+// CMemoryException says that an allocation failed.
+#pragma once
+
+#include "framework/core/cstring.h"
+#include "framework/core/object.h"
+
+class CException : public CObject {
+public:
+  ~CException() override = default;
+  // One line for a person: what failed and why.
+  virtual CString GetErrorMessage() const = 0;
+
+protected:
+  CException() = default;
+  CException(const CException&) = default;
+  CException& operator=(const CException&) = default;
+};
+
+class CFileException : public CException {
+public:
+  enum Cause {
+    none,
+    genericException,
+    fileNotFound,
+    badPath,
+    tooManyOpenFiles,
+    accessDenied,
+    invalidFile,
+    directoryFull,
+    hardIO,
+    sharingViolation,
+    diskFull,
+    endOfFile,
+  };
+
+  CFileException(Cause cause, int nOsError, const CString& strFileName)
+      : m_cause(cause), m_nOsError(nOsError), m_strFileName(strFileName) {}
+
+  // The reason in words: the system's text for m_nOsError, or a text for the cause.
+  CString GetReason() const;
+  // The file name, ": " and the reason.
+  CString GetErrorMessage() const override;
+
+  // The cause that best describes a system error number.
+  static Cause CauseFromErrno(int nErrno);
+
+  Cause m_cause;          // what kind of failure
+  int m_nOsError;         // the system's error number; 0 when there is none
+  CString m_strFileName;  // the name as passed to the open, or the full path after it
+};
+
+class CMemoryException : public CException {
+public:
+  CString GetErrorMessage() const override;
+};
+
+// Throws CFileException for the file and the system error number.
+[[noreturn]] void AfxThrowFileException(CFileException::Cause cause, int nOsError, const CString& strFileName);
+// Throws CFileException with the cause derived from the system error number.
+[[noreturn]] void AfxThrowFileErrno(int nErrno, const CString& strFileName);
+[[noreturn]] void AfxThrowMemoryException();

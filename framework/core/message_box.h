@@ -1,0 +1,47 @@
+// AfxMessageBox: shows a message to the user and waits until it is closed.
+//
+// How the message reaches the user is up to the installed presenter: the
+// window side installs one that shows a real dialog box. Without one, the
+// message is written to standard error as one line, "caption: text", in the
+// user's locale encoding, and counts as closed with OK.
+#pragma once
+
+#include "framework/core/cstring.h"
+#include "framework/core/types.h"
+
+inline constexpr UINT MB_OK = 0x0000;
+inline constexpr UINT MB_OKCANCEL = 0x0001;
+inline constexpr UINT MB_YESNOCANCEL = 0x0003;
+inline constexpr UINT MB_YESNO = 0x0004;
+inline constexpr UINT MB_ICONERROR = 0x0010;
+inline constexpr UINT MB_ICONQUESTION = 0x0020;
+inline constexpr UINT MB_ICONWARNING = 0x0030;
+inline constexpr UINT MB_ICONINFORMATION = 0x0040;
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+class CMessagePresenter {
+public:
+  virtual ~CMessagePresenter() = default;
+  // Shows the text (code page 932) with the caption and the style's buttons
+  // and icon; returns the button that closed it.
+  virtual int Present(const CString& strCaption, const CString& strText, UINT nType) = 0;
+};
+
+// Shows the message with the application's title as caption; returns the
+// button that closed it. nIDHelp is the help context (unused).
+int AfxMessageBox(const CString& strText, UINT nType = MB_OK, UINT nIDHelp = 0);
+
+// Installs the presenter used from now on; nullptr brings back the standard
+// error presenter. The presenter is not owned.
+void AfxSetMessagePresenter(CMessagePresenter* pPresenter);
+
+// The caption of message boxes: the application's title.
+void AfxSetAppTitle(const CString& strTitle);
+const CString& AfxGetAppTitle();
+
+// Writes "caption: text" as one line to standard error in the locale encoding.
+void AfxWriteMessageLine(const CString& strCaption, const CString& strText);

@@ -1,0 +1,56 @@
+// CStdioFile: a text-mode file, read and written line by line.
+//
+// Line ends follow the text mode of the platform the files come from:
+//   - reading: a line ends at a LF byte; a CR directly before the LF belongs
+//     to the line end, a CR anywhere else is part of the line. A 0x1A byte
+//     (Ctrl-Z) ends the input: neither it nor anything after it is read. The
+//     last line needs no line end; an empty last segment is no line. Lines
+//     have any length and may hold zero bytes.
+//   - writing: every LF written reaches the file as CR LF; all other bytes are
+//     written as they are.
+// Reading and writing are buffered; Close writes out what is buffered.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "framework/core/file.h"
+
+class CStdioFile : public CFile {
+public:
+  CStdioFile() = default;
+  // Opens the file (always in text mode); throws CFileException naming the
+  // file as passed.
+  CStdioFile(const char* lpszFileName, UINT nOpenFlags);
+  ~CStdioFile() override;
+
+  // Puts the next line, without its line end, into rString and returns TRUE;
+  // returns FALSE at the end of the input. Throws CFileException with the
+  // full path on a read error.
+  BOOL ReadString(CString& rString);
+  // As ReadString, without copying: rLine views the file's buffer and stays
+  // valid until the next read.
+  BOOL ReadLine(std::string_view& rLine);
+
+  // Writes the text, each LF as CR LF. Throws CFileException with the full path.
+  void WriteString(std::string_view text);
+
+protected:
+  void Flush() override;
+
+private:
+  // Reads more input into the buffer; returns false at the end of the input.
+  bool Fill();
+
+  static constexpr std::size_t kBufferSize = 1 << 20;
+
+  std::unique_ptr<char[]> m_pRead;  // read buffer
+  std::size_t m_nReadSize = 0;      // capacity of m_pRead
+  std::size_t m_nReadPos = 0;       // first unread byte
+  std::size_t m_nReadEnd = 0;       // end of the bytes read
+  std::size_t m_nScanned = 0;       // bytes from m_nReadPos on known to hold no LF
+  bool m_bEndOfInput = false;       // no more bytes will come (end of file or 0x1A)
+
+  std::unique_ptr<char[]> m_pWrite;  // write buffer
+  std::size_t m_nWriteUsed = 0;      // bytes waiting in m_pWrite
+};

@@ -1,0 +1,23 @@
+// Conversions between the program's code page 932 text and the text of the
+// system (file names, system messages, the terminal), which is in the user's
+// locale encoding.
+//
+// The program keeps its text as code page 932 bytes and converts only where a
+// person or the system reads it. A locale whose encoding is plain ASCII (the
+// "C" locale) is treated as UTF-8, so that Japanese messages stay readable.
+// Bytes that cannot be converted become "?".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "framework/core/cstring.h"
+
+// Code page 932 text for text in the locale encoding.
+CString TextFromSystem(std::string_view systemText);
+// Text in the locale encoding for code page 932 text.
+std::string TextToSystem(std::string_view cp932Text);
+// Code page 932 text for UTF-8 text (the encoding of the program's sources).
+CString TextFromUtf8(std::string_view utf8Text);
+// UTF-8 text for code page 932 text.
+std::string TextToUtf8(std::string_view cp932Text);
