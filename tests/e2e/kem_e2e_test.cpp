@@ -1,0 +1,193 @@
+// End-to-end runs of the kem executable in temporary folders, headless, as a
+// script would run it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace {
+
+struct Result {
+  int exitCode = -1;   // -1 when the process did not exit normally
+  std::string err;     // what it wrote to standard error
+  std::string out;     // what it wrote to standard output
+};
+
+struct RunOptions {
+  std::vector<std::string> env = {"LANG=C.UTF-8"};
+  rlim_t fileSizeLimit = RLIM_INFINITY;
+};
+
+// Runs kem in the folder with a clean environment (no display); a run that
+// has not ended after a minute is killed and reported as hung.
+Result RunKem(const TempFolder& folder, const RunOptions& options = {}) {
+  const std::filesystem::path errPath = folder.Path().parent_path() / (folder.Path().filename().string() + ".err");
+  const std::filesystem::path outPath = folder.Path().parent_path() / (folder.Path().filename().string() + ".out");
+  std::vector<std::string> env = options.env;
+  env.push_back("HOME=" + folder.Path().string());
+  env.push_back("XDG_CONFIG_HOME=" + (folder.Path() / ".config").string());
+  env.push_back("PATH=/usr/bin:/bin");
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.Path().c_str()) != 0)
+      _exit(126);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(err, 2);
+    dup2(out, 1);
+    rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+      envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(KEM_EXECUTABLE), nullptr};
+    execve(KEM_EXECUTABLE, argv, envp.data());
+    _exit(127);
+  }
+  Result result;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "kem did not end by itself";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(status))
+    result.exitCode = WEXITSTATUS(status);
+  std::ifstream errIn(errPath, std::ios::binary), outIn(outPath, std::ios::binary);
+  result.err.assign(std::istreambuf_iterator<char>(errIn), {});
+  result.out.assign(std::istreambuf_iterator<char>(outIn), {});
+  std::filesystem::remove(errPath);
+  std::filesystem::remove(outPath);
+  return result;
+}
+
+std::string Crlf(std::initializer_list<const char*> lines) {
+  std::string text;
+  for (const char* line : lines)
+    text += std::string(line) + "\r\n";
+  return text;
+}
+
+std::vector<std::string> FolderEntries(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    if (entry.path().filename() != ".config")
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::string kNoFile = "ファイルがありません";
+
+}  // namespace
+
+TEST(KemEndToEndTest, ConvertsTheInputSilently) {
+  TempFolder folder;
+  folder.Write("temp.txt", Crlf({"hd", "#", "lg 2", "ly 5", "x 1", "x 2", "lg 1", "x 3", "msg 1", "x 4", "ly 7", "x 5",
+                                 "#", "x 6"}));
+  folder.Write("jwc_temp.txt", std::string(5000, 'o'));
+  Result result = RunKem(folder);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "");
+  const std::string expected = Crlf({"hd", "lg 1", "ly 5", "x 3", "ly 7", "msg 1", "x 4", "x 5", "x 6", "lg 2", "ly 5",
+                                     "x 1", "x 2", "lg 2", "ly 5"});
+  EXPECT_EQ(folder.Read("jwc_temp.txt"), expected);
+  // A second run over the same input gives the same bytes.
+  EXPECT_EQ(RunKem(folder).exitCode, 0);
+  EXPECT_EQ(folder.Read("jwc_temp.txt"), expected);
+  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
+}
+
+TEST(KemEndToEndTest, LineEndRules) {
+  TempFolder folder;
+  folder.Write("temp.txt", std::string("lg 1\nx\r\ny\rz\n\x82\xa0\r\r\n") + std::string("n\0ul\n", 5) +
+                               "last\x1alg 9\nlost\n");
+  EXPECT_EQ(RunKem(folder).exitCode, 0);
+  EXPECT_EQ(folder.Read("jwc_temp.txt"),
+            "hd\r\nlg 1\r\nx\r\ny\rz\r\n\x82\xa0\r\r\n" + std::string("n\0ul\r\n", 6) + "last\r\nlg 1\r\n");
+}
+
+TEST(KemEndToEndTest, AnInputThatCannotBeReadIsReportedAndStillGivesAnOutput) {
+  struct Case {
+    const char* why;
+    void (*setUp)(const TempFolder&);
+  };
+  const Case cases[] = {
+      {"missing", [](const TempFolder&) {}},
+      {"a directory", [](const TempFolder& f) { std::filesystem::create_directory(f.Path() / "temp.txt"); }},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    c.setUp(folder);
+    folder.Write("jwc_temp.txt", "old");
+    Result result = RunKem(folder);
+    EXPECT_EQ(result.exitCode, 0) << c.why;
+    EXPECT_EQ(result.err, "Kem: temp.txt: " + kNoFile + "\n") << c.why;
+    EXPECT_EQ(folder.Read("jwc_temp.txt"), "hd\r\n") << c.why;
+  }
+}
+
+TEST(KemEndToEndTest, AnInputHeldByAnotherRunIsNotRead) {
+  TempFolder folder;
+  folder.Write("temp.txt", Crlf({"lg 1", "x"}));
+  int holder = open((folder.Path() / "temp.txt").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  Result result = RunKem(folder);
+  close(holder);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "Kem: temp.txt: " + kNoFile + "\n");
+  EXPECT_EQ(folder.Read("jwc_temp.txt"), "hd\r\n");
+}
+
+TEST(KemEndToEndTest, MessagesFollowTheLocale) {
+  TempFolder folder;
+  RunOptions plainC;
+  plainC.env = {"LANG=C", "LC_ALL=C"};  // an ASCII locale is taken as UTF-8
+  EXPECT_EQ(RunKem(folder, plainC).err, "Kem: temp.txt: " + kNoFile + "\n");
+}
+
+TEST(KemEndToEndTest, AnOutputThatCannotBeWrittenKeepsTheOldOne) {
+  TempFolder folder;
+  std::string input;
+  for (int i = 0; i < 2000; ++i)
+    input += "lg " + std::to_string(i % 7) + "\r\n0 0 10 10 20 20\r\n";
+  folder.Write("temp.txt", input);
+  folder.Write("jwc_temp.txt", "old output");
+  RunOptions limited;
+  limited.fileSizeLimit = 4096;
+  Result result = RunKem(folder, limited);
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_NE(result.exitCode, -1) << "kem must end by itself, not be killed";
+  EXPECT_EQ(result.err.rfind("Kem: " + (folder.Path() / "jwc_temp.txt").string() + ": ", 0), 0u) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+  EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
+  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
+}
+
+TEST(KemEndToEndTest, AnOutputThatCannotBeCreatedIsNamed) {
+  TempFolder folder;
+  folder.Write("temp.txt", Crlf({"x"}));
+  std::filesystem::create_directory(folder.Path() / "jwc_temp.txt");
+  Result result = RunKem(folder);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err.rfind("Kem: jwc_temp.txt: ", 0), 0u) << result.err;
+  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
+}

@@ -1,0 +1,80 @@
+// Many generated inputs, each converted by the engine and checked against
+// what must hold for every input and against a plain model of the conversion.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+#include "engine/go1.h"
+#include "support/plain_model.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+// An input in the format's spirit, with its edges: few distinct keys (many
+// equal ones), hexadecimal letters and overflowing numbers, message blocks,
+// blank and Shift_JIS lines, stray CRs, zero bytes, either line end, and now
+// and then a 0x1A or a missing last line end.
+std::string GeneratedInput(std::mt19937& random) {
+  auto pick = [&random](auto const& options) { return options[random() % std::size(options)]; };
+  static const char* const tags[] = {"lg", "ly", "lg", "ly", "lt", "lc", "cn", "cn1", "cn12345", "cc", "pn", "lw", " lg", "lgx"};
+  static const char* const values[] = {"1", "2", "3", "a", "f", "-1", "0", "", "99", "4294967297", "30000000", " 7", "x"};
+  static const char* const others[] = {"msg", "msz", "msg 1", "msgs", "#", "#x", "hd", "h", "MSG", "ms"};
+  static const char* const bodies[] = {"0 0 10 10", "5 5 6 6", "", "   ", "x", "\x82\xa0\x82\xa2", "a\x81\x40" "b",
+                                       "a\rb", "t\r", "LG 1", "l", "c"};
+  const int count = static_cast<int>(random() % 400);
+  const bool crlf = random() % 2;
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    std::string line;
+    switch (random() % 8) {
+      case 0:
+      case 1: line = std::string(pick(tags)) + " " + pick(values); break;
+      case 2: line = pick(others); break;
+      default: line = pick(bodies); break;
+    }
+    if (random() % 50 == 0)
+      line += std::string(1, '\0') + "z";
+    text += line + (crlf || random() % 10 == 0 ? "\r\n" : "\n");
+  }
+  if (random() % 10 == 0)
+    text += "last";
+  if (random() % 20 == 0)
+    text.insert(random() % (text.size() + 1), "\x1a");
+  return text;
+}
+
+// The body lines of a text, counted: lines as a text-mode reader sees them.
+std::map<std::string, int> BodyLines(const std::string& text) {
+  std::map<std::string, int> counts;
+  for (const std::string& line : plain_model::Lines(text))
+    if (plain_model::SlotOf(plain_model::FirstWord(line)) == -1)
+      ++counts[line];
+  return counts;
+}
+
+}  // namespace
+
+TEST(ConversionPropertyTest, GeneratedInputs) {
+  std::mt19937 random(4242);
+  TempFolder folder;
+  RecordedMessages messages;
+  for (int round = 0; round < 1500; ++round) {
+    const std::string input = GeneratedInput(random);
+    folder.Write("temp.txt", input);
+    {
+      Go1 converter;
+      converter.ReadInput();
+      converter.WriteOutput();
+    }
+    const std::string output = folder.Read("jwc_temp.txt");
+    ASSERT_EQ(output.rfind("hd\r\n", 0), 0u) << "round " << round;
+    ASSERT_EQ(output.substr(output.size() - 2), "\r\n") << "round " << round;
+    for (std::size_t p = output.find('\n'); p != std::string::npos; p = output.find('\n', p + 1))
+      ASSERT_EQ(output[p - 1], '\r') << "round " << round << ": a bare LF at " << p;
+    ASSERT_EQ(BodyLines(output), BodyLines(input)) << "round " << round;
+    ASSERT_EQ(output, plain_model::Convert(input)) << "round " << round;
+  }
+  EXPECT_TRUE(messages.m_texts.empty());
+}

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/core/cmd_target.h"
+#include "framework/core/document.h"
+
+namespace {
+
+class CTestTarget : public CCmdTarget {
+  KEM_DECLARE_RUNTIME_CLASS(CTestTarget)
+
+public:
+  const CMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
+  static const CMessageMap* GetThisMessageMap() {
+    static const CMessageEntry entries[] = {OnCommandEntry(100, &CTestTarget::OnHundred), EndMessageMap()};
+    static const CMessageMap map = {&CCmdTarget::GetThisMessageMap, entries};
+    return &map;
+  }
+  void OnHundred() { ++m_nCalls; }
+  int m_nCalls = 0;
+};
+
+KEM_IMPLEMENT_DYNCREATE(CTestTarget, CCmdTarget)
+
+}  // namespace
+
+TEST(ObjectTest, RuntimeClassRecordsNameTheClassAndItsBases) {
+  CDocument document;
+  const CRuntimeClass* pClass = document.GetRuntimeClass();
+  EXPECT_STREQ(pClass->m_lpszClassName, "CDocument");
+  EXPECT_STREQ(pClass->m_pBaseClass->m_lpszClassName, "CCmdTarget");
+  EXPECT_STREQ(pClass->m_pBaseClass->m_pBaseClass->m_lpszClassName, "CObject");
+  EXPECT_EQ(pClass->m_wSchema, 0xFFFFu);
+  EXPECT_TRUE(document.IsKindOf(KEM_RUNTIME_CLASS(CCmdTarget)));
+  EXPECT_FALSE(document.IsKindOf(KEM_RUNTIME_CLASS(CTestTarget)));
+}
+
+TEST(ObjectTest, CreatableClassesAreMadeFromTheirRecord) {
+  std::unique_ptr<CObject> pObject(KEM_RUNTIME_CLASS(CTestTarget)->CreateObject());
+  ASSERT_TRUE(pObject);
+  EXPECT_TRUE(pObject->IsKindOf(KEM_RUNTIME_CLASS(CTestTarget)));
+  EXPECT_EQ(KEM_RUNTIME_CLASS(CCmdTarget)->CreateObject(), nullptr);
+}
+
+TEST(ObjectTest, CommandsRouteThroughTheMapChain) {
+  CTestTarget target;
+  EXPECT_TRUE(target.OnCmdMsg(100, CN_COMMAND_PROBE, nullptr));
+  EXPECT_EQ(target.m_nCalls, 0);
+  EXPECT_TRUE(target.OnCmdMsg(100, CN_COMMAND, nullptr));
+  EXPECT_EQ(target.m_nCalls, 1);
+  EXPECT_FALSE(target.OnCmdMsg(101, CN_COMMAND, nullptr));
+  EXPECT_FALSE(target.OnCmdMsg(100, CN_UPDATE_COMMAND_UI, nullptr));
+}
+
+TEST(ObjectTest, NewDocumentHasNoPathAndNoChanges) {
+  CDocument document;
+  document.SetPathName("/tmp/x");
+  document.SetModifiedFlag();
+  EXPECT_TRUE(document.OnNewDocument());
+  EXPECT_TRUE(document.GetPathName().IsEmpty());
+  EXPECT_FALSE(document.IsModified());
+}
