@@ -20,6 +20,7 @@ usage: bench/run.sh [options]
   --keep             keep every generated input (default: inputs of 1 GB and
                      up are deleted at the end; smaller ones stay as a cache)
   --purge            delete the whole scratch folder at the end
+  --sort-bench       also run kem_sort_bench (Google Benchmark) at the end
 EOF
 }
 
@@ -33,6 +34,7 @@ SCRATCH=${KEM_BENCH_DIR:-/tmp/kem-bench}
 BUILD="$REPO/build/bench-release"
 KEEP=0
 PURGE=0
+SORT_BENCH=0
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -46,6 +48,7 @@ while [ $# -gt 0 ]; do
     --build-dir) BUILD="$2"; shift ;;
     --keep) KEEP=1 ;;
     --purge) PURGE=1 ;;
+    --sort-bench) SORT_BENCH=1 ;;
     -h|--help) usage; exit 0 ;;
     *) echo "run.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -103,6 +106,9 @@ build() {
   fi
   say "building kem and the bench tools"
   ninja -C "$BUILD" kem kem_generate_input kem_measure kem_killer_check >/dev/null
+  if [ "$SORT_BENCH" = 1 ]; then
+    ninja -C "$BUILD" kem_sort_bench >/dev/null || die "kem_sort_bench needs Google Benchmark (libbenchmark-dev)"
+  fi
   KEM="$BUILD/app/kem"
   GEN="$BUILD/bench/kem_generate_input"
   MEASURE="$BUILD/bench/kem_measure"
@@ -207,6 +213,9 @@ echo "Kem benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "commit $(git -C "$REPO" rev-parse --short HEAD 2>/dev/null || echo unknown), Release build in $BUILD"
 echo "$(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(awk '/MemTotal/ { printf "%.0f GB RAM", $2 / 1048576 }' /proc/meminfo)"
 echo "scratch: $SCRATCH ($(df -h --output=fstype "$SCRATCH" | tail -1 | tr -d ' '))"
+load_line() { echo "load average at $1: $(cut -d' ' -f1-3 /proc/loadavg)"; }
+load_line start
+awk '{ if ($1 > 0.5) print "note: the machine is busy; other work skews every figure below" }' /proc/loadavg
 echo
 
 rows=()
@@ -255,3 +264,11 @@ if [ "$ADVERSARIAL" = 1 ]; then
   echo "keys read back from a 40,000-group file written by kem_generate_input --killer:"
   "$CHECK" --file "$small" | tail -1
 fi
+
+if [ "$SORT_BENCH" = 1 ]; then
+  echo
+  echo "The ordering alone (kem_sort_bench):"
+  "$BUILD/bench/kem_sort_bench"
+fi
+echo
+load_line end
