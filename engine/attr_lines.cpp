@@ -1,7 +1,48 @@
 #include "engine/attr_lines.h"
 
+#include <deque>
 #include <functional>
+#include <unordered_map>
 #include <utility>
+
+// The distinct lines of the arrays that share it, numbered from 1 in the
+// order they came. Lines are only added, never changed or removed, so a line
+// and its number stay valid while the table lives.
+class CAttrTable {
+public:
+  static CAttrTable* Create() { return new CAttrTable; }
+  void AddRef() noexcept { ++m_nRefs; }
+  void Release() noexcept {
+    if (--m_nRefs == 0)
+      delete this;
+  }
+
+  const CString& At(std::uint32_t nLine) const noexcept { return m_lines[nLine - 1]; }
+
+  // The number of a line for a slot. The slot's last line is checked first:
+  // most commits set most slots to the very string they set the time before.
+  std::uint32_t Number(int nSlot, const CString& strLine) {
+    std::uint32_t nLast = m_nLast[nSlot];
+    if (nLast != 0 && At(nLast).SharesBufferWith(strLine))
+      return nLast;
+    auto found = m_index.find(strLine.View());
+    if (found != m_index.end())
+      return m_nLast[nSlot] = found->second;
+    m_lines.push_back(strLine);
+    const auto nLine = static_cast<std::uint32_t>(m_lines.size());
+    m_index.emplace(m_lines.back().View(), nLine);  // views the table's own copy
+    return m_nLast[nSlot] = nLine;
+  }
+
+private:
+  CAttrTable() = default;
+  ~CAttrTable() = default;
+
+  std::size_t m_nRefs = 1;                                   // arrays using the table
+  std::deque<CString> m_lines;                               // the lines; number n is at n - 1
+  std::unordered_map<std::string_view, std::uint32_t> m_index;  // line text to number
+  std::uint32_t m_nLast[kSlotCount] = {};                    // the number each slot got last
+};
 
 namespace {
 
@@ -12,91 +53,80 @@ const CString& EmptyLine() {
 
 }  // namespace
 
-CAttrLines::CAttrLines(const CAttrLines& other) noexcept : m_pBlock(other.m_pBlock) {
-  if (m_pBlock)
-    ++m_pBlock->m_nRefs;
+CAttrLines::CAttrLines(const CAttrLines& other) noexcept : m_pTable(other.m_pTable) {
+  if (m_pTable)
+    m_pTable->AddRef();
+  std::copy(std::begin(other.m_nLine), std::end(other.m_nLine), m_nLine);
 }
 
-CAttrLines::CAttrLines(CAttrLines&& other) noexcept : m_pBlock(std::exchange(other.m_pBlock, nullptr)) {}
+CAttrLines::CAttrLines(CAttrLines&& other) noexcept : m_pTable(std::exchange(other.m_pTable, nullptr)) {
+  std::copy(std::begin(other.m_nLine), std::end(other.m_nLine), m_nLine);
+  std::fill(std::begin(other.m_nLine), std::end(other.m_nLine), 0);
+}
 
 CAttrLines& CAttrLines::operator=(const CAttrLines& other) noexcept {
-  if (other.m_pBlock)
-    ++other.m_pBlock->m_nRefs;
-  Release();
-  m_pBlock = other.m_pBlock;
+  if (other.m_pTable)
+    other.m_pTable->AddRef();
+  if (m_pTable)
+    m_pTable->Release();
+  m_pTable = other.m_pTable;
+  std::copy(std::begin(other.m_nLine), std::end(other.m_nLine), m_nLine);
   return *this;
 }
 
 CAttrLines& CAttrLines::operator=(CAttrLines&& other) noexcept {
   if (this != &other) {
-    Release();
-    m_pBlock = std::exchange(other.m_pBlock, nullptr);
+    if (m_pTable)
+      m_pTable->Release();
+    m_pTable = std::exchange(other.m_pTable, nullptr);
+    std::copy(std::begin(other.m_nLine), std::end(other.m_nLine), m_nLine);
+    std::fill(std::begin(other.m_nLine), std::end(other.m_nLine), 0);
   }
   return *this;
 }
 
-CAttrLines::~CAttrLines() { Release(); }
-
-void CAttrLines::Release() noexcept {
-  if (m_pBlock && --m_pBlock->m_nRefs == 0)
-    delete m_pBlock;
-  m_pBlock = nullptr;
+CAttrLines::~CAttrLines() {
+  if (m_pTable)
+    m_pTable->Release();
 }
 
 const CString& CAttrLines::operator[](int nSlot) const noexcept {
-  return m_pBlock ? m_pBlock->m_strLine[nSlot] : EmptyLine();
-}
-
-CString& CAttrLines::operator[](int nSlot) {
-  if (!m_pBlock) {
-    m_pBlock = new Block{1, {}};
-  } else if (m_pBlock->m_nRefs > 1) {
-    Block* pCopy = new Block(*m_pBlock);
-    pCopy->m_nRefs = 1;
-    --m_pBlock->m_nRefs;
-    m_pBlock = pCopy;
-  }
-  return m_pBlock->m_strLine[nSlot];
+  return m_nLine[nSlot] ? m_pTable->At(m_nLine[nSlot]) : EmptyLine();
 }
 
 void CAttrLines::Set(int nSlot, const CString& strLine) {
-  const CAttrLines& self = *this;
-  if (self[nSlot] != strLine)
-    (*this)[nSlot] = strLine;
+  if (strLine.IsEmpty()) {
+    m_nLine[nSlot] = 0;
+    return;
+  }
+  if (!m_pTable)
+    m_pTable = CAttrTable::Create();
+  m_nLine[nSlot] = m_pTable->Number(nSlot, strLine);
+}
+
+void CAttrLines::Assign(const CString (&strLines)[kSlotCount]) {
+  for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
+    Set(nSlot, strLines[nSlot]);
 }
 
 bool operator==(const CAttrLines& a, const CAttrLines& b) noexcept {
-  if (a.SharesWith(b))
-    return true;
-  for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
+  for (int nSlot = 0; nSlot < kSlotCount; ++nSlot) {
+    // Within one table equal numbers mean equal lines.
+    if (a.m_pTable == b.m_pTable && a.m_nLine[nSlot] == b.m_nLine[nSlot])
+      continue;
     if (a[nSlot] != b[nSlot])
       return false;
+  }
   return true;
 }
 
-CAttrPool::CAttrPool() : m_pLines(new CString[kEntries]), m_pArrays(new CAttrLines[kEntries]) {}
+CLineCache::CLineCache() : m_pLines(new CString[kEntries]) {}
 
-CAttrPool::~CAttrPool() {
-  delete[] m_pArrays;
-  delete[] m_pLines;
-}
+CLineCache::~CLineCache() { delete[] m_pLines; }
 
-CString CAttrPool::Line(std::string_view line) {
+CString CLineCache::Line(std::string_view line) {
   CString& entry = m_pLines[std::hash<std::string_view>{}(line) & (kEntries - 1)];
   if (entry != line)
     entry = line;
   return entry;
-}
-
-void CAttrPool::Share(CAttrLines& lines) {
-  if (!lines.m_pBlock)
-    return;
-  std::size_t hash = 0;
-  for (const CString& line : lines.m_pBlock->m_strLine)
-    hash = hash * 31 + std::hash<std::string_view>{}(line.View());
-  CAttrLines& entry = m_pArrays[hash & (kEntries - 1)];
-  if (entry == lines)
-    lines = entry;
-  else
-    entry = lines;
 }

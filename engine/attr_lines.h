@@ -1,18 +1,21 @@
-// CAttrLines: ten attribute lines, one per slot, as a value.
+// CAttrLines: the ten attribute lines of a group, one per slot, as a value.
 //
-// Groups copy their attribute lines from the reader's latest lines at every
-// commit, and consecutive groups of an input often carry the very same ten
-// lines. The ten strings therefore live in one shared block: copying the
-// array shares the block, and the first change through the non-const
-// subscript gives this array a block of its own.
-// Not thread-safe: arrays sharing a block must stay on one thread.
+// An input has many groups but few distinct attribute lines, and every group
+// carries ten of them. So a group does not hold ten strings: it holds the
+// number of each line in a table of distinct lines that the groups of one
+// input share. The table only grows and its lines never change, so copies
+// share it freely and each array stays an independent value.
+// Not thread-safe: arrays sharing a table must stay on one thread.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/line_kind.h"
 #include "framework/core/cstring.h"
+
+class CAttrTable;
 
 class CAttrLines {
 public:
@@ -25,46 +28,32 @@ public:
 
   // The line of a slot; empty when the slot has none. REQUIRES: 0 <= nSlot < 10.
   const CString& operator[](int nSlot) const noexcept;
-  // The line of a slot, to change it. REQUIRES: 0 <= nSlot < 10.
-  CString& operator[](int nSlot);
-  // Sets the line of a slot, sharing nothing new when it already holds that text.
+  // Sets the line of a slot; an empty line empties it. REQUIRES: 0 <= nSlot < 10.
   void Set(int nSlot, const CString& strLine);
+  // Sets all ten lines from an array of ten.
+  void Assign(const CString (&strLines)[kSlotCount]);
 
-  // True when both arrays use one block, so that they are certainly equal.
-  bool SharesWith(const CAttrLines& other) const noexcept { return m_pBlock == other.m_pBlock; }
   friend bool operator==(const CAttrLines& a, const CAttrLines& b) noexcept;
 
 private:
-  friend class CAttrPool;
-
-  struct Block {
-    std::size_t m_nRefs;             // arrays sharing the block
-    CString m_strLine[kSlotCount];   // the lines by slot
-  };
-
-  void Release() noexcept;
-
-  Block* m_pBlock = nullptr;  // nullptr when all ten lines are empty
+  CAttrTable* m_pTable = nullptr;            // shared table of lines; nullptr while all are empty
+  std::uint32_t m_nLine[kSlotCount] = {};    // number of each slot's line in the table; 0: empty
 };
 
-// A small memory of recently seen attribute lines and arrays, so that equal
-// texts read many times are kept once. It only ever replaces a value by an
-// equal one that shares its storage; nothing visible changes.
-class CAttrPool {
+// A small memory of recently read lines, so that a line read many times is
+// kept in one buffer instead of being allocated again each time.
+class CLineCache {
 public:
-  CAttrPool();
-  ~CAttrPool();
-  CAttrPool(const CAttrPool&) = delete;
-  CAttrPool& operator=(const CAttrPool&) = delete;
+  CLineCache();
+  ~CLineCache();
+  CLineCache(const CLineCache&) = delete;
+  CLineCache& operator=(const CLineCache&) = delete;
 
   // A string holding the line, sharing the buffer of an equal line seen before.
   CString Line(std::string_view line);
-  // Makes the array share the block of an equal array seen before.
-  void Share(CAttrLines& lines);
 
 private:
-  static constexpr std::size_t kEntries = 4096;  // slots of each table (a power of two)
+  static constexpr std::size_t kEntries = 4096;  // a power of two
 
-  CString* m_pLines;     // recently seen lines, by hash
-  CAttrLines* m_pArrays; // recently seen arrays, by hash
+  CString* m_pLines;  // recently seen lines, by hash
 };

@@ -5,13 +5,15 @@
 // report itself leave it as the framework's exceptions.
 #pragma once
 
-#include <deque>
-
 #include "engine/attr_lines.h"
+#include "engine/chunk_list.h"
 #include "engine/line_group.h"
 #include "engine/line_kind.h"
 #include "engine/line_tokens.h"
 #include "framework/core/document.h"
+
+// The committed groups: many small records.
+using CGroupList = CChunkList<CLineGroup>;
 
 class Go1 : public CDocument {
   KEM_DECLARE_RUNTIME_CLASS(Go1)
@@ -45,15 +47,15 @@ public:
   // CFileException. REQUIRES: ReadInput has run.
   void WriteOutput();
 
-  CAttrLines m_strFirst;          // first line of each slot in the input; slot 9: the first "#" line
-  std::deque<CLineGroup> m_groups;  // committed groups: commit order, then key order
-  CLineGroup m_current;           // the group being filled
-  CAttrLines m_strCur;            // reading: the latest line of each slot; writing: the running state
-  CLineTokens m_tokens;           // the tokens of an input line
+  CString m_strFirst[kSlotCount];  // first line of each slot in the input; slot 9: the first "#" line
+  CGroupList m_groups;             // committed groups: commit order, then key order
+  CLineGroup m_current;            // the group being filled
+  CString m_strCur[kSlotCount];    // reading: the latest line of each slot; writing: the running state
+  CLineTokens m_tokens;            // the tokens of an input line
 
 private:
   // Applies one input line to the reading state.
   void ReadLine(std::string_view line, BOOL& bAttrChanged, int& nMsgState);
 
-  CAttrPool m_pool;  // keeps equal attribute lines and arrays once
+  CLineCache m_cache;  // keeps attribute lines read many times in one buffer
 };

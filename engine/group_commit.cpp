@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <utility>
 
 #include "engine/go1.h"
 
@@ -16,11 +15,9 @@ std::string_view AfterTag(const CString& strLine) {
 void Go1::CommitGroup() {
   m_groups.push_back(m_current);
   m_current.ClearLines();
-  m_pool.Share(m_strCur);
-  m_current.m_strAttr = m_strCur;
-  const CAttrLines& attr = std::as_const(m_current.m_strAttr);
-  const auto g = static_cast<std::uint32_t>(m_tokens.ParseFieldNumber(AfterTag(attr[0])));
-  const auto y = static_cast<std::uint32_t>(m_tokens.ParseFieldNumber(AfterTag(attr[1])));
+  m_current.m_strAttr.Assign(m_strCur);
+  const auto g = static_cast<std::uint32_t>(m_tokens.ParseFieldNumber(AfterTag(m_current.m_strAttr[0])));
+  const auto y = static_cast<std::uint32_t>(m_tokens.ParseFieldNumber(AfterTag(m_current.m_strAttr[1])));
   // Unsigned arithmetic wraps modulo 2^32, which is the signed 32-bit wrap.
   m_current.m_nKey = static_cast<std::int32_t>(100u * g + y);
 }

@@ -29,7 +29,7 @@ public:
   // A copy of the body line at the index, 0 for the first.
   // REQUIRES: 0 <= nIndex < GetLineCount().
   CString GetLine(std::int64_t nIndex) const { return m_lines.GetAt(nIndex); }
-  // All body lines in order, each followed by a LF; valid until a line is added.
+  // All body lines in order, each followed by CR LF; valid until a line is added.
   std::string_view GetLinesText() const noexcept { return m_lines.GetText(); }
 
   // Groups are ordered by key alone, as signed 32-bit integers.

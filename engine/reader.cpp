@@ -1,5 +1,3 @@
-#include <utility>
-
 #include "engine/go1.h"
 #include "engine/sort_groups.h"
 #include "framework/core/message_box.h"
@@ -40,22 +38,22 @@ void Go1::ReadLine(std::string_view line, BOOL& bAttrChanged, int& nMsgState) {
     case LineKind::Ignored:
       return;
     case LineKind::Attribute:
-      if (std::as_const(m_strFirst)[kind.m_nSlot].IsEmpty())
+      if (m_strFirst[kind.m_nSlot].IsEmpty())
         m_strFirst[kind.m_nSlot] = line;
-      m_strCur.Set(kind.m_nSlot, m_pool.Line(line));
+      m_strCur[kind.m_nSlot] = m_cache.Line(line);
       bAttrChanged = TRUE;
       return;
     case LineKind::Message:
-      m_strCur.Set(kMessageSlot, m_pool.Line(line));
+      m_strCur[kMessageSlot] = m_cache.Line(line);
       nMsgState = 1;
       return;
     case LineKind::Reset:
       // The first reset line of the input is only remembered.
-      if (std::as_const(m_strFirst)[kMessageSlot].IsEmpty()) {
+      if (m_strFirst[kMessageSlot].IsEmpty()) {
         m_strFirst[kMessageSlot] = line;
         return;
       }
-      m_strCur.Set(kMessageSlot, CString());
+      m_strCur[kMessageSlot].Empty();
       nMsgState = 0;
       bAttrChanged = TRUE;
       return;
@@ -71,7 +69,7 @@ void Go1::ReadLine(std::string_view line, BOOL& bAttrChanged, int& nMsgState) {
         } else {
           // Inside a message block the group stays one; it takes the latest
           // attribute lines but keeps its key.
-          m_current.m_strAttr = m_strCur;
+          m_current.m_strAttr.Assign(m_strCur);
         }
       }
       m_current.AddLine(line);

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "engine/line_group.h"
+#include "framework/core/bulk_memory.h"
 #include "framework/core/exceptions.h"
 
 struct CSortEntry {
@@ -55,7 +56,7 @@ void SortGroups(RandomIt first, RandomIt last) {
   if (n > UINT32_MAX)
     AfxThrowMemoryException();
   // Sort small entries, then move every group once to its place.
-  std::vector<CSortEntry> entries(n);
+  std::vector<CSortEntry, CBulkAllocator<CSortEntry>> entries(n);
   for (std::size_t i = 0; i < n; ++i)
     entries[i] = {first[static_cast<std::ptrdiff_t>(i)].m_nKey, static_cast<std::uint32_t>(i)};
   ArrangeByKey(entries.data(), entries.data() + n);

@@ -1,14 +1,51 @@
 #include "framework/core/document.h"
 
+#include <algorithm>
+#include <new>
+
+#include "framework/core/archive.h"
+#include "framework/core/command_ids.h"
+#include "framework/core/exceptions.h"
+#include "framework/core/file.h"
+#include "framework/core/message_box.h"
+#include "framework/core/text_codec.h"
+
 KEM_IMPLEMENT_DYNCREATE(CDocument, CCmdTarget)
 
+namespace {
+
+// What went wrong with a document's file, in the words of the message box.
+CString FileErrorText(const CFileException& e) {
+  switch (e.m_cause) {
+    case CFileException::fileNotFound:
+    case CFileException::badPath: return TextFromUtf8("ファイルがありません");
+    case CFileException::accessDenied: return TextFromUtf8("アクセスが拒否されました");
+    case CFileException::sharingViolation: return TextFromUtf8("ほかのプログラムが使用中です");
+    case CFileException::tooManyOpenFiles: return TextFromUtf8("開いているファイルが多すぎます");
+    case CFileException::diskFull: return TextFromUtf8("ディスクがいっぱいです");
+    default: return e.GetReason();
+  }
+}
+
+}  // namespace
+
 const CMessageMap* CDocument::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {EndMessageMap()};
+  static const CMessageEntry entries[] = {
+      OnCommandEntry(ID_FILE_CLOSE, &CDocument::OnFileClose),
+      OnCommandEntry(ID_FILE_SAVE, &CDocument::OnFileSave),
+      OnCommandEntry(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs),
+      EndMessageMap(),
+  };
   static const CMessageMap map = {&CCmdTarget::GetThisMessageMap, entries};
   return &map;
 }
 
 const CMessageMap* CDocument::GetMessageMap() const { return GetThisMessageMap(); }
+
+CDocument::~CDocument() {
+  if (m_pHost)
+    m_pHost->RemoveDocument(*this);
+}
 
 BOOL CDocument::OnNewDocument() {
   DeleteContents();
@@ -18,3 +55,131 @@ BOOL CDocument::OnNewDocument() {
 }
 
 void CDocument::DeleteContents() {}
+
+void CDocument::SetTitle(const CString& strTitle) {
+  m_strTitle = strTitle;
+  if (m_pHost)
+    m_pHost->OnTitleChanged(*this);
+}
+
+BOOL CDocument::OnOpenDocument(const char* lpszPathName) {
+  CFile file;
+  CFileException error(CFileException::none, 0, CString());
+  if (!file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &error)) {
+    ReportSaveLoadException(lpszPathName, &error, FALSE);
+    return FALSE;
+  }
+  DeleteContents();
+  // While loading, the document counts as changed: a failure half-way leaves
+  // contents that do not match any file.
+  SetModifiedFlag();
+  try {
+    if (file.GetLength() != 0) {
+      CArchive loadArchive(&file, CArchive::load);
+      Serialize(loadArchive);
+    }
+    file.Close();
+  } catch (const CException& e) {
+    file.Abort();
+    DeleteContents();
+    ReportSaveLoadException(lpszPathName, &e, FALSE);
+    return FALSE;
+  }
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
+  CFile file;
+  CFileException error(CFileException::none, 0, CString());
+  if (!file.Open(lpszPathName, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) {
+    ReportSaveLoadException(lpszPathName, &error, TRUE);
+    return FALSE;
+  }
+  try {
+    CArchive saveArchive(&file, CArchive::store);
+    Serialize(saveArchive);
+    // Close puts the new file in place of the old one only when all of it is written.
+    file.Close();
+  } catch (const CException& e) {
+    file.Abort();
+    ReportSaveLoadException(lpszPathName, &e, TRUE);
+    return FALSE;
+  }
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+void CDocument::ReportSaveLoadException(const char* lpszPathName, const CException* pError, BOOL /*bSaving*/) {
+  CString strText;
+  if (const auto* pFileError = dynamic_cast<const CFileException*>(pError))
+    strText = TextFromSystem(lpszPathName) + ": " + FileErrorText(*pFileError);
+  else
+    strText = TextFromSystem(lpszPathName) + ": " + pError->GetErrorMessage();
+  AfxMessageBox(strText, MB_ICONERROR);
+}
+
+void CDocument::OnCloseDocument() {
+  // Destroying the frames removes the views; that must not close the
+  // document a second time.
+  BOOL bAutoDelete = m_bAutoDelete;
+  m_bAutoDelete = FALSE;
+  if (m_pHost)
+    m_pHost->CloseDocumentWindows(*this);
+  DeleteContents();
+  if (bAutoDelete)
+    delete this;
+}
+
+BOOL CDocument::SaveModified() {
+  if (!IsModified())
+    return TRUE;
+  CString strName = m_strTitle.IsEmpty() ? m_strPathName : m_strTitle;
+  switch (AfxMessageBox(strName + TextFromUtf8(" への変更を保存しますか?"), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDCANCEL: return FALSE;
+    case IDYES: return DoFileSave();
+    default: return TRUE;
+  }
+}
+
+BOOL CDocument::CanCloseFrame(CFrameWnd* /*pFrame*/) { return SaveModified(); }
+
+BOOL CDocument::DoSave(const char* lpszPathName, BOOL bReplace) {
+  CString strNewName = lpszPathName ? CString(lpszPathName) : CString();
+  if (strNewName.IsEmpty()) {
+    strNewName = m_strPathName;
+    if (!m_pHost || !m_pHost->PromptSavePath(*this, strNewName))
+      return FALSE;
+  }
+  if (!OnSaveDocument(strNewName.GetString()))
+    return FALSE;
+  if (bReplace) {
+    SetPathName(strNewName);
+    if (m_pHost)
+      m_pHost->OnPathNameChanged(*this);
+  }
+  return TRUE;
+}
+
+BOOL CDocument::DoFileSave() { return DoSave(m_strPathName.IsEmpty() ? nullptr : m_strPathName.GetString()); }
+
+void CDocument::AddView(CView* pView) {
+  if (std::find(m_viewList.begin(), m_viewList.end(), pView) == m_viewList.end())
+    m_viewList.push_back(pView);
+}
+
+void CDocument::RemoveView(CView* pView) {
+  std::erase(m_viewList, pView);
+  if (m_viewList.empty() && m_bAutoDelete)
+    OnCloseDocument();
+}
+
+void CDocument::OnFileClose() {
+  if (!SaveModified())
+    return;
+  OnCloseDocument();
+}
+
+void CDocument::OnFileSave() { DoFileSave(); }
+
+void CDocument::OnFileSaveAs() { DoSave(nullptr); }

@@ -1,18 +1,49 @@
 // CDocument: the data side of a document/view pair.
 //
 // The core part keeps what every document has: its title, the path it was
-// opened from or saved to, and whether it holds unsaved changes.
+// opened from or saved to, and whether it holds unsaved changes. It also opens
+// and saves the document's file through Serialize and serves the Close, Save
+// and Save As commands. What needs windows (asking for a file name, closing
+// the frames that show the document) it asks of its host, the document
+// template that made it; a document without a host lives on its own.
 #pragma once
+
+#include <vector>
 
 #include "framework/core/cmd_target.h"
 #include "framework/core/cstring.h"
+
+class CDocument;
+class CException;
+class CFrameWnd;
+class CView;
+
+// What a document needs from the window side. The document template that
+// creates a document is its host.
+class CDocumentHost {
+public:
+  virtual ~CDocumentHost() = default;
+  // Asks the person for the path to save the document to, starting from
+  // strPathName; returns FALSE when they cancel.
+  virtual BOOL PromptSavePath(CDocument& doc, CString& strPathName) = 0;
+  // The document's path has changed: its title becomes the file name and the
+  // path enters the recent-file list.
+  virtual void OnPathNameChanged(CDocument& doc) = 0;
+  // The document's title has changed: the frames show it in their captions.
+  virtual void OnTitleChanged(CDocument& doc) = 0;
+  // Destroys every frame that shows the document (and with them its views).
+  virtual void CloseDocumentWindows(CDocument& doc) = 0;
+  // Forgets the document, which is being destroyed.
+  virtual void RemoveDocument(CDocument& doc) = 0;
+};
 
 class CDocument : public CCmdTarget {
   KEM_DECLARE_RUNTIME_CLASS(CDocument)
 
 public:
   CDocument() = default;
-  ~CDocument() override = default;
+  // Tells the host, if any, that the document is gone.
+  ~CDocument() override;
   CDocument(const CDocument&) = delete;
   CDocument& operator=(const CDocument&) = delete;
 
@@ -25,16 +56,64 @@ public:
   // Drops the document's contents; CDocument has none.
   virtual void DeleteContents();
 
+  // Opens the file (others may read it but not write it meanwhile), drops the
+  // contents and loads the document from it with Serialize unless the file is
+  // empty. Returns FALSE after reporting the failure in a message box that
+  // names the file. The document is left not modified. lpszPathName is the
+  // path as the system spells it.
+  virtual BOOL OnOpenDocument(const char* lpszPathName);
+  // Writes the document with Serialize to the file, which is created or
+  // replaced as a whole. Returns FALSE after reporting the failure.
+  virtual BOOL OnSaveDocument(const char* lpszPathName);
+  // Closes the document: its frames are destroyed, its contents dropped, and
+  // an auto-deleting document deletes itself.
+  virtual void OnCloseDocument();
+  // Shows the message for a failed open or save of the file.
+  virtual void ReportSaveLoadException(const char* lpszPathName, const CException* pError, BOOL bSaving);
+
+  // Asks whether unsaved changes should be saved (and saves them when the
+  // answer is yes). Returns FALSE when the person cancels; TRUE at once when
+  // the document is not modified.
+  virtual BOOL SaveModified();
+  // Whether the frame may close: the document's changes are settled first.
+  virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
+  // Saves to lpszPathName, or to a path the host asks for when it is null or
+  // empty. With bReplace the saved path becomes the document's path.
+  virtual BOOL DoSave(const char* lpszPathName, BOOL bReplace = TRUE);
+  // Saves to the document's own path, asking for one when it has none.
+  virtual BOOL DoFileSave();
+
   virtual BOOL IsModified() { return m_bModified; }
   virtual void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
 
   const CString& GetTitle() const { return m_strTitle; }
-  virtual void SetTitle(const CString& strTitle) { m_strTitle = strTitle; }
+  // Sets the title; the host shows it in the frames' captions.
+  virtual void SetTitle(const CString& strTitle);
   const CString& GetPathName() const { return m_strPathName; }
   virtual void SetPathName(const CString& strPathName) { m_strPathName = strPathName; }
+
+  // Views: the document keeps the list; the views keep their document.
+  void AddView(CView* pView);
+  // Removes the view; when the last one goes, an auto-deleting document closes.
+  void RemoveView(CView* pView);
+  const std::vector<CView*>& GetViews() const { return m_viewList; }
+
+  CDocumentHost* GetHost() const { return m_pHost; }
+  void SetHost(CDocumentHost* pHost) { m_pHost = pHost; }
+
+  // The command handlers of Close, Save and Save As.
+  void OnFileClose();
+  void OnFileSave();
+  void OnFileSaveAs();
+
+  BOOL m_bAutoDelete = TRUE;  // delete the document when its last view or its close goes
 
 protected:
   CString m_strTitle;     // the title shown in the frame's caption
   CString m_strPathName;  // full path of the document's file; empty when it has none
   BOOL m_bModified = FALSE;  // TRUE while the document holds unsaved changes
+
+private:
+  std::vector<CView*> m_viewList;   // the views showing the document; not owned
+  CDocumentHost* m_pHost = nullptr;  // the template that made the document; not owned
 };

@@ -1,5 +1,6 @@
 #include "framework/core/stdio_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 CStdioFile::CStdioFile(const char* lpszFileName, UINT nOpenFlags)
@@ -10,31 +11,24 @@ CStdioFile::~CStdioFile() = default;
 bool CStdioFile::Fill() {
   if (m_bEndOfInput)
     return false;
-  if (!m_pRead) {
-    m_nReadSize = kBufferSize;
-    m_pRead.reset(new char[m_nReadSize]);
-  }
+  if (!m_read.Data())
+    m_read.Resize(std::clamp<std::size_t>(GetLength() + 1, kMinBuffer, kMaxBuffer));
   // Keep the unread bytes, at the front of the buffer.
   std::size_t pending = m_nReadEnd - m_nReadPos;
   if (m_nReadPos > 0 && pending > 0)
-    std::memmove(m_pRead.get(), m_pRead.get() + m_nReadPos, pending);
+    std::memmove(m_read.Data(), m_read.Data() + m_nReadPos, pending);
   m_nReadPos = 0;
   m_nReadEnd = pending;
-  if (pending == m_nReadSize) {
-    // One line fills the whole buffer: make room for the rest of it.
-    std::size_t size = m_nReadSize * 2;
-    std::unique_ptr<char[]> bigger(new char[size]);
-    std::memcpy(bigger.get(), m_pRead.get(), pending);
-    m_pRead = std::move(bigger);
-    m_nReadSize = size;
-  }
-  std::size_t n = Read(m_pRead.get() + m_nReadEnd, m_nReadSize - m_nReadEnd);
+  if (pending == m_read.Size())
+    m_read.Resize(m_read.Size() * 2);  // one line fills the whole buffer: make room for the rest
+  char* fresh = m_read.Data() + m_nReadEnd;
+  std::size_t n = Read(fresh, m_read.Size() - m_nReadEnd);
   if (n == 0) {
     m_bEndOfInput = true;
     return false;
   }
-  if (const void* eof = std::memchr(m_pRead.get() + m_nReadEnd, 0x1A, n)) {
-    n = static_cast<std::size_t>(static_cast<const char*>(eof) - (m_pRead.get() + m_nReadEnd));
+  if (const void* eof = std::memchr(fresh, 0x1A, n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(eof) - fresh);
     m_bEndOfInput = true;
   }
   m_nReadEnd += n;
@@ -43,7 +37,7 @@ bool CStdioFile::Fill() {
 
 BOOL CStdioFile::ReadLine(std::string_view& rLine) {
   for (;;) {
-    const char* begin = m_pRead.get() + m_nReadPos;
+    const char* begin = m_read.Data() + m_nReadPos;
     std::size_t available = m_nReadEnd - m_nReadPos;
     if (available > m_nScanned) {
       if (const void* lf = std::memchr(begin + m_nScanned, '\n', available - m_nScanned)) {
@@ -61,7 +55,7 @@ BOOL CStdioFile::ReadLine(std::string_view& rLine) {
       if (m_nReadEnd == m_nReadPos)
         return FALSE;
       // The last line, without a line end: every byte of it belongs to it.
-      rLine = std::string_view(m_pRead.get() + m_nReadPos, m_nReadEnd - m_nReadPos);
+      rLine = std::string_view(m_read.Data() + m_nReadPos, m_nReadEnd - m_nReadPos);
       m_nReadPos = m_nReadEnd;
       m_nScanned = 0;
       return TRUE;
@@ -77,35 +71,41 @@ BOOL CStdioFile::ReadString(CString& rString) {
   return TRUE;
 }
 
-void CStdioFile::WriteString(std::string_view text) {
-  if (!m_pWrite)
-    m_pWrite.reset(new char[kBufferSize]);
-  auto put = [this](const char* p, std::size_t n) {
-    if (n > kBufferSize - m_nWriteUsed) {
-      Flush();
-      if (n >= kBufferSize) {
-        Write(p, n);
-        return;
-      }
+void CStdioFile::Put(const char* p, std::size_t n) {
+  if (!m_write.Data())
+    m_write.Resize(kMinBuffer);
+  if (n > m_write.Size() - m_nWriteUsed) {
+    Flush();
+    // A file that keeps filling its buffer gets a bigger one.
+    if (m_write.Size() < kMaxBuffer)
+      m_write.Resize(m_write.Size() * 2);
+    if (n >= m_write.Size()) {
+      Write(p, n);
+      return;
     }
-    std::memcpy(m_pWrite.get() + m_nWriteUsed, p, n);
-    m_nWriteUsed += n;
-  };
+  }
+  std::memcpy(m_write.Data() + m_nWriteUsed, p, n);
+  m_nWriteUsed += n;
+}
+
+void CStdioFile::WriteString(std::string_view text) {
   while (!text.empty()) {
     const void* lf = std::memchr(text.data(), '\n', text.size());
     std::size_t length = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
-    put(text.data(), length);
+    Put(text.data(), length);
     if (!lf)
       break;
-    put("\r\n", 2);
+    Put("\r\n", 2);
     text.remove_prefix(length + 1);
   }
 }
+
+void CStdioFile::WriteRawText(std::string_view text) { Put(text.data(), text.size()); }
 
 void CStdioFile::Flush() {
   if (m_nWriteUsed == 0)
     return;
   std::size_t n = m_nWriteUsed;
   m_nWriteUsed = 0;
-  Write(m_pWrite.get(), n);
+  Write(m_write.Data(), n);
 }

@@ -11,9 +11,9 @@
 // Reading and writing are buffered; Close writes out what is buffered.
 #pragma once
 
-#include <memory>
 #include <string_view>
 
+#include "framework/core/bulk_memory.h"
 #include "framework/core/file.h"
 
 class CStdioFile : public CFile {
@@ -34,6 +34,9 @@ public:
 
   // Writes the text, each LF as CR LF. Throws CFileException with the full path.
   void WriteString(std::string_view text);
+  // Writes text that is already in the file's form (lines ending in CR LF)
+  // as it is. Throws CFileException with the full path.
+  void WriteRawText(std::string_view text);
 
 protected:
   void Flush() override;
@@ -41,16 +44,19 @@ protected:
 private:
   // Reads more input into the buffer; returns false at the end of the input.
   bool Fill();
+  // Appends bytes to the write buffer, writing it out as it fills.
+  void Put(const char* p, std::size_t n);
 
-  static constexpr std::size_t kBufferSize = 1 << 20;
+  // Buffers start small and grow to this size for large files.
+  static constexpr std::size_t kMinBuffer = std::size_t(64) << 10;
+  static constexpr std::size_t kMaxBuffer = std::size_t(4) << 20;
 
-  std::unique_ptr<char[]> m_pRead;  // read buffer
-  std::size_t m_nReadSize = 0;      // capacity of m_pRead
-  std::size_t m_nReadPos = 0;       // first unread byte
-  std::size_t m_nReadEnd = 0;       // end of the bytes read
-  std::size_t m_nScanned = 0;       // bytes from m_nReadPos on known to hold no LF
-  bool m_bEndOfInput = false;       // no more bytes will come (end of file or 0x1A)
+  CBulkBuffer m_read;             // read buffer
+  std::size_t m_nReadPos = 0;     // first unread byte
+  std::size_t m_nReadEnd = 0;     // end of the bytes read
+  std::size_t m_nScanned = 0;     // bytes from m_nReadPos on known to hold no LF
+  bool m_bEndOfInput = false;     // no more bytes will come (end of file or 0x1A)
 
-  std::unique_ptr<char[]> m_pWrite;  // write buffer
-  std::size_t m_nWriteUsed = 0;      // bytes waiting in m_pWrite
+  CBulkBuffer m_write;            // write buffer
+  std::size_t m_nWriteUsed = 0;   // bytes waiting in m_write
 };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 
 #include "engine/go1.h"
 
@@ -65,7 +64,7 @@ TEST(CommitGroupTest, AppendsTheCurrentGroupAndStartsTheNext) {
 
   // Later changes of the latest lines do not reach the current group.
   converter.m_strCur[0] = "lg 3";
-  EXPECT_EQ(std::as_const(converter.m_current.m_strAttr)[0], "lg 2");
+  EXPECT_EQ(converter.m_current.m_strAttr[0], "lg 2");
 
   // A second commit without body lines appends an empty group with the key of the first commit.
   converter.CommitGroup();

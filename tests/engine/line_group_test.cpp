@@ -40,17 +40,17 @@ TEST(CLineGroupTest, LinesAreKeptWholeAndInOrder) {
   CLineGroup group = GroupWith(1, {"0 0 10 10", "", "x\ry"});
   group.AddLine(CString(withZero));
   EXPECT_EQ(LinesOf(group), (Lines{"0 0 10 10", "", "x\ry", withZero}));
-  EXPECT_EQ(group.GetLinesText(), "0 0 10 10\n\nx\ry\n" + withZero + "\n");
+  EXPECT_EQ(group.GetLinesText(), "0 0 10 10\r\n\r\nx\ry\r\n" + withZero + "\r\n");
   EXPECT_EQ(group.GetLine(2), "x\ry");  // out of order reads work too
   EXPECT_EQ(group.GetLine(0), "0 0 10 10");
 }
 
 TEST(CLineGroupTest, CopiesAreIndependent) {
   CLineGroup source = GroupWith(5, {"a", "b"});
-  source.m_strAttr[0] = "lg 1";
+  source.m_strAttr.Set(0, "lg 1");
   CLineGroup copy = source;
   copy.AddLine(CString("c"));
-  copy.m_strAttr[0] = "lg 2";
+  copy.m_strAttr.Set(0, "lg 2");
   EXPECT_EQ(LinesOf(source), (Lines{"a", "b"}));
   EXPECT_EQ(source.m_strAttr[0], "lg 1");
   // The source goes on after the copy has added to the shared store.
@@ -64,9 +64,9 @@ TEST(CLineGroupTest, CopiesAreIndependent) {
 
 TEST(CLineGroupTest, AssignmentReplacesEverything) {
   CLineGroup target = GroupWith(9, {"1", "2", "3", "4", "5"});
-  target.m_strAttr[3] = "lc 9";
+  target.m_strAttr.Set(3, "lc 9");
   CLineGroup source = GroupWith(7, {"x", "y", "z"});
-  source.m_strAttr[0] = "lg 7";
+  source.m_strAttr.Set(0, "lg 7");
   target = source;
   EXPECT_EQ(LinesOf(target), (Lines{"x", "y", "z"}));
   EXPECT_EQ(target.m_nKey, 7);
@@ -79,7 +79,7 @@ TEST(CLineGroupTest, AssignmentReplacesEverything) {
 
 TEST(CLineGroupTest, ClearLinesKeepsKeyAndAttributes) {
   CLineGroup group = GroupWith(42, {"a", "b"});
-  group.m_strAttr[8] = "lw 3";
+  group.m_strAttr.Set(8, "lw 3");
   CLineGroup copy = group;
   group.ClearLines();
   EXPECT_EQ(group.GetLineCount(), 0);
@@ -107,21 +107,35 @@ TEST(CLineGroupTest, MovedGroupsCarryTheirLines) {
   EXPECT_EQ(LinesOf(b), (Lines{"a", "b"}));
 }
 
-TEST(CAttrPoolTest, SharingKeepsEveryValue) {
-  CAttrPool pool;
+TEST(CAttrLinesTest, ValuesStayIndependentWhileSharingTheirTable) {
   CAttrLines a;
-  a[0] = "lg 1";
-  a[9] = "msg";
-  CAttrLines b;
-  b[0] = pool.Line("lg 1");
-  b[9] = pool.Line("msg");
-  EXPECT_TRUE(pool.Line("lg 1").SharesBufferWith(b[0]));
-  pool.Share(a);
-  pool.Share(b);
-  EXPECT_TRUE(a.SharesWith(b));
-  EXPECT_EQ(std::as_const(a)[0], "lg 1");
-  // Changing a shared array leaves the other as it was.
-  a[0] = "lg 2";
-  EXPECT_EQ(std::as_const(b)[0], "lg 1");
+  a.Set(0, "lg 1");
+  a.Set(9, "msg");
+  CAttrLines b = a;
+  b.Set(0, "lg 2");
+  EXPECT_EQ(a[0], "lg 1");
+  EXPECT_EQ(b[0], "lg 2");
+  EXPECT_EQ(b[9], "msg");
   EXPECT_FALSE(a == b);
+  b.Set(0, CString("lg 1"));  // an equal line from another buffer
+  EXPECT_TRUE(a == b);
+  b.Set(9, CString());
+  EXPECT_TRUE(b[9].IsEmpty());
+  CAttrLines c;  // a separate table: compared by text
+  c.Set(0, "lg 1");
+  c.Set(9, "msg");
+  EXPECT_TRUE(a == c);
+  CString lines[kSlotCount] = {"lg 5", "", "", "lc 2"};
+  c.Assign(lines);
+  EXPECT_EQ(c[0], "lg 5");
+  EXPECT_EQ(c[3], "lc 2");
+  EXPECT_TRUE(c[9].IsEmpty());
+  EXPECT_EQ(a[0], "lg 1");
+}
+
+TEST(CLineCacheTest, RepeatedLinesShareOneBuffer) {
+  CLineCache cache;
+  CString first = cache.Line("lg 1");
+  EXPECT_TRUE(cache.Line("lg 1").SharesBufferWith(first));
+  EXPECT_EQ(cache.Line("ly 2"), "ly 2");
 }

@@ -29,7 +29,7 @@ std::vector<std::string> Describe(const Go1& converter) {
   return groups;
 }
 
-std::string Slots(const CAttrLines& lines) {
+std::string Slots(const CString (&lines)[kSlotCount]) {
   std::string text;
   for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
     if (!lines[nSlot].IsEmpty())

@@ -1,4 +1,5 @@
 #include "engine/sort_groups.h"
+#include "engine/chunk_list.h"
 
 #include <gtest/gtest.h>
 
@@ -110,12 +111,12 @@ TEST(ArrangeByKeyTest, SameArrangementAsThePlainProcedureOnManySequences) {
 }
 
 TEST(SortGroupsTest, MovesWholeGroups) {
-  std::deque<CLineGroup> groups;
+  CChunkList<CLineGroup> groups;
   const std::int32_t keys[] = {205, 100, 105, 105, 107};
   for (std::size_t i = 0; i < 5; ++i) {
     CLineGroup group;
     group.m_nKey = keys[i];
-    group.m_strAttr[0] = CString("lg " + std::to_string(i));
+    group.m_strAttr.Set(0, CString("lg " + std::to_string(i)));
     group.AddLine(CString("x " + std::to_string(i)));
     groups.push_back(group);
   }

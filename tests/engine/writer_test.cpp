@@ -21,7 +21,7 @@ void AddGroups(Go1& converter, const std::vector<GroupSpec>& groups) {
     CLineGroup group;
     group.m_nKey = spec.key;
     for (const auto& [nSlot, line] : spec.attr)
-      group.m_strAttr[nSlot] = line;
+      group.m_strAttr.Set(nSlot, line);
     for (const char* line : spec.lines)
       group.AddLine(CString(line));
     converter.m_groups.push_back(group);

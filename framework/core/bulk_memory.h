@@ -1,0 +1,90 @@
+// Memory for large buffers: the line store, the groups, the file buffers.
+//
+// Large buffers are mapped directly and asked to be backed by huge pages
+// where the system allows it. Touching memory page by page costs a fault for
+// every 4 KiB, and on some machines each fault is expensive; with huge pages
+// one fault serves 2 MiB. Failures throw CMemoryException.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+
+// A block of at least nBytes, zero-filled. REQUIRES: nBytes > 0.
+void* AllocateBulk(std::size_t nBytes);
+// Grows or shrinks a block, keeping its contents; it may move.
+void* ReallocateBulk(void* pBlock, std::size_t nOldBytes, std::size_t nNewBytes);
+void FreeBulk(void* pBlock, std::size_t nBytes) noexcept;
+
+// An owned bulk block that can grow; its contents move with it.
+class CBulkBuffer {
+public:
+  CBulkBuffer() = default;
+  explicit CBulkBuffer(std::size_t nBytes) : m_pData(static_cast<char*>(AllocateBulk(nBytes))), m_nSize(nBytes) {}
+  ~CBulkBuffer() { FreeBulk(m_pData, m_nSize); }
+  CBulkBuffer(const CBulkBuffer&) = delete;
+  CBulkBuffer& operator=(const CBulkBuffer&) = delete;
+
+  char* Data() const noexcept { return m_pData; }
+  std::size_t Size() const noexcept { return m_nSize; }
+  // Makes the block nBytes long, keeping the bytes that fit.
+  void Resize(std::size_t nBytes) {
+    m_pData = static_cast<char*>(m_pData ? ReallocateBulk(m_pData, m_nSize, nBytes) : AllocateBulk(nBytes));
+    m_nSize = nBytes;
+  }
+
+private:
+  char* m_pData = nullptr;  // the block; nullptr before the first Resize
+  std::size_t m_nSize = 0;  // its size in bytes
+};
+
+// Hands out memory from 2 MiB bulk chunks, front to back; everything is
+// returned when the arena is destroyed. For containers that only grow.
+class CBulkArena {
+public:
+  CBulkArena() = default;
+  ~CBulkArena();
+  CBulkArena(const CBulkArena&) = delete;
+  CBulkArena& operator=(const CBulkArena&) = delete;
+
+  void* Allocate(std::size_t nBytes, std::size_t nAlign);
+
+private:
+  static constexpr std::size_t kChunkBytes = std::size_t(2) << 20;
+
+  struct Chunk {
+    Chunk* m_pNext;        // the chunk allocated before this one
+    std::size_t m_nBytes;  // size of the whole chunk
+  };
+
+  Chunk* m_pChunks = nullptr;  // newest chunk first
+  char* m_pFree = nullptr;     // next free byte of the newest chunk
+  char* m_pEnd = nullptr;      // end of the newest chunk
+  std::size_t m_nAllocated = 0;  // bytes of all chunks
+};
+
+// A standard allocator over a shared CBulkArena: deallocation is deferred to
+// the arena's end, so it suits containers that grow and are dropped whole.
+template <class T>
+class CBulkAllocator {
+public:
+  using value_type = T;
+
+  CBulkAllocator() : m_pArena(std::make_shared<CBulkArena>()) {}
+  template <class U>
+  CBulkAllocator(const CBulkAllocator<U>& other) noexcept : m_pArena(other.m_pArena) {}
+
+  T* allocate(std::size_t n) { return static_cast<T*>(m_pArena->Allocate(n * sizeof(T), alignof(T))); }
+  void deallocate(T*, std::size_t) noexcept {}
+
+  template <class U>
+  bool operator==(const CBulkAllocator<U>& other) const noexcept {
+    return m_pArena == other.m_pArena;
+  }
+
+private:
+  template <class U>
+  friend class CBulkAllocator;
+
+  std::shared_ptr<CBulkArena> m_pArena;  // shared by all copies of one container's allocator
+};
