@@ -1,0 +1,32 @@
+// CKemApp: Kem as an application. Its start-up is the framework's ordinary
+// single-document start-up followed by the batch run: once the first
+// document's window exists, it hides the window, converts "temp.txt" into
+// "jwc_temp.txt" and asks the window to close, so the process ends by itself.
+#pragma once
+
+#include "framework/ui/win_app.h"
+
+class CKemApp : public CWinApp {
+public:
+  CKemApp() = default;
+  ~CKemApp() override = default;
+
+  const CMessageMap* GetMessageMap() const override;
+  static const CMessageMap* GetThisMessageMap();
+
+  // The start-up: settings, document template, command line; then, when the
+  // framework's start-up succeeded, the batch run. FALSE when the framework
+  // declined (printing, unregistering, a document that could not be opened).
+  BOOL InitInstance() override;
+
+  // The About command: shows the About box modally.
+  void OnAppAbout();
+
+  // Hides the main window, converts once and posts the close request. Without
+  // a main window (started for the shell's commands) it converts only.
+  // Failures of the output file or of memory leave as the framework's exceptions.
+  void RunBatch();
+};
+
+// The application object.
+extern CKemApp theApp;

@@ -1,0 +1,26 @@
+#include "app/kem_view.h"
+
+#include "framework/ui/frame_wnd.h"
+#include "res/resource.h"
+
+KEM_IMPLEMENT_DYNCREATE(CKemView, CFormView)
+
+const CMessageMap* CKemView::GetThisMessageMap() {
+  static const CMessageEntry entries[] = {EndMessageMap()};
+  static const CMessageMap map = {&CFormView::GetThisMessageMap, entries};
+  return &map;
+}
+
+const CMessageMap* CKemView::GetMessageMap() const { return GetThisMessageMap(); }
+
+CKemView::CKemView() : CFormView(IDD_KEM_FORM) {}
+
+BOOL CKemView::PreCreateWindow(CREATESTRUCT& cs) { return CFormView::PreCreateWindow(cs); }
+
+void CKemView::DoDataExchange(CDataExchange* pDX) { CFormView::DoDataExchange(pDX); }
+
+void CKemView::OnInitialUpdate() {
+  CFormView::OnInitialUpdate();
+  GetParentFrame()->RecalcLayout(TRUE);
+  ResizeParentToFit(TRUE);
+}

@@ -1,0 +1,23 @@
+// CKemView: Kem's view, the empty form of dialog template 101. On its first
+// update it shrinks the frame to the form's size, never growing it.
+#pragma once
+
+#include "framework/ui/view.h"
+
+class CKemView : public CFormView {
+  KEM_DECLARE_RUNTIME_CLASS(CKemView)
+
+public:
+  CKemView();
+  ~CKemView() override = default;
+
+  const CMessageMap* GetMessageMap() const override;
+  static const CMessageMap* GetThisMessageMap();
+
+  // Leaves the creation structure as the form view makes it.
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // The form has no controls: nothing to exchange.
+  void DoDataExchange(CDataExchange* pDX) override;
+  // The form's first update, then the frame laid out again and shrunk to the form.
+  void OnInitialUpdate() override;
+};

@@ -1,0 +1,18 @@
+#include "framework/ui/cmd_ui.h"
+
+void CCmdUI::Enable(BOOL bOn) {
+  m_bEnabled = bOn;
+  m_bEnableChanged = TRUE;
+}
+
+void CCmdUI::SetCheck(int nCheck) { m_nCheck = nCheck; }
+
+void CCmdUI::SetText(const CString& strText) { m_strText = strText; }
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
+  m_bEnableChanged = FALSE;
+  BOOL bResult = pTarget->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this);
+  if (bDisableIfNoHandler && !m_bEnableChanged)
+    Enable(pTarget->OnCmdMsg(m_nID, CN_COMMAND_PROBE, nullptr));
+  return bResult;
+}

@@ -1,0 +1,61 @@
+#include "framework/ui/command_line_info.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "framework/ui/win_app.h"
+
+BOOL CCommandLineInfo::IsFlag(const char* pszArgument) {
+  if (pszArgument[0] == '-')
+    return TRUE;
+  return pszArgument[0] == '/' && std::strchr(pszArgument + 1, '/') == nullptr;
+}
+
+void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) {
+  if (bFlag)
+    ParseParamFlag(pszParam);
+  else
+    ParseParamNotFlag(pszParam);
+  ParseLast(bLast);
+}
+
+void CCommandLineInfo::ParseParamFlag(const char* pszParam) {
+  if (std::strcmp(pszParam, "pt") == 0) {
+    m_nShellCommand = FilePrintTo;
+  } else if (std::strcmp(pszParam, "p") == 0) {
+    m_nShellCommand = FilePrint;
+  } else if (strcasecmp(pszParam, "Unregister") == 0 || strcasecmp(pszParam, "Unregserver") == 0) {
+    m_nShellCommand = AppUnregister;
+  } else if (std::strcmp(pszParam, "dde") == 0) {
+    AfxOleSetUserCtrl(FALSE);
+    m_nShellCommand = FileDDE;
+  } else if (strcasecmp(pszParam, "Embedding") == 0) {
+    AfxOleSetUserCtrl(FALSE);
+    m_bRunEmbedded = TRUE;
+    m_bShowSplash = FALSE;
+  } else if (strcasecmp(pszParam, "Automation") == 0) {
+    AfxOleSetUserCtrl(FALSE);
+    m_bRunAutomated = TRUE;
+    m_bShowSplash = FALSE;
+  }
+}
+
+void CCommandLineInfo::ParseParamNotFlag(const char* pszParam) {
+  if (m_strFileName.IsEmpty())
+    m_strFileName = pszParam;
+  else if (m_nShellCommand == FilePrintTo && m_strPrinterName.IsEmpty())
+    m_strPrinterName = pszParam;
+  else if (m_nShellCommand == FilePrintTo && m_strDriverName.IsEmpty())
+    m_strDriverName = pszParam;
+  else if (m_nShellCommand == FilePrintTo && m_strPortName.IsEmpty())
+    m_strPortName = pszParam;
+}
+
+void CCommandLineInfo::ParseLast(BOOL bLast) {
+  if (!bLast)
+    return;
+  if (m_nShellCommand == FileNew && !m_strFileName.IsEmpty())
+    m_nShellCommand = FileOpen;
+  m_bShowSplash = !m_bRunEmbedded && !m_bRunAutomated;
+}

@@ -1,0 +1,126 @@
+#include "framework/ui/dialog.h"
+
+#include <QDialog>
+#include <QWindow>
+
+#include "framework/core/message_box.h"
+#include "framework/ui/dialog_template.h"
+#include "framework/ui/qt_support.h"
+#include "framework/ui/resources.h"
+
+KEM_IMPLEMENT_RUNTIME_CLASS(CDialog, CWnd)
+
+namespace {
+
+// The widget of a running CDialog: Escape, the close box and Enter come back
+// to the dialog object as its commands.
+class CDialogWidget : public QDialog {
+public:
+  explicit CDialogWidget(CDialog* pOwner) : m_pOwner(pOwner) {}
+
+  // Escape and the close box: the Cancel command, which decides.
+  void reject() override { AfxCallWndProc(m_pOwner, WM_COMMAND, IDCANCEL, 0); }
+  void accept() override { AfxCallWndProc(m_pOwner, WM_COMMAND, IDOK, 0); }
+
+  // Ends the Qt side once the dialog object has ended.
+  void Finish(int nResult) { QDialog::done(nResult); }
+
+private:
+  CDialog* m_pOwner;  // the dialog object; outlives the widget
+};
+
+}  // namespace
+
+const CMessageMap* CDialog::GetThisMessageMap() {
+  static const CMessageEntry entries[] = {
+      OnCommandEntry(IDOK, &CDialog::OnOK),
+      OnCommandEntry(IDCANCEL, &CDialog::OnCancel),
+      EndMessageMap(),
+  };
+  static const CMessageMap map = {&CWnd::GetThisMessageMap, entries};
+  return &map;
+}
+
+const CMessageMap* CDialog::GetMessageMap() const { return GetThisMessageMap(); }
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+CDialog::~CDialog() = default;
+
+INT_PTR CDialog::DoModal() {
+  const CDialogResource* pTemplate = AfxFindDialog(m_nIDTemplate);
+  if (!pTemplate)
+    return -1;
+
+  auto* pWidget = new CDialogWidget(this);
+  pWidget->setFont(DialogFont(*pTemplate));
+  if (pTemplate->m_pszCaption)
+    pWidget->setWindowTitle(Utf8ToQString(pTemplate->m_pszCaption));
+  pWidget->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  pWidget->setFixedSize(DialogUnitsToPixels(*pTemplate, pTemplate->m_cx, pTemplate->m_cy));
+  CreateDialogControls(*pTemplate, pWidget, [this](int nID) {
+    AfxCallWndProc(this, WM_COMMAND, static_cast<WPARAM>(nID), 0);
+  });
+
+  CREATESTRUCT cs;
+  cs.style = pTemplate->m_dwStyle;
+  m_nModalResult = -1;
+  m_pDialog = pWidget;
+  if (!AttachWidget(pWidget, cs, nullptr)) {
+    m_pDialog = nullptr;
+    return -1;
+  }
+
+  // The owner takes no input while the dialog runs.
+  CWnd* pOwner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+  HWND hOwner = pOwner ? pOwner->m_hWnd : nullptr;
+  BOOL bOwnerWasDisabled = pOwner ? pOwner->EnableWindow(FALSE) : FALSE;
+  if (pOwner && pOwner->GetWidget() && pOwner->IsWindowVisible()) {
+    pWidget->winId();
+    pOwner->GetWidget()->winId();
+    pWidget->windowHandle()->setTransientParent(pOwner->GetWidget()->windowHandle());
+  }
+
+  if (OnInitDialog())
+    pWidget->setFocus();
+  if (m_nModalResult == -1) {
+    int nResult = AfxRunModalDialog(pWidget);
+    // Without a display a dialog left open is cancelled, as by Escape.
+    if (m_nModalResult == -1)
+      m_nModalResult = nResult == QDialog::Accepted ? IDOK : IDCANCEL;
+  }
+
+  // The owner may have gone while the dialog ran; its handle tells.
+  if (CWnd* pStillOwner = CWnd::FromHandle(hOwner); pStillOwner && !bOwnerWasDisabled)
+    pStillOwner->EnableWindow(TRUE);
+  m_pDialog = nullptr;
+  DestroyWindow();
+  return m_nModalResult;
+}
+
+void CDialog::EndDialog(int nResult) {
+  m_nModalResult = nResult;
+  if (m_pDialog)
+    static_cast<CDialogWidget*>(m_pDialog)->Finish(nResult == IDOK ? QDialog::Accepted : QDialog::Rejected);
+}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE))
+    return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::DoDataExchange(CDataExchange* /*pDX*/) {}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
+  CDataExchange dx(this, bSaveAndValidate);
+  DoDataExchange(&dx);
+  return TRUE;
+}

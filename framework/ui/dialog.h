@@ -1,0 +1,51 @@
+// CDialog: a dialog box built from a dialog template, run modally.
+//
+// DoModal builds the dialog from its template (controls placed in dialog
+// units of the template's font), disables its owner (the given parent, or
+// the application's main window) for as long as it runs, and returns the
+// code EndDialog was given. OK (control 1, and Enter on the default button)
+// ends it with IDOK through OnOK; Escape and the close box end it with
+// IDCANCEL through OnCancel.
+#pragma once
+
+#include "framework/ui/view.h"
+#include "framework/ui/wnd.h"
+
+class QDialog;
+
+class CDialog : public CWnd {
+  KEM_DECLARE_RUNTIME_CLASS(CDialog)
+
+public:
+  // REQUIRES: nIDTemplate names a dialog template of the program.
+  explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+  ~CDialog() override;
+
+  const CMessageMap* GetMessageMap() const override;
+  static const CMessageMap* GetThisMessageMap();
+
+  // Runs the dialog modally; returns the code it ended with, or -1 when it
+  // could not be made (its template is missing).
+  virtual INT_PTR DoModal();
+  // Ends the modal dialog with nResult as DoModal's result.
+  void EndDialog(int nResult);
+
+  // Called once the controls exist, before the dialog shows; fills them from
+  // the data. Returns TRUE.
+  virtual BOOL OnInitDialog();
+  // The OK command: takes the data from the controls and ends with IDOK.
+  virtual void OnOK();
+  // The Cancel command: ends with IDCANCEL.
+  virtual void OnCancel();
+  // Moves data between the controls and the dialog; CDialog's has none.
+  virtual void DoDataExchange(CDataExchange* pDX);
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
+  UINT GetTemplateID() const { return m_nIDTemplate; }
+
+private:
+  UINT m_nIDTemplate;         // the dialog template
+  CWnd* m_pParentWnd;         // the owner given; nullptr: the main window
+  int m_nModalResult = -1;    // the code given to EndDialog; -1 while running
+  QDialog* m_pDialog = nullptr;  // the running dialog's widget; owned by the window
+};

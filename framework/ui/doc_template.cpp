@@ -1,0 +1,336 @@
+#include "framework/ui/doc_template.h"
+
+#include <QFileDialog>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "framework/core/message_box.h"
+#include "framework/core/text_codec.h"
+#include "framework/ui/frame_wnd.h"
+#include "framework/ui/qt_support.h"
+#include "framework/ui/resources.h"
+#include "framework/ui/view.h"
+#include "framework/ui/win_app.h"
+
+KEM_IMPLEMENT_RUNTIME_CLASS(CDocTemplate, CCmdTarget)
+KEM_IMPLEMENT_RUNTIME_CLASS(CSingleDocTemplate, CDocTemplate)
+
+namespace {
+
+// The frames that show the document, each once.
+std::vector<CFrameWnd*> FramesOf(const CDocument& doc) {
+  std::vector<CFrameWnd*> frames;
+  for (CView* pView : doc.GetViews())
+    if (CFrameWnd* pFrame = pView->GetParentFrame(); pFrame && std::find(frames.begin(), frames.end(), pFrame) == frames.end())
+      frames.push_back(pFrame);
+  return frames;
+}
+
+void ReportFailedToCreate() {
+  CString strText;
+  AfxLoadString(AFX_IDP_FAILED_TO_CREATE_DOC, strText);
+  AfxMessageBox(strText, MB_ICONERROR);
+}
+
+}  // namespace
+
+CString AfxFullPath(const CString& strPath) {
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(std::string(strPath.View())), ec);
+  if (ec)
+    return strPath;
+  std::string full = path.lexically_normal().string();
+  // "/a/b/." normalizes to "/a/b/": the folder is meant, without the slash.
+  if (full.size() > 1 && full.back() == '/')
+    full.pop_back();
+  return CString(full);
+}
+
+// ---- CDocTemplate ----
+
+CDocTemplate::CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, const CRuntimeClass* pFrameClass,
+                           const CRuntimeClass* pViewClass)
+    : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass), m_pViewClass(pViewClass) {
+  AfxLoadString(nIDResource, m_strDocStrings);
+}
+
+CDocTemplate::~CDocTemplate() = default;
+
+BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const {
+  return AfxExtractSubString(rString, m_strDocStrings, static_cast<int>(index)) && !rString.IsEmpty();
+}
+
+CDocument* CDocTemplate::CreateNewDocument() {
+  CObject* pObject = m_pDocClass ? m_pDocClass->CreateObject() : nullptr;
+  if (!pObject)
+    return nullptr;
+  if (!pObject->IsKindOf(KEM_RUNTIME_CLASS(CDocument))) {
+    delete pObject;
+    return nullptr;
+  }
+  auto* pDocument = static_cast<CDocument*>(pObject);
+  pDocument->SetHost(this);
+  AddDocument(pDocument);
+  return pDocument;
+}
+
+CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther) {
+  CCreateContext context;
+  context.m_pCurrentFrame = pOther;
+  context.m_pCurrentDoc = pDoc;
+  context.m_pNewViewClass = m_pViewClass;
+  context.m_pNewDocTemplate = this;
+
+  CObject* pObject = m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr;
+  if (!pObject)
+    return nullptr;
+  if (!pObject->IsKindOf(KEM_RUNTIME_CLASS(CFrameWnd))) {
+    delete pObject;
+    return nullptr;
+  }
+  auto* pFrame = static_cast<CFrameWnd*>(pObject);
+  if (!pFrame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) {
+    // A frame that never got its window is not deleted by PostNcDestroy.
+    delete pFrame;
+    return nullptr;
+  }
+  return pFrame;
+}
+
+void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible) {
+  pFrame->InitialUpdateFrame(pDoc, bMakeVisible);
+}
+
+void CDocTemplate::SetDefaultTitle(CDocument* pDocument) {
+  CString strDocName;
+  if (!GetDocString(strDocName, docName))
+    AfxLoadString(AFX_IDS_UNTITLED, strDocName);
+  pDocument->SetTitle(strDocName);
+}
+
+BOOL CDocTemplate::SaveAllModified() {
+  for (CDocument* pDocument : GetDocuments())
+    if (!pDocument->SaveModified())
+      return FALSE;
+  return TRUE;
+}
+
+void CDocTemplate::CloseAllDocuments(BOOL /*bEndSession*/) {
+  for (CDocument* pDocument : GetDocuments())
+    pDocument->OnCloseDocument();
+}
+
+BOOL CDocTemplate::PromptSavePath(CDocument& doc, CString& strPathName) {
+  CWinApp* pApp = AfxGetApp();
+  if (!pApp || !pApp->m_pDocManager)
+    return FALSE;
+  if (strPathName.IsEmpty())
+    strPathName = TextToSystem(doc.GetTitle().View()).c_str();
+  return pApp->m_pDocManager->DoPromptFileName(strPathName, AFX_IDS_SAVEFILE, FALSE, this);
+}
+
+void CDocTemplate::OnPathNameChanged(CDocument& doc) {
+  std::string path(doc.GetPathName().View());
+  doc.SetTitle(TextFromSystem(std::filesystem::path(path).filename().string()));
+  if (CWinApp* pApp = AfxGetApp())
+    pApp->AddToRecentFileList(doc.GetPathName());
+}
+
+void CDocTemplate::OnTitleChanged(CDocument& doc) {
+  for (CFrameWnd* pFrame : FramesOf(doc))
+    pFrame->OnUpdateFrameTitle(TRUE);
+}
+
+void CDocTemplate::CloseDocumentWindows(CDocument& doc) {
+  for (CFrameWnd* pFrame : FramesOf(doc))
+    pFrame->DestroyWindow();
+}
+
+// ---- CSingleDocTemplate ----
+
+CSingleDocTemplate::CSingleDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass,
+                                       const CRuntimeClass* pFrameClass, const CRuntimeClass* pViewClass)
+    : CDocTemplate(nIDResource, pDocClass, pFrameClass, pViewClass) {}
+
+CSingleDocTemplate::~CSingleDocTemplate() {
+  // The document outlives its template only at the very end: it must not
+  // call back into a template that is gone.
+  if (m_pOnlyDoc)
+    m_pOnlyDoc->SetHost(nullptr);
+}
+
+std::vector<CDocument*> CSingleDocTemplate::GetDocuments() const {
+  return m_pOnlyDoc ? std::vector<CDocument*>{m_pOnlyDoc} : std::vector<CDocument*>{};
+}
+
+void CSingleDocTemplate::AddDocument(CDocument* pDoc) { m_pOnlyDoc = pDoc; }
+
+void CSingleDocTemplate::RemoveDocument(CDocument& doc) {
+  if (m_pOnlyDoc == &doc)
+    m_pOnlyDoc = nullptr;
+}
+
+CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible) {
+  CDocument* pDocument = nullptr;
+  CFrameWnd* pFrame = nullptr;
+  BOOL bCreated = FALSE;
+
+  if (m_pOnlyDoc) {
+    // One document at a time: the same document and frame take the new one.
+    pDocument = m_pOnlyDoc;
+    if (!pDocument->SaveModified())
+      return nullptr;
+    std::vector<CFrameWnd*> frames = FramesOf(*pDocument);
+    pFrame = frames.empty() ? nullptr : frames.front();
+  } else {
+    pDocument = CreateNewDocument();
+    bCreated = TRUE;
+  }
+  if (!pDocument) {
+    ReportFailedToCreate();
+    return nullptr;
+  }
+
+  if (!pFrame) {
+    // While the frame is being made, losing its view must not delete the document.
+    BOOL bAutoDelete = pDocument->m_bAutoDelete;
+    pDocument->m_bAutoDelete = FALSE;
+    pFrame = CreateNewFrame(pDocument, nullptr);
+    pDocument->m_bAutoDelete = bAutoDelete;
+    if (!pFrame) {
+      ReportFailedToCreate();
+      if (bCreated)
+        delete pDocument;
+      return nullptr;
+    }
+  }
+
+  if (!lpszPathName) {
+    SetDefaultTitle(pDocument);
+    if (!pDocument->OnNewDocument()) {
+      if (bCreated)
+        pFrame->DestroyWindow();
+      return nullptr;
+    }
+  } else {
+    BOOL bWasModified = pDocument->IsModified();
+    pDocument->SetModifiedFlag(FALSE);
+    if (!pDocument->OnOpenDocument(lpszPathName)) {
+      if (bCreated) {
+        // Destroying the frame takes the view, and the view's document with it.
+        pFrame->DestroyWindow();
+      } else if (!pDocument->IsModified()) {
+        pDocument->SetModifiedFlag(bWasModified);
+      } else {
+        // Half loaded: the old contents are gone, so start afresh.
+        SetDefaultTitle(pDocument);
+        pDocument->OnNewDocument();
+      }
+      return nullptr;
+    }
+    pDocument->SetPathName(lpszPathName);
+    OnPathNameChanged(*pDocument);
+  }
+
+  CWinApp* pApp = AfxGetApp();
+  if (bCreated && pApp && !pApp->m_pMainWnd)
+    pApp->m_pMainWnd = pFrame;
+  InitialUpdateFrame(pFrame, pDocument, bMakeVisible);
+  return pDocument;
+}
+
+// ---- CDocManager ----
+
+CDocManager::~CDocManager() = default;
+
+void CDocManager::AddDocTemplate(CDocTemplate* pTemplate) { m_templates.emplace_back(pTemplate); }
+
+void CDocManager::OnFileNew() {
+  if (m_templates.empty()) {
+    ReportFailedToCreate();
+    return;
+  }
+  // With several templates the person would choose; this framework has one.
+  m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+void CDocManager::OnFileOpen() {
+  CString strFileName;
+  if (!DoPromptFileName(strFileName, AFX_IDS_OPENFILE, TRUE, nullptr))
+    return;
+  if (CWinApp* pApp = AfxGetApp())
+    pApp->OpenDocumentFile(strFileName.GetString());
+}
+
+CDocument* CDocManager::OpenDocumentFile(const char* lpszFileName) {
+  if (m_templates.empty())
+    return nullptr;
+  CString strFullPath = AfxFullPath(CString(lpszFileName));
+  CDocTemplate* pTemplate = m_templates.front().get();
+  // A file that is already open is shown, not opened twice.
+  for (CDocument* pDocument : pTemplate->GetDocuments()) {
+    if (pDocument->GetPathName() == strFullPath) {
+      std::vector<CFrameWnd*> frames = FramesOf(*pDocument);
+      if (!frames.empty())
+        frames.front()->ActivateFrame();
+      return pDocument;
+    }
+  }
+  return pTemplate->OpenDocumentFile(strFullPath.GetString());
+}
+
+BOOL CDocManager::DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog,
+                                   CDocTemplate* pTemplate) {
+  QStringList filters;
+  auto addFilter = [&filters](CDocTemplate* p) {
+    CString strName, strExt;
+    if (p->GetDocString(strName, CDocTemplate::filterName) && p->GetDocString(strExt, CDocTemplate::filterExt))
+      filters << ToQString(strName) + QStringLiteral(" (*") + ToQString(strExt) + QStringLiteral(")");
+  };
+  if (pTemplate)
+    addFilter(pTemplate);
+  else
+    for (const auto& p : m_templates)
+      addFilter(p.get());
+  // The all-files filter: on this system every name matches "*".
+  filters << Utf8ToQString(AfxLoadStringUtf8(AFX_IDS_ALLFILTER)) + QStringLiteral(" (*)");
+
+  CWnd* pMainWnd = AfxGetMainWnd();
+  QWidget* pParent = pMainWnd && pMainWnd->IsWindowVisible() ? pMainWnd->GetWidget() : nullptr;
+  auto* pDialog = new QFileDialog(pParent, Utf8ToQString(AfxLoadStringUtf8(nIDSTitle)));
+  pDialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  // The same dialog with a display and without one, where it is driven by scripts.
+  pDialog->setOption(QFileDialog::DontUseNativeDialog);
+  pDialog->setNameFilters(filters);
+  pDialog->setAcceptMode(bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  pDialog->setFileMode(bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!strFileName.IsEmpty())
+    pDialog->selectFile(PathToQString(strFileName));
+
+  BOOL bChosen = AfxRunModalDialog(pDialog) == QDialog::Accepted && !pDialog->selectedFiles().isEmpty();
+  if (bChosen)
+    strFileName = PathFromQString(pDialog->selectedFiles().front());
+  delete pDialog;
+  return bChosen;
+}
+
+BOOL CDocManager::SaveAllModified() {
+  for (const auto& pTemplate : m_templates)
+    if (!pTemplate->SaveAllModified())
+      return FALSE;
+  return TRUE;
+}
+
+void CDocManager::CloseAllDocuments(BOOL bEndSession) {
+  for (const auto& pTemplate : m_templates)
+    pTemplate->CloseAllDocuments(bEndSession);
+}
+
+int CDocManager::GetOpenDocumentCount() const {
+  int nCount = 0;
+  for (const auto& pTemplate : m_templates)
+    nCount += static_cast<int>(pTemplate->GetDocuments().size());
+  return nCount;
+}

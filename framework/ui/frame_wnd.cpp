@@ -1,0 +1,394 @@
+#include "framework/ui/frame_wnd.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+
+#include <algorithm>
+
+#include "framework/core/command_ids.h"
+#include "framework/core/document.h"
+#include "framework/ui/cmd_ui.h"
+#include "framework/ui/qt_support.h"
+#include "framework/ui/resources.h"
+#include "framework/ui/view.h"
+#include "framework/ui/win_app.h"
+
+KEM_IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
+
+namespace {
+
+// The control number of a frame's first (and here only) pane.
+constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+
+// The widget of a frame: its close box asks the frame, which decides.
+class CFrameWidget : public QMainWindow {
+public:
+  explicit CFrameWidget(CFrameWnd* pOwner) : m_pOwner(pOwner) {}
+
+protected:
+  void closeEvent(QCloseEvent* pEvent) override {
+    // The frame answers on the event loop, outside this handler, since
+    // closing destroys this widget.
+    pEvent->ignore();
+    m_pOwner->PostMessage(WM_CLOSE);
+  }
+
+private:
+  CFrameWnd* m_pOwner;  // the frame object; outlives the widget's events
+};
+
+bool IsRecentFileCommand(UINT nID) { return nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST; }
+
+// The Qt key of a virtual key code; 0 when there is none.
+int QtKeyOf(WORD key) {
+  if (key >= 'A' && key <= 'Z')
+    return Qt::Key_A + (key - 'A');
+  if (key >= '0' && key <= '9')
+    return Qt::Key_0 + (key - '0');
+  if (key >= VK_F6 - 5 && key <= VK_F6 + 6)
+    return Qt::Key_F1 + (key - (VK_F6 - 5));
+  switch (key) {
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    default: return 0;
+  }
+}
+
+// The command an action sends; 0 for separators and popups.
+UINT CommandOf(const QAction* pAction) { return pAction->data().toUInt(); }
+
+// "&" in a file name is not an access key.
+QString EscapeAccessKeys(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
+}  // namespace
+
+const CMessageMap* CFrameWnd::GetThisMessageMap() {
+  static const CMessageEntry entries[] = {
+      OnCreateEntry(&CFrameWnd::OnCreate),
+      OnMessageEntry(WM_CLOSE, &CFrameWnd::OnClose),
+      OnMessageEntry(WM_DESTROY, &CFrameWnd::OnDestroy),
+      EndMessageMap(),
+  };
+  static const CMessageMap map = {&CWnd::GetThisMessageMap, entries};
+  return &map;
+}
+
+const CMessageMap* CFrameWnd::GetMessageMap() const { return GetThisMessageMap(); }
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd() = default;
+
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& /*cs*/) { return TRUE; }
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+  CString strFullString;
+  if (AfxLoadString(nIDResource, strFullString))
+    AfxExtractSubString(m_strTitle, strFullString, 0);
+
+  CREATESTRUCT cs;
+  cs.lpCreateParams = pContext;
+  cs.hMenu = nIDResource;
+  cs.style = dwDefaultStyle;
+  cs.strName = m_strTitle;
+  if (!PreCreateWindow(cs))
+    return FALSE;
+  m_dwStyle = cs.style;
+
+  auto* pWidget = new CFrameWidget(this);
+  pWidget->setWindowTitle(ToQString(cs.strName));
+  // The system's default size: three quarters of the screen each way.
+  QSize size(cs.cx, cs.cy);
+  if (cs.cx == CW_USEDEFAULT || cs.cy == CW_USEDEFAULT) {
+    QScreen* pScreen = QGuiApplication::primaryScreen();
+    QSize available = pScreen ? pScreen->availableGeometry().size() : QSize(800, 600);
+    size = available * 3 / 4;
+  }
+  pWidget->resize(size);
+  if (cs.x != CW_USEDEFAULT && cs.y != CW_USEDEFAULT)
+    pWidget->move(cs.x, cs.y);
+
+  if (!AttachWidget(pWidget, cs, pParentWnd))
+    return FALSE;
+  LoadMenu(cs.hMenu);
+  LoadAccelTable(nIDResource);
+  LoadIcon(nIDResource);
+  return TRUE;
+}
+
+void CFrameWnd::LoadMenu(UINT nIDResource) {
+  const CMenuResource* pMenu = AfxFindMenu(nIDResource);
+  if (!pMenu)
+    return;
+  auto* pWidget = static_cast<QMainWindow*>(GetWidget());
+  QMenuBar* pBar = pWidget->menuBar();
+  for (const CPopupResource& popup : pMenu->m_popups) {
+    QMenu* pPopup = pBar->addMenu(Utf8ToQString(popup.m_pszText));
+    for (const CMenuItemResource& item : popup.m_items) {
+      if (item.m_nFlags & MF_SEPARATOR) {
+        pPopup->addSeparator();
+        continue;
+      }
+      QAction* pAction = pPopup->addAction(Utf8ToQString(item.m_pszText));
+      pAction->setData(item.m_nID);
+      pAction->setEnabled(!(item.m_nFlags & MF_GRAYED));
+      // The place holder keeps its text for when the list is empty again.
+      pAction->setProperty("kemResourceText", pAction->text());
+      UINT nID = item.m_nID;
+      QObject::connect(pAction, &QAction::triggered, pWidget, [this, nID] {
+        AfxCallWndProc(this, WM_COMMAND, nID, 0);
+      });
+    }
+    QObject::connect(pPopup, &QMenu::aboutToShow, pWidget, [this, pPopup] { OnInitMenuPopup(pPopup); });
+  }
+}
+
+void CFrameWnd::LoadAccelTable(UINT nIDResource) {
+  const CAccelTableResource* pTable = AfxFindAccelTable(nIDResource);
+  if (!pTable)
+    return;
+  for (const CAccelResource& entry : pTable->m_entries) {
+    int nKey = QtKeyOf(entry.m_key);
+    if (!nKey)
+      continue;
+    int nModifiers = 0;
+    if (entry.m_fVirt & FCONTROL)
+      nModifiers |= Qt::CTRL;
+    if (entry.m_fVirt & FSHIFT)
+      nModifiers |= Qt::SHIFT;
+    if (entry.m_fVirt & FALT)
+      nModifiers |= Qt::ALT;
+    auto* pShortcut = new QShortcut(QKeySequence(nModifiers | nKey), GetWidget());
+    pShortcut->setContext(Qt::WindowShortcut);
+    UINT nID = entry.m_cmd;
+    QObject::connect(pShortcut, &QShortcut::activated, GetWidget(), [this, nID] {
+      try {
+        OnAccelerator(nID);
+      } catch (...) {
+        AfxReportCurrentException();
+      }
+    });
+  }
+}
+
+void CFrameWnd::LoadIcon(UINT nIDResource) {
+  const CIconResource* pIcon = AfxFindIcon(nIDResource);
+  if (!pIcon)
+    return;
+  QIcon icon;
+  for (const CIconImageResource& image : pIcon->m_images) {
+    QPixmap pixmap;
+    if (pixmap.loadFromData(image.m_png.data(), static_cast<uint>(image.m_png.size()), "PNG"))
+      icon.addPixmap(pixmap);
+  }
+  GetWidget()->setWindowIcon(icon);
+}
+
+std::vector<QMenu*> CFrameWnd::GetMenuPopups() const {
+  std::vector<QMenu*> popups;
+  auto* pWidget = static_cast<QMainWindow*>(GetWidget());
+  if (!pWidget || !pWidget->menuWidget())
+    return popups;
+  for (QAction* pAction : pWidget->menuBar()->actions())
+    if (pAction->menu())
+      popups.push_back(pAction->menu());
+  return popups;
+}
+
+int CFrameWnd::OnCreate(CREATESTRUCT* lpCreateStruct) {
+  auto* pContext = static_cast<CCreateContext*>(lpCreateStruct->lpCreateParams);
+  if (!OnCreateClient(lpCreateStruct, pContext))
+    return -1;
+  RecalcLayout();
+  return 0;
+}
+
+BOOL CFrameWnd::OnCreateClient(CREATESTRUCT* /*lpcs*/, CCreateContext* pContext) {
+  if (pContext && pContext->m_pNewViewClass)
+    return CreateView(pContext) != nullptr;
+  return TRUE;
+}
+
+CView* CFrameWnd::CreateView(CCreateContext* pContext) {
+  CObject* pObject = pContext->m_pNewViewClass->CreateObject();
+  if (!pObject)
+    return nullptr;
+  if (!pObject->IsKindOf(KEM_RUNTIME_CLASS(CView))) {
+    delete pObject;
+    return nullptr;
+  }
+  auto* pView = static_cast<CView*>(pObject);
+  if (!pView->Create(this, AFX_IDW_PANE_FIRST, pContext)) {
+    // A view that never got its window is not deleted by PostNcDestroy.
+    delete pView;
+    return nullptr;
+  }
+  static_cast<QMainWindow*>(GetWidget())->setCentralWidget(pView->GetWidget());
+  return pView;
+}
+
+void CFrameWnd::RecalcLayout(BOOL /*bNotify*/) {
+  QWidget* pWidget = GetWidget();
+  if (!pWidget || !pWidget->layout())
+    return;
+  // Now, not on the next pass of the event loop: callers read sizes at once.
+  pWidget->layout()->invalidate();
+  pWidget->layout()->activate();
+}
+
+void CFrameWnd::SetActiveView(CView* pViewNew, BOOL /*bNotify*/) { m_pViewActive = pViewNew; }
+
+CDocument* CFrameWnd::GetActiveDocument() const { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
+
+void CFrameWnd::InitialUpdateFrame(CDocument* /*pDoc*/, BOOL bMakeVisible) {
+  std::vector<CView*> views;
+  for (CWnd* pChild : GetChildren())
+    if (pChild->IsKindOf(KEM_RUNTIME_CLASS(CView)))
+      views.push_back(static_cast<CView*>(pChild));
+  if (!GetActiveView() && !views.empty())
+    SetActiveView(views.front(), FALSE);
+  if (bMakeVisible) {
+    for (CView* pView : views)
+      pView->SendMessage(WM_INITIALUPDATE);
+    int nCmdShow = -1;
+    CWinApp* pApp = AfxGetApp();
+    if (pApp && pApp->m_pMainWnd == this) {
+      // The start-up show state applies to the main window's first showing only.
+      nCmdShow = pApp->m_nCmdShow;
+      pApp->m_nCmdShow = -1;
+    }
+    ActivateFrame(nCmdShow);
+  }
+  OnUpdateFrameTitle(TRUE);
+}
+
+void CFrameWnd::ActivateFrame(int nCmdShow) {
+  if (nCmdShow == -1)
+    nCmdShow = IsWindowVisible() ? SW_SHOW : SW_SHOWNORMAL;
+  ShowWindow(nCmdShow);
+  if (IsWindowVisible()) {
+    GetWidget()->raise();
+    GetWidget()->activateWindow();
+  }
+}
+
+void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
+  CDocument* pDocument = GetActiveDocument();
+  if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && pDocument)
+    SetWindowText(pDocument->GetTitle() + " - " + m_strTitle);
+  else
+    SetWindowText(m_strTitle);
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
+  if (m_pViewActive && m_pViewActive->OnCmdMsg(nID, nCode, pExtra))
+    return TRUE;
+  if (CWnd::OnCmdMsg(nID, nCode, pExtra))
+    return TRUE;
+  CWinApp* pApp = AfxGetApp();
+  return pApp && pApp->OnCmdMsg(nID, nCode, pExtra);
+}
+
+BOOL CFrameWnd::IsCommandEnabled(UINT nID) {
+  CCmdUI state(nID);
+  state.DoUpdate(this, TRUE);
+  return state.m_bEnabled;
+}
+
+BOOL CFrameWnd::OnAccelerator(UINT nID) {
+  if (!IsWindowEnabled() || !IsCommandEnabled(nID))
+    return FALSE;
+  SendMessage(WM_COMMAND, nID);
+  return TRUE;
+}
+
+void CFrameWnd::OnInitMenuPopup(QMenu* pPopup) {
+  CWinApp* pApp = AfxGetApp();
+  CRecentFileList* pRecent = pApp ? pApp->m_pRecentFileList.get() : nullptr;
+
+  // The recent files take the place of their place holder.
+  QList<QAction*> actions = pPopup->actions();
+  auto itFirst = std::find_if(actions.begin(), actions.end(), [](QAction* p) { return IsRecentFileCommand(CommandOf(p)); });
+  if (itFirst != actions.end() && pRecent) {
+    QAction* pHolder = *itFirst;
+    QAction* pAfter = nullptr;
+    for (auto it = itFirst + 1; it != actions.end(); ++it) {
+      if (!IsRecentFileCommand(CommandOf(*it))) {
+        pAfter = *it;
+        break;
+      }
+      pPopup->removeAction(*it);
+      (*it)->deleteLater();
+    }
+    int nCount = pRecent->GetCount();
+    if (nCount == 0) {
+      pHolder->setText(pHolder->property("kemResourceText").toString());
+      pHolder->setEnabled(false);
+    } else {
+      CString strCurDir = AfxFullPath(".");
+      for (int i = 0; i < nCount; ++i) {
+        QString text = QStringLiteral("&%1 ").arg(i + 1) + EscapeAccessKeys(ToQString(pRecent->GetDisplayName(i, strCurDir)));
+        UINT nID = pRecent->m_nStart + static_cast<UINT>(i);
+        QAction* pAction = pHolder;
+        if (i > 0) {
+          pAction = new QAction(pPopup);
+          pPopup->insertAction(pAfter, pAction);
+          QObject::connect(pAction, &QAction::triggered, GetWidget(), [this, nID] {
+            AfxCallWndProc(this, WM_COMMAND, nID, 0);
+          });
+        }
+        pAction->setText(text);
+        pAction->setData(nID);
+        pAction->setEnabled(true);
+      }
+    }
+  }
+
+  for (QAction* pAction : pPopup->actions()) {
+    UINT nID = CommandOf(pAction);
+    if (pAction->isSeparator() || nID == 0 || IsRecentFileCommand(nID))
+      continue;
+    CCmdUI state(nID);
+    state.DoUpdate(this, TRUE);
+    pAction->setEnabled(state.m_bEnabled);
+    if (!state.m_strText.IsEmpty())
+      pAction->setText(ToQString(state.m_strText));
+    if (state.m_nCheck) {
+      pAction->setCheckable(true);
+      pAction->setChecked(true);
+    } else if (pAction->isCheckable()) {
+      pAction->setChecked(false);
+    }
+  }
+}
+
+void CFrameWnd::OnClose() {
+  CDocument* pDocument = GetActiveDocument();
+  if (pDocument && !pDocument->CanCloseFrame(this))
+    return;
+  HWND hWnd = m_hWnd;
+  CWinApp* pApp = AfxGetApp();
+  if (pApp && pApp->m_pMainWnd == this) {
+    if (!pDocument && !pApp->SaveAllModified())
+      return;
+    pApp->HideApplication();
+    // Closing the documents destroys their frames, this one among them.
+    pApp->CloseAllDocuments(FALSE);
+    if (!CWnd::FromHandle(hWnd))
+      return;
+  }
+  DestroyWindow();
+}
+
+void CFrameWnd::OnDestroy() { m_pViewActive = nullptr; }
+
+void CFrameWnd::PostNcDestroy() { delete this; }

@@ -1,0 +1,97 @@
+#include "framework/ui/recent_file_list.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "framework/core/text_codec.h"
+#include "framework/ui/settings_store.h"
+
+namespace {
+
+// The entry's name in the settings: the format with its number from 1.
+std::string EntryName(const CString& strFormat, int nIndex) {
+  char name[64];
+  std::snprintf(name, sizeof name, strFormat.GetString(), nIndex + 1);
+  return name;
+}
+
+// Characters of a UTF-8 text (a display length counts what a person sees).
+std::size_t CountCharacters(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
+    return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  }));
+}
+
+// The last nCount characters of a UTF-8 text.
+std::string LastCharacters(const std::string& text, std::size_t nCount) {
+  std::size_t pos = text.size();
+  while (pos > 0 && nCount > 0) {
+    --pos;
+    if ((static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80)
+      --nCount;
+  }
+  return text.substr(pos);
+}
+
+}  // namespace
+
+CRecentFileList::CRecentFileList(UINT nStart, const char* pszSection, const char* pszEntryFormat, int nSize,
+                                 int nMaxDispLen)
+    : m_nStart(nStart),
+      m_arrNames(static_cast<std::size_t>(nSize)),
+      m_strSectionName(pszSection),
+      m_strEntryFormat(pszEntryFormat),
+      m_nMaxDisplayLength(nMaxDispLen) {}
+
+int CRecentFileList::GetCount() const {
+  auto it = std::find_if(m_arrNames.begin(), m_arrNames.end(), [](const CString& s) { return s.IsEmpty(); });
+  return static_cast<int>(it - m_arrNames.begin());
+}
+
+void CRecentFileList::Add(const CString& strPathName) {
+  auto it = std::find(m_arrNames.begin(), m_arrNames.end(), strPathName);
+  if (it == m_arrNames.end())
+    it = m_arrNames.end() - 1;  // the oldest falls off
+  std::rotate(m_arrNames.begin(), it, it + 1);
+  m_arrNames.front() = strPathName;
+}
+
+void CRecentFileList::Remove(int nIndex) {
+  m_arrNames.erase(m_arrNames.begin() + nIndex);
+  m_arrNames.emplace_back();
+}
+
+CString CRecentFileList::GetDisplayName(int nIndex, const CString& strCurDir) const {
+  std::string path = TextToUtf8(TextFromSystem((*this)[nIndex].View()).View());
+  std::string dir = TextToUtf8(TextFromSystem(strCurDir.View()).View());
+  std::string name = path.substr(path.rfind('/') + 1);
+  std::string shown = path.size() > dir.size() + 1 && path.compare(0, dir.size(), dir) == 0 &&
+                              path[dir.size()] == '/' && path.find('/', dir.size() + 1) == std::string::npos
+                          ? name
+                          : path;
+  std::size_t nMax = static_cast<std::size_t>(m_nMaxDisplayLength);
+  if (CountCharacters(shown) > nMax) {
+    // Keep the start of the path and as much of its end as fits, the file
+    // name at least.
+    std::string head = shown.substr(0, shown.find('/', 1) + 1) + "...";
+    std::size_t nHead = CountCharacters(head);
+    std::size_t nTail = nMax > nHead ? nMax - nHead : 0;
+    std::string tail = LastCharacters(shown, std::max(nTail, CountCharacters(name) + 1));
+    shown = CountCharacters(name) + 1 + nHead > nMax ? name : head + tail;
+  }
+  return TextFromUtf8(shown);
+}
+
+void CRecentFileList::ReadList(CSettingsStore& store) {
+  for (std::size_t i = 0; i < m_arrNames.size(); ++i)
+    m_arrNames[i] = store.GetPath(m_strSectionName.GetString(), EntryName(m_strEntryFormat, static_cast<int>(i)).c_str());
+}
+
+void CRecentFileList::WriteList(CSettingsStore& store) const {
+  store.DeleteSection(m_strSectionName.GetString());
+  for (std::size_t i = 0; i < m_arrNames.size(); ++i)
+    if (!m_arrNames[i].IsEmpty())
+      store.WritePath(m_strSectionName.GetString(), EntryName(m_strEntryFormat, static_cast<int>(i)).c_str(),
+                      m_arrNames[i]);
+}

@@ -1,0 +1,49 @@
+// CRecentFileList: the paths of the documents used last, newest first.
+//
+// The list holds at most its size of paths. Adding a path that is already
+// there moves it to the top. Entries are read from and written to one section
+// of the settings, each under the entry format with its number from 1
+// ("File1", "File2", ...). Menus show each path abbreviated to a display length.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "framework/core/cstring.h"
+#include "framework/core/types.h"
+
+class CSettingsStore;
+
+class CRecentFileList {
+public:
+  // REQUIRES: nSize > 0.
+  CRecentFileList(UINT nStart, const char* pszSection, const char* pszEntryFormat, int nSize, int nMaxDispLen);
+
+  // Puts the path at the top (moving it there when it is already listed); the
+  // oldest falls off a full list. Paths are full paths as the system spells them.
+  void Add(const CString& strPathName);
+  // Takes the entry out; the ones below move up.
+  void Remove(int nIndex);
+  int GetSize() const { return static_cast<int>(m_arrNames.size()); }
+  // The entry; empty when the slot is free.
+  const CString& operator[](int nIndex) const { return m_arrNames[static_cast<std::size_t>(nIndex)]; }
+  // The number of entries from the top that are not empty.
+  int GetCount() const;
+
+  // The entry for a menu: the file name alone when it lies in the current
+  // folder, else the path, shortened in the middle to the display length.
+  CString GetDisplayName(int nIndex, const CString& strCurDir) const;
+
+  // Fills the list from the settings; a missing entry reads as empty.
+  void ReadList(CSettingsStore& store);
+  // Deletes the section, then writes each non-empty entry back.
+  void WriteList(CSettingsStore& store) const;
+
+  UINT m_nStart;  // the command of the first entry
+
+private:
+  std::vector<CString> m_arrNames;  // the paths, newest first; empty strings for free slots
+  CString m_strSectionName;         // the settings section
+  CString m_strEntryFormat;         // "File%d"
+  int m_nMaxDisplayLength;          // characters a menu shows of a path
+};

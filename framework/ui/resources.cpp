@@ -1,0 +1,76 @@
+#include "framework/ui/resources.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "framework/core/text_codec.h"
+
+namespace {
+
+const CResourceModule* g_pModule = nullptr;
+
+// The framework's own texts; a program may give its own under the same numbers.
+constexpr CStringResource kFrameworkStrings[] = {
+    {AFX_IDS_UNTITLED, "無題"},
+    {AFX_IDS_OPENFILE, "開く"},
+    {AFX_IDS_SAVEFILE, "名前を付けて保存"},
+    {AFX_IDS_ALLFILTER, "すべてのﾌｧｲﾙ"},
+    {AFX_IDP_FAILED_TO_CREATE_DOC, "空のﾄﾞｷｭﾒﾝﾄの作成に失敗しました。"},
+    {AFX_IDP_UNREG_DONE,
+     "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。また、INI ﾌｧｲﾙがある場合は、INI ﾌｧｲﾙも削除されました。"},
+    {AFX_IDP_UNREG_FAILURE, "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘを削除できませんでした。"},
+    {AFX_IDP_FAILED_MEMORY_ALLOC, "メモリが不足しています。"},
+    {AFX_IDP_SETTINGS_NOT_READ, "設定を読み込めません"},
+    {AFX_IDP_SETTINGS_NOT_WRITTEN, "設定を保存できません"},
+};
+
+template <class T>
+const T* FindById(std::span<const T> table, UINT nID) {
+  auto it = std::find_if(table.begin(), table.end(), [nID](const T& item) { return item.m_nID == nID; });
+  return it == table.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+void AfxSetResourceModule(const CResourceModule* pModule) { g_pModule = pModule; }
+
+const CResourceModule* AfxGetResourceModule() { return g_pModule; }
+
+const char* AfxLoadStringUtf8(UINT nID) {
+  if (g_pModule)
+    if (const CStringResource* p = FindById(g_pModule->m_strings, nID))
+      return p->m_pszText;
+  if (const CStringResource* p = FindById(std::span<const CStringResource>(kFrameworkStrings), nID))
+    return p->m_pszText;
+  return nullptr;
+}
+
+BOOL AfxLoadString(UINT nID, CString& rString) {
+  const char* pszText = AfxLoadStringUtf8(nID);
+  rString = pszText ? TextFromUtf8(pszText) : CString();
+  return pszText != nullptr;
+}
+
+BOOL AfxExtractSubString(CString& rString, const CString& strFullString, int iSubString, char chSep) {
+  std::string_view rest = strFullString.View();
+  for (; iSubString > 0; --iSubString) {
+    std::string_view::size_type pos = rest.find(chSep);
+    if (pos == std::string_view::npos) {
+      rString.Empty();
+      return FALSE;
+    }
+    rest.remove_prefix(pos + 1);
+  }
+  rString = CString(rest.substr(0, rest.find(chSep)));
+  return TRUE;
+}
+
+const CMenuResource* AfxFindMenu(UINT nID) { return g_pModule ? FindById(g_pModule->m_menus, nID) : nullptr; }
+
+const CAccelTableResource* AfxFindAccelTable(UINT nID) {
+  return g_pModule ? FindById(g_pModule->m_accelerators, nID) : nullptr;
+}
+
+const CDialogResource* AfxFindDialog(UINT nID) { return g_pModule ? FindById(g_pModule->m_dialogs, nID) : nullptr; }
+
+const CIconResource* AfxFindIcon(UINT nID) { return g_pModule ? FindById(g_pModule->m_icons, nID) : nullptr; }

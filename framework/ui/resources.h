@@ -1,0 +1,42 @@
+// Loading resources by number: the program's, from the module it hands to the
+// framework, and the framework's own strings.
+//
+// Numbers from 61184 up are the framework's own strings (its messages and
+// default texts); everything else comes from the program's module.
+#pragma once
+
+#include "framework/core/cstring.h"
+#include "framework/ui/resource_types.h"
+
+// The framework's own strings.
+inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;              // 57344: the program's name, from its module
+inline constexpr UINT AFX_IDS_UNTITLED = 0xEF00;               // title of a document without a file
+inline constexpr UINT AFX_IDS_OPENFILE = 0xEF01;               // caption of the Open dialog
+inline constexpr UINT AFX_IDS_SAVEFILE = 0xEF02;               // caption of the Save As dialog
+inline constexpr UINT AFX_IDS_ALLFILTER = 0xEF03;              // name of the all-files filter
+inline constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 0xEF10;   // a new document could not be made
+inline constexpr UINT AFX_IDP_UNREG_DONE = 0xEF11;             // the settings were deleted
+inline constexpr UINT AFX_IDP_UNREG_FAILURE = 0xEF12;          // the settings could not be deleted
+inline constexpr UINT AFX_IDP_FAILED_MEMORY_ALLOC = 0xEF13;    // memory ran out
+inline constexpr UINT AFX_IDP_SETTINGS_NOT_READ = 0xEF14;      // the settings file could not be read
+inline constexpr UINT AFX_IDP_SETTINGS_NOT_WRITTEN = 0xEF15;   // the settings file could not be written
+
+// Installs the program's resources. REQUIRES: pModule outlives every use.
+void AfxSetResourceModule(const CResourceModule* pModule);
+const CResourceModule* AfxGetResourceModule();
+
+// The string as code page 932 text; FALSE (and rString empty) when there is
+// no string of that number.
+BOOL AfxLoadString(UINT nID, CString& rString);
+// The string as UTF-8, the way the screen takes it; nullptr when there is none.
+const char* AfxLoadStringUtf8(UINT nID);
+
+// The iSubString-th piece of strFullString cut at chSep (counting from 0);
+// FALSE (and rString empty) when there are fewer pieces.
+BOOL AfxExtractSubString(CString& rString, const CString& strFullString, int iSubString, char chSep = '\n');
+
+// The program's resources by number; nullptr when there is none.
+const CMenuResource* AfxFindMenu(UINT nID);
+const CAccelTableResource* AfxFindAccelTable(UINT nID);
+const CDialogResource* AfxFindDialog(UINT nID);
+const CIconResource* AfxFindIcon(UINT nID);

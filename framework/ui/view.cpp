@@ -1,0 +1,186 @@
+#include "framework/ui/view.h"
+
+#include <QFrame>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+#include "framework/core/command_ids.h"
+#include "framework/core/document.h"
+#include "framework/ui/dialog_template.h"
+#include "framework/ui/frame_wnd.h"
+#include "framework/ui/qt_support.h"
+#include "framework/ui/resources.h"
+
+KEM_IMPLEMENT_RUNTIME_CLASS(CView, CWnd)
+KEM_IMPLEMENT_RUNTIME_CLASS(CScrollView, CView)
+KEM_IMPLEMENT_RUNTIME_CLASS(CFormView, CScrollView)
+
+// ---- CView ----
+
+const CMessageMap* CView::GetThisMessageMap() {
+  static const CMessageEntry entries[] = {
+      OnMessageEntry(WM_DESTROY, &CView::OnDestroy),
+      OnCommandEntry(ID_NEXT_PANE, &CView::OnNextPrevPane),
+      OnCommandEntry(ID_PREV_PANE, &CView::OnNextPrevPane),
+      EndMessageMap(),
+  };
+  static const CMessageMap map = {&CWnd::GetThisMessageMap, entries};
+  return &map;
+}
+
+const CMessageMap* CView::GetMessageMap() const { return GetThisMessageMap(); }
+
+CView::CView() = default;
+
+CView::~CView() {
+  // A view deleted without its window being destroyed still leaves its document.
+  if (CDocument* pDocument = std::exchange(m_pDocument, nullptr))
+    pDocument->RemoveView(this);
+}
+
+QWidget* CView::CreateViewWidget(QWidget* pParent) { return new QWidget(pParent); }
+
+BOOL CView::Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
+  CREATESTRUCT cs;
+  cs.style = WS_CHILD | WS_VISIBLE;
+  cs.hMenu = nID;
+  cs.lpCreateParams = pContext;
+  if (!PreCreateWindow(cs))
+    return FALSE;
+  QWidget* pWidget = CreateViewWidget(pParentWnd ? pParentWnd->GetWidget() : nullptr);
+  if (!AttachWidget(pWidget, cs, pParentWnd))
+    return FALSE;
+  // Connected once the window exists, so that a refused view never joins a document.
+  if (pContext && pContext->m_pCurrentDoc) {
+    m_pDocument = pContext->m_pCurrentDoc;
+    m_pDocument->AddView(this);
+  }
+  return TRUE;
+}
+
+void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+
+void CView::OnUpdate(CView* /*pSender*/, LPARAM /*lHint*/, CObject* /*pHint*/) {
+  if (QWidget* pWidget = GetWidget())
+    pWidget->update();
+}
+
+BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
+  if (CWnd::OnCmdMsg(nID, nCode, pExtra))
+    return TRUE;
+  return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra);
+}
+
+LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITIALUPDATE) {
+    OnInitialUpdate();
+    return 0;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CView::OnDestroy() {
+  if (CDocument* pDocument = std::exchange(m_pDocument, nullptr))
+    pDocument->RemoveView(this);
+}
+
+void CView::OnNextPrevPane() {}
+
+void CView::PostNcDestroy() { delete this; }
+
+// ---- CScrollView ----
+
+const CMessageMap* CScrollView::GetThisMessageMap() {
+  static const CMessageEntry entries[] = {EndMessageMap()};
+  static const CMessageMap map = {&CView::GetThisMessageMap, entries};
+  return &map;
+}
+
+const CMessageMap* CScrollView::GetMessageMap() const { return GetThisMessageMap(); }
+
+CScrollView::CScrollView() = default;
+
+QWidget* CScrollView::CreateViewWidget(QWidget* pParent) {
+  auto* pArea = new QScrollArea(pParent);
+  // No border of its own: the area's size is the client area the frame gives it.
+  pArea->setFrameShape(QFrame::NoFrame);
+  pArea->setWidgetResizable(false);
+  auto* pContent = new QWidget;
+  pContent->setFixedSize(m_totalDev.cx, m_totalDev.cy);
+  pArea->setWidget(pContent);
+  return pArea;
+}
+
+void CScrollView::SetScrollSizes(int /*nMapMode*/, CSize sizeTotal) {
+  m_totalDev = sizeTotal;
+  if (auto* pArea = qobject_cast<QScrollArea*>(GetWidget()); pArea && pArea->widget())
+    pArea->widget()->setFixedSize(sizeTotal.cx, sizeTotal.cy);
+}
+
+void CScrollView::OnInitialUpdate() {
+  CView::OnInitialUpdate();
+}
+
+void CScrollView::ResizeParentToFit(BOOL bShrinkOnly) {
+  CFrameWnd* pFrame = GetParentFrame();
+  if (!pFrame || !GetWidget())
+    return;
+  pFrame->RecalcLayout();
+  // The client area as if there were no scroll bars: the area's own size.
+  CSize current = GetWindowSize();
+  CSize wanted = m_totalDev;
+  if (bShrinkOnly) {
+    wanted.cx = std::min(wanted.cx, current.cx);
+    wanted.cy = std::min(wanted.cy, current.cy);
+  }
+  CSize frame = pFrame->GetWindowSize();
+  pFrame->SetWindowSize({frame.cx + wanted.cx - current.cx, frame.cy + wanted.cy - current.cy});
+  pFrame->RecalcLayout();
+}
+
+// ---- CFormView ----
+
+const CMessageMap* CFormView::GetThisMessageMap() {
+  static const CMessageEntry entries[] = {EndMessageMap()};
+  static const CMessageMap map = {&CScrollView::GetThisMessageMap, entries};
+  return &map;
+}
+
+const CMessageMap* CFormView::GetMessageMap() const { return GetThisMessageMap(); }
+
+CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
+
+BOOL CFormView::Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
+  const CDialogResource* pTemplate = AfxFindDialog(m_nIDTemplate);
+  if (!pTemplate)
+    return FALSE;
+  // The form scrolls over the template's size.
+  QSize size = DialogUnitsToPixels(*pTemplate, pTemplate->m_cx, pTemplate->m_cy);
+  m_totalDev = {size.width(), size.height()};
+  return CScrollView::Create(pParentWnd, nID, pContext);
+}
+
+QWidget* CFormView::CreateViewWidget(QWidget* pParent) {
+  QWidget* pArea = CScrollView::CreateViewWidget(pParent);
+  const CDialogResource* pTemplate = AfxFindDialog(m_nIDTemplate);
+  QWidget* pForm = static_cast<QScrollArea*>(pArea)->widget();
+  pForm->setFont(DialogFont(*pTemplate));
+  CreateDialogControls(*pTemplate, pForm, [this](int nID) { AfxCallWndProc(this, WM_COMMAND, static_cast<WPARAM>(nID), 0); });
+  return pArea;
+}
+
+BOOL CFormView::UpdateData(BOOL bSaveAndValidate) {
+  CDataExchange dx(this, bSaveAndValidate);
+  DoDataExchange(&dx);
+  return TRUE;
+}
+
+void CFormView::DoDataExchange(CDataExchange* /*pDX*/) {}
+
+void CFormView::OnInitialUpdate() {
+  UpdateData(FALSE);
+  CScrollView::OnInitialUpdate();
+}

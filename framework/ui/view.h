@@ -1,0 +1,114 @@
+// CView and its kinds: the window that shows a document inside a frame.
+//
+// A view is a child of its frame and is connected to one document when it is
+// created (the document lists it, the view keeps the document). CScrollView
+// scrolls a fixed total size; CFormView shows a dialog template as that total
+// size, laid out in the template's dialog units.
+#pragma once
+
+#include "framework/ui/wnd.h"
+
+class CDocument;
+struct CCreateContext;
+
+// The context of a data exchange between a dialog's controls and its data.
+class CDataExchange {
+public:
+  CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate) : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
+
+  BOOL m_bSaveAndValidate;  // TRUE: controls to data; FALSE: data to controls
+  CWnd* m_pDlgWnd;          // the dialog or form whose controls take part
+};
+
+class CView : public CWnd {
+  KEM_DECLARE_RUNTIME_CLASS(CView)
+
+public:
+  ~CView() override;
+
+  const CMessageMap* GetMessageMap() const override;
+  static const CMessageMap* GetThisMessageMap();
+
+  // Creates the view window as a child of the frame and connects it to the
+  // context's document. Returns FALSE, with no window, when refused.
+  virtual BOOL Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext);
+
+  CDocument* GetDocument() const { return m_pDocument; }
+
+  // The first update after the view is connected; CView's calls OnUpdate.
+  virtual void OnInitialUpdate();
+  // The document changed; CView's repaints.
+  virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
+
+  // Routes a command: the view's own map, then its document's.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // WM_DESTROY: leaves the document.
+  void OnDestroy();
+  // The pane commands: with a single pane there is nothing to move to.
+  void OnNextPrevPane();
+  // Views belong to their frame and delete themselves with their window.
+  void PostNcDestroy() override;
+
+protected:
+  CView();
+  // Makes the widget that shows the view; CView's is a plain area.
+  virtual QWidget* CreateViewWidget(QWidget* pParent);
+
+  CDocument* m_pDocument = nullptr;  // the document shown; not owned
+};
+
+class CScrollView : public CView {
+  KEM_DECLARE_RUNTIME_CLASS(CScrollView)
+
+public:
+  const CMessageMap* GetMessageMap() const override;
+  static const CMessageMap* GetThisMessageMap();
+
+  // Sets the size the view scrolls over, in pixels (the only mapping mode).
+  void SetScrollSizes(int nMapMode, CSize sizeTotal);
+  CSize GetTotalSize() const { return m_totalDev; }
+  // Resizes the parent frame so that the view's client area becomes the total
+  // size; with bShrinkOnly a direction that is already smaller stays as it
+  // is, so the frame never grows.
+  void ResizeParentToFit(BOOL bShrinkOnly = TRUE);
+
+  void OnInitialUpdate() override;
+
+protected:
+  CScrollView();
+  QWidget* CreateViewWidget(QWidget* pParent) override;
+
+  CSize m_totalDev;  // the scrolled size in pixels
+};
+
+// The mapping mode of CScrollView: one logical unit is one pixel.
+inline constexpr int MM_TEXT = 1;
+
+class CFormView : public CScrollView {
+  KEM_DECLARE_RUNTIME_CLASS(CFormView)
+
+public:
+  const CMessageMap* GetMessageMap() const override;
+  static const CMessageMap* GetThisMessageMap();
+
+  BOOL Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) override;
+
+  // Data exchange with the form's controls; FALSE when validation failed.
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+  // Moves data between the controls and the view; CFormView's has none.
+  virtual void DoDataExchange(CDataExchange* pDX);
+
+  // Fills the controls from the data, then the scroll view's initial update.
+  void OnInitialUpdate() override;
+
+  UINT GetTemplateID() const { return m_nIDTemplate; }
+
+protected:
+  explicit CFormView(UINT nIDTemplate);
+  QWidget* CreateViewWidget(QWidget* pParent) override;
+
+private:
+  UINT m_nIDTemplate;  // the dialog template shown
+};

@@ -1,0 +1,433 @@
+#include "framework/ui/win_app.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "framework/core/command_ids.h"
+#include "framework/core/exceptions.h"
+#include "framework/core/message_box.h"
+#include "framework/core/text_codec.h"
+#include "framework/ui/dialog_template.h"
+#include "framework/ui/frame_wnd.h"
+#include "framework/ui/qt_support.h"
+#include "framework/ui/resources.h"
+
+KEM_IMPLEMENT_RUNTIME_CLASS(CWinApp, CCmdTarget)
+
+namespace {
+
+CWinApp* g_pApp = nullptr;       // the application object
+BOOL g_bUserCtrl = TRUE;         // the person controls the application
+BOOL g_bHasDisplay = FALSE;      // windows reach a person
+QApplication* g_pQtApp = nullptr;  // Qt's application object while the framework runs
+
+// The recent-file list as the settings keep it.
+constexpr char kRecentFileSection[] = "Recent File List";
+constexpr char kRecentFileEntry[] = "File%d";
+constexpr char kSettingsSection[] = "Settings";
+constexpr char kPreviewPagesEntry[] = "PreviewPages";
+constexpr int kRecentFileDisplayLength = 30;
+
+// Shows message boxes as real dialogs, owned by the main window while it is shown.
+class CWindowedMessagePresenter : public CMessagePresenter {
+public:
+  int Present(const CString& strCaption, const CString& strText, UINT nType) override {
+    QMessageBox box;
+    box.setWindowTitle(ToQString(strCaption));
+    box.setText(ToQString(strText));
+    box.setTextFormat(Qt::PlainText);
+    switch (nType & 0xF0) {
+      case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+      case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+      case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+      case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+      default: break;
+    }
+    struct Answer {
+      QMessageBox::StandardButton button;
+      int nResult;
+    };
+    std::vector<Answer> answers;
+    switch (nType & 0x0F) {
+      case MB_OKCANCEL: answers = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+      case MB_YESNO: answers = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+      case MB_YESNOCANCEL:
+        answers = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+      default: answers = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Answer& answer : answers)
+      buttons |= answer.button;
+    box.setStandardButtons(buttons);
+    CWnd* pMainWnd = AfxGetMainWnd();
+    HWND hOwner = pMainWnd && pMainWnd->IsWindowVisible() ? pMainWnd->m_hWnd : nullptr;
+    if (CWnd* pOwner = CWnd::FromHandle(hOwner))
+      pOwner->EnableWindow(FALSE);
+    box.exec();
+    if (CWnd* pOwner = CWnd::FromHandle(hOwner))
+      pOwner->EnableWindow(TRUE);
+    QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
+    for (const Answer& answer : answers)
+      if (answer.button == clicked)
+        return answer.nResult;
+    // Closed by Escape or the close box.
+    return answers.size() == 1 ? IDOK : IDCANCEL;
+  }
+};
+
+CWindowedMessagePresenter g_windowedPresenter;
+
+// Qt's own diagnostics are for Qt's developers; the user of a batch filter
+// must never see them.
+void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+bool IsSet(const char* pszName) {
+  const char* pszValue = std::getenv(pszName);
+  return pszValue && *pszValue;
+}
+
+// Chooses Qt's platform when the user has not: the desktop's, falling back to
+// offscreen when its display cannot be reached, and offscreen without one.
+void ChoosePlatform() {
+  if (IsSet("QT_QPA_PLATFORM"))
+    return;
+  if (IsSet("DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
+  else if (IsSet("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "wayland;xcb;offscreen", 1);
+  else
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+// Platforms whose windows no person sees.
+bool IsHeadlessPlatform(const QString& name) {
+  return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
+// Ends the run after a failure nobody handled: what is open is closed, the
+// settings are still written.
+int AbortApplication(CWinApp* pApp) {
+  try {
+    pApp->CloseAllDocuments(TRUE);
+    if (pApp->m_pMainWnd)
+      pApp->m_pMainWnd->DestroyWindow();
+    pApp->ExitInstance();
+  } catch (...) {
+    // Nothing more can be done in an orderly way.
+  }
+  return 1;
+}
+
+}  // namespace
+
+// ---- CWinApp ----
+
+CWinApp::CWinApp(const char* pszAppName) {
+  if (pszAppName)
+    m_strAppName = pszAppName;
+  g_pApp = this;
+}
+
+CWinApp::~CWinApp() {
+  if (g_pApp == this)
+    g_pApp = nullptr;
+}
+
+CWinApp* AfxGetApp() { return g_pApp; }
+
+const CMessageMap* CWinApp::GetThisMessageMap() {
+  static const CMessageEntry entries[] = {
+      OnCommandEntry(ID_APP_EXIT, &CWinApp::OnAppExit),
+      EndMessageMap(),
+  };
+  static const CMessageMap map = {&CCmdTarget::GetThisMessageMap, entries};
+  return &map;
+}
+
+const CMessageMap* CWinApp::GetMessageMap() const { return GetThisMessageMap(); }
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::Run() {
+  // Without a main window nothing would ever end the loop.
+  if (!m_pMainWnd)
+    AfxPostQuitMessage(0);
+  if (!AfxIsQuitting())
+    QApplication::exec();
+  return ExitInstance();
+}
+
+int CWinApp::ExitInstance() {
+  if (!m_bUnregistered && m_pStore) {
+    if (m_pRecentFileList)
+      m_pRecentFileList->WriteList(*m_pStore);
+    if (m_nNumPreviewPages != 0)
+      m_pStore->WriteInt(kSettingsSection, kPreviewPagesEntry, m_nNumPreviewPages);
+    if (!m_pStore->Flush())
+      ReportSettingsProblem(AFX_IDP_SETTINGS_NOT_WRITTEN);
+  }
+  return AfxGetQuitCode();
+}
+
+void CWinApp::SetRegistryKey(const char* pszRegistryKey) {
+  m_strRegistryKey = pszRegistryKey;
+  m_strProfileName = m_strAppName;
+  m_pStore.reset();
+}
+
+CSettingsStore* CWinApp::Store() {
+  if (!m_pStore) {
+    // Without an organization the settings are the application's own.
+    CString strOrganization = m_strRegistryKey.IsEmpty() ? m_strAppName : m_strRegistryKey;
+    CString strName = m_strProfileName.IsEmpty() ? m_strAppName : m_strProfileName;
+    m_pStore = std::make_unique<CSettingsStore>(TextToUtf8(strOrganization.View()).c_str(),
+                                                TextToUtf8(strName.View()).c_str());
+  }
+  return m_pStore.get();
+}
+
+std::string CWinApp::GetProfilePath() const { return m_pStore ? m_pStore->GetFilePath() : std::string(); }
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
+  CSettingsStore* pStore = Store();
+  // Reading the settings makes their place, so every run leaves it behind.
+  if (!pStore->Create())
+    ReportSettingsProblem(AFX_IDP_SETTINGS_NOT_WRITTEN);
+  if (nMaxMRU != 0) {
+    m_pRecentFileList = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, kRecentFileSection, kRecentFileEntry,
+                                                          static_cast<int>(nMaxMRU), kRecentFileDisplayLength);
+    m_pRecentFileList->ReadList(*pStore);
+  }
+  m_nNumPreviewPages = pStore->GetInt(kSettingsSection, kPreviewPagesEntry, 0);
+  if (pStore->ReadFailed())
+    ReportSettingsProblem(AFX_IDP_SETTINGS_NOT_READ);
+}
+
+void CWinApp::ReportSettingsProblem(UINT nIDPrompt) {
+  if (m_bSettingsReported)
+    return;
+  m_bSettingsReported = TRUE;
+  CString strText;
+  AfxLoadString(nIDPrompt, strText);
+  AfxMessageBox(TextFromSystem(Store()->GetFilePath()) + ": " + strText, MB_ICONWARNING);
+}
+
+CString CWinApp::GetProfileString(const char* pszSection, const char* pszEntry, const CString& strDefault) {
+  return Store()->GetString(pszSection, pszEntry, strDefault);
+}
+
+int CWinApp::GetProfileInt(const char* pszSection, const char* pszEntry, int nDefault) {
+  return Store()->GetInt(pszSection, pszEntry, nDefault);
+}
+
+BOOL CWinApp::WriteProfileString(const char* pszSection, const char* pszEntry, const CString& strValue) {
+  Store()->WriteString(pszSection, pszEntry, strValue);
+  return Store()->Flush();
+}
+
+BOOL CWinApp::WriteProfileInt(const char* pszSection, const char* pszEntry, int nValue) {
+  Store()->WriteInt(pszSection, pszEntry, nValue);
+  return Store()->Flush();
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+  if (!m_pDocManager)
+    m_pDocManager = std::make_unique<CDocManager>();
+  m_pDocManager->AddDocTemplate(pTemplate);
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+  for (std::size_t i = 0; i < m_arguments.size(); ++i) {
+    const char* pszParam = m_arguments[i].c_str();
+    BOOL bFlag = CCommandLineInfo::IsFlag(pszParam);
+    if (bFlag)
+      ++pszParam;
+    rCmdInfo.ParseParam(pszParam, bFlag, i + 1 == m_arguments.size());
+  }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+  switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+      // Through the command map, so that the program's own New is used.
+      if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr))
+        OnFileNew();
+      return m_pMainWnd != nullptr;
+
+    case CCommandLineInfo::FileOpen:
+      return OpenDocumentFile(rCmdInfo.m_strFileName.GetString()) != nullptr;
+
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+      m_nCmdShow = SW_HIDE;
+      if (!rCmdInfo.m_strFileName.IsEmpty() && OpenDocumentFile(rCmdInfo.m_strFileName.GetString()) && m_pMainWnd) {
+        m_pCmdInfo = &rCmdInfo;
+        m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+        m_pCmdInfo = nullptr;
+      }
+      return FALSE;
+
+    case CCommandLineInfo::FileDDE:
+      // The shell's commands would come later; no document, no window.
+      m_nCmdShow = SW_HIDE;
+      return TRUE;
+
+    case CCommandLineInfo::AppUnregister: {
+      // No file type was registered with the desktop, so only the settings go.
+      BOOL bDeleted = Store()->DeleteAll();
+      m_bUnregistered = TRUE;
+      if (!rCmdInfo.m_bRunEmbedded) {
+        CString strText;
+        AfxLoadString(bDeleted ? AFX_IDP_UNREG_DONE : AFX_IDP_UNREG_FAILURE, strText);
+        AfxMessageBox(strText, bDeleted ? MB_ICONINFORMATION : MB_ICONERROR);
+      }
+      return FALSE;
+    }
+
+    case CCommandLineInfo::AppRegister:
+    case CCommandLineInfo::FileNothing:
+    default: return TRUE;
+  }
+}
+
+void CWinApp::OnFileNew() {
+  if (!m_pDocManager)
+    m_pDocManager = std::make_unique<CDocManager>();
+  m_pDocManager->OnFileNew();
+}
+
+void CWinApp::OnFileOpen() {
+  if (!m_pDocManager)
+    m_pDocManager = std::make_unique<CDocManager>();
+  m_pDocManager->OnFileOpen();
+}
+
+void CWinApp::OnAppExit() {
+  if (m_pMainWnd)
+    m_pMainWnd->PostMessage(WM_CLOSE);
+}
+
+CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName) {
+  return m_pDocManager ? m_pDocManager->OpenDocumentFile(lpszFileName) : nullptr;
+}
+
+void CWinApp::AddToRecentFileList(const CString& strPathName) {
+  if (m_pRecentFileList)
+    m_pRecentFileList->Add(strPathName);
+}
+
+BOOL CWinApp::OnOpenRecentFile(UINT nID) {
+  int nIndex = static_cast<int>(nID - ID_FILE_MRU_FILE1);
+  if (!m_pRecentFileList || nIndex >= m_pRecentFileList->GetCount())
+    return FALSE;
+  CString strPath = (*m_pRecentFileList)[nIndex];
+  // A file that can no longer be opened leaves the list.
+  if (!OpenDocumentFile(strPath.GetString()))
+    m_pRecentFileList->Remove(nIndex);
+  return TRUE;
+}
+
+BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
+  if (nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST && nCode != CN_UPDATE_COMMAND_UI && m_pRecentFileList &&
+      static_cast<int>(nID - ID_FILE_MRU_FILE1) < m_pRecentFileList->GetCount()) {
+    if (nCode == CN_COMMAND)
+      OnOpenRecentFile(nID);
+    return TRUE;
+  }
+  return CCmdTarget::OnCmdMsg(nID, nCode, pExtra);
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession) {
+  if (m_pDocManager)
+    m_pDocManager->CloseAllDocuments(bEndSession);
+}
+
+BOOL CWinApp::SaveAllModified() { return m_pDocManager ? m_pDocManager->SaveAllModified() : TRUE; }
+
+void CWinApp::HideApplication() {
+  if (m_pMainWnd)
+    m_pMainWnd->ShowWindow(SW_HIDE);
+}
+
+// ---- start-up and shut-down ----
+
+BOOL AfxHasDisplay() { return g_bHasDisplay; }
+
+void AfxEnableControlContainer() {}
+
+void AfxOleSetUserCtrl(BOOL bUserCtrl) { g_bUserCtrl = bUserCtrl; }
+
+BOOL AfxOleGetUserCtrl() { return g_bUserCtrl; }
+
+BOOL AfxWinInit(int argc, char* argv[]) {
+  CWinApp* pApp = AfxGetApp();
+  qInstallMessageHandler(DropQtMessage);
+  ChoosePlatform();
+  if (!g_pQtApp) {
+    // Qt sees only the program's name: the arguments are the program's, and
+    // Qt would take some of them ("-style", "-platform") for itself.
+    static std::string programName = argc > 0 ? argv[0] : "kem";
+    static char* qtArgv[] = {programName.data(), nullptr};
+    static int qtArgc = 1;
+    g_pQtApp = new QApplication(qtArgc, qtArgv);
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  g_bHasDisplay = !IsHeadlessPlatform(QGuiApplication::platformName());
+  RegisterDialogFontSubstitutes();
+  AfxSetMessagePresenter(g_bHasDisplay ? &g_windowedPresenter : nullptr);
+
+  if (pApp) {
+    pApp->m_arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (argc > 0)
+      pApp->m_strExeName = CString(std::filesystem::path(argv[0]).filename().string());
+    if (pApp->m_strAppName.IsEmpty())
+      AfxLoadString(AFX_IDS_APP_TITLE, pApp->m_strAppName);
+    AfxSetAppTitle(pApp->m_strAppName);
+  }
+  return TRUE;
+}
+
+void AfxWinTerm() {
+  if (CWinApp* pApp = AfxGetApp()) {
+    pApp->CloseAllDocuments(TRUE);
+    if (pApp->m_pMainWnd)
+      pApp->m_pMainWnd->DestroyWindow();
+  }
+  AfxSetMessagePresenter(nullptr);
+  if (g_pQtApp) {
+    // Widgets of destroyed windows wait for deletion on the event queue.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete g_pQtApp;
+    g_pQtApp = nullptr;
+  }
+}
+
+int AfxWinMain(int argc, char* argv[]) {
+  CWinApp* pApp = AfxGetApp();
+  if (!pApp || !AfxWinInit(argc, argv))
+    return 1;
+  int nReturnCode = 0;
+  try {
+    if (!pApp->InitInstance()) {
+      if (pApp->m_pMainWnd)
+        pApp->m_pMainWnd->DestroyWindow();
+      nReturnCode = pApp->ExitInstance();
+    } else {
+      nReturnCode = pApp->Run();
+    }
+  } catch (...) {
+    // A file that cannot be written or memory that ran out: one message, then
+    // an orderly end with a failure code.
+    AfxReportCurrentException();
+    nReturnCode = AbortApplication(pApp);
+  }
+  AfxWinTerm();
+  return nReturnCode;
+}

@@ -1,0 +1,136 @@
+// CWinApp: the application object, its start-up services and its message
+// loop; AfxWinMain, the framework's main routine.
+//
+// A program defines exactly one object of a class derived from CWinApp and
+// calls AfxWinMain from main. AfxWinMain starts Qt (on its offscreen platform
+// when there is no display), takes the application's name from string 57344,
+// calls InitInstance and, when that succeeds, runs the message loop until the
+// quit. Without a display message boxes are written to standard error and
+// Qt's own diagnostics are dropped, so a batch run prints nothing of Qt's.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/cmd_target.h"
+#include "framework/core/cstring.h"
+#include "framework/ui/command_line_info.h"
+#include "framework/ui/doc_template.h"
+#include "framework/ui/recent_file_list.h"
+#include "framework/ui/settings_store.h"
+#include "framework/ui/wnd.h"
+
+class CWinApp : public CCmdTarget {
+  KEM_DECLARE_RUNTIME_CLASS(CWinApp)
+
+public:
+  // Registers the object as the application. pszAppName nullptr: the name
+  // comes from string 57344 at start-up. REQUIRES: no other CWinApp exists.
+  explicit CWinApp(const char* pszAppName = nullptr);
+  ~CWinApp() override;
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
+
+  const CMessageMap* GetMessageMap() const override;
+  static const CMessageMap* GetThisMessageMap();
+
+  // The program's start-up; FALSE ends the process without a message loop.
+  virtual BOOL InitInstance();
+  // Runs the message loop until the quit, then ExitInstance; returns its code.
+  // A start-up that left no main window has nothing to wait for and ends at once.
+  virtual int Run();
+  // Writes the settings back (unless the settings were deleted) and returns
+  // the exit code.
+  virtual int ExitInstance();
+
+  // Keeps the settings in the per-user store of this organization, named
+  // after the application.
+  void SetRegistryKey(const char* pszRegistryKey);
+  // Makes the recent-file list of nMaxMRU entries and reads it, and reads the
+  // print-preview page count. The settings file is created when missing.
+  void LoadStdProfileSettings(UINT nMaxMRU = 4);
+  // Takes ownership of the template (the document manager is made on first use).
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  // Fills the record from the process arguments.
+  void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+  // Carries out the record's shell command. Returns FALSE when the start-up
+  // must stop (print, unregister, a document that could not be made or opened).
+  BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+
+  // The New command: a new document through the document manager.
+  void OnFileNew();
+  // The Open command: the Open dialog, then the chosen file.
+  void OnFileOpen();
+  // The Exit command: closes the main window.
+  void OnAppExit();
+  // A recent-file command: opens that entry, or drops it when it fails.
+  BOOL OnOpenRecentFile(UINT nID);
+  // Opens the file as a document (through the document manager).
+  virtual CDocument* OpenDocumentFile(const char* lpszFileName);
+  // Puts the path at the top of the recent-file list.
+  virtual void AddToRecentFileList(const CString& strPathName);
+  // Closes every document (and with them their frames).
+  void CloseAllDocuments(BOOL bEndSession);
+  BOOL SaveAllModified();
+  // Hides the main window at once, before a slow close.
+  void HideApplication();
+
+  // The recent-file commands are a range: taken here before the message map.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
+
+  // Settings of the application's store (code page 932 texts).
+  CString GetProfileString(const char* pszSection, const char* pszEntry, const CString& strDefault = CString());
+  int GetProfileInt(const char* pszSection, const char* pszEntry, int nDefault);
+  BOOL WriteProfileString(const char* pszSection, const char* pszEntry, const CString& strValue);
+  BOOL WriteProfileInt(const char* pszSection, const char* pszEntry, int nValue);
+  // The settings file's path; empty before LoadStdProfileSettings or SetRegistryKey.
+  std::string GetProfilePath() const;
+
+  // Reports a settings problem once per process (a box, or a line on
+  // standard error without a display).
+  void ReportSettingsProblem(UINT nIDPrompt);
+
+  CString m_strAppName;       // the application's name: "Kem"
+  CString m_strRegistryKey;   // the organization the settings are kept under; empty: none
+  CString m_strProfileName;   // the settings' name: the application's name
+  CString m_strExeName;       // the program file's name without its folder
+  CWnd* m_pMainWnd = nullptr;  // the main window; nullptr when there is none
+  int m_nCmdShow = SW_SHOWNORMAL;  // how the main window shows first; -1 once used
+  std::unique_ptr<CDocManager> m_pDocManager;          // templates and documents
+  std::unique_ptr<CRecentFileList> m_pRecentFileList;  // nullptr before LoadStdProfileSettings
+  int m_nNumPreviewPages = 0;                          // print preview pages; 0: the default
+  std::vector<std::string> m_arguments;                // the process arguments, from the first after the program
+  CCommandLineInfo* m_pCmdInfo = nullptr;               // the record while a shell command runs
+
+private:
+  CSettingsStore* Store();
+
+  std::unique_ptr<CSettingsStore> m_pStore;  // the settings; opened on first use
+  BOOL m_bUnregistered = FALSE;              // the settings were deleted: nothing is written back
+  BOOL m_bSettingsReported = FALSE;          // a settings problem has been reported
+};
+
+// The application object; nullptr before it is constructed.
+CWinApp* AfxGetApp();
+
+// The framework's main routine: starts Qt and the application, runs it, ends
+// Qt. Returns the process's exit code: the application's, or 1 when a file
+// or memory failure ended the run (it was reported, the documents were closed
+// and the settings written).
+int AfxWinMain(int argc, char* argv[]);
+// Starts Qt and readies the application object: arguments, name, message
+// boxes. Part of AfxWinMain; tests call it on their own. FALSE when Qt
+// cannot start.
+BOOL AfxWinInit(int argc, char* argv[]);
+// Closes what is left and ends Qt. Part of AfxWinMain.
+void AfxWinTerm();
+
+// TRUE when windows can be shown to a person; FALSE on the offscreen platform.
+BOOL AfxHasDisplay();
+
+// Controls hosted in dialogs and forms need nothing more on this platform.
+void AfxEnableControlContainer();
+// Whether the person controls the application (FALSE when another program started it).
+void AfxOleSetUserCtrl(BOOL bUserCtrl);
+BOOL AfxOleGetUserCtrl();

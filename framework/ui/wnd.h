@@ -1,0 +1,161 @@
+// CWnd: a window of the framework, with its handle, its message map and the
+// Qt widget that shows it.
+//
+// Every window has a handle (HWND) that stays unique for the life of the
+// process: a message posted to a window that is gone by the time it arrives
+// is dropped, never delivered to a stranger. Messages go through WindowProc:
+// WM_COMMAND is routed as a command (OnCommand, OnCmdMsg), other messages find
+// their handler in the message map, and what no entry takes goes to
+// DefWindowProc. Posted messages wait in the Qt event queue and are delivered,
+// in the order they were posted, by the event loop.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/core/cmd_target.h"
+#include "framework/core/cstring.h"
+#include "framework/ui/resource_types.h"
+
+class QWidget;
+class CFrameWnd;
+
+struct HWND__;
+using HWND = HWND__*;  // a window's handle; nullptr for none
+using INT_PTR = std::intptr_t;
+
+// Show states for ShowWindow.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_RESTORE = 9;
+inline constexpr int SW_SHOWDEFAULT = 10;
+
+// The framework's own message: a view's first update after it is connected
+// to its document and frame.
+inline constexpr UINT WM_INITIALUPDATE = 0x0364;
+
+// The size or position the system chooses.
+inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
+
+// What a window is created with; handed to PreCreateWindow (which may change
+// it) and, with WM_CREATE, to OnCreate.
+struct CREATESTRUCT {
+  void* lpCreateParams = nullptr;  // the creator's context (a frame's CCreateContext)
+  UINT hMenu = 0;                  // a frame's menu resource; a child's control number
+  HWND hwndParent = nullptr;       // the parent window
+  int cy = CW_USEDEFAULT;          // height in pixels
+  int cx = CW_USEDEFAULT;          // width in pixels
+  int y = CW_USEDEFAULT;           // position of the top edge
+  int x = CW_USEDEFAULT;           // position of the left edge
+  DWORD style = 0;                 // WS_ and FWS_ styles
+  CString strName;                 // the window's text (a frame's caption)
+  DWORD dwExStyle = 0;             // extended styles
+};
+
+struct CSize {
+  int cx = 0;  // width
+  int cy = 0;  // height
+  friend bool operator==(const CSize&, const CSize&) = default;
+};
+
+class CWnd : public CCmdTarget {
+  KEM_DECLARE_RUNTIME_CLASS(CWnd)
+
+public:
+  CWnd();
+  // Destroys the window if it still exists.
+  ~CWnd() override;
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+
+  const CMessageMap* GetMessageMap() const override;
+  static const CMessageMap* GetThisMessageMap();
+
+  // The window object of a handle; nullptr when the window is gone.
+  static CWnd* FromHandle(HWND hWnd);
+  HWND GetSafeHwnd() const { return m_hWnd; }
+
+  // Lets a class change the creation structure before the window exists.
+  // Returns FALSE to stop the creation.
+  virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+  // Destroys the window and its child windows: each gets WM_DESTROY, loses
+  // its handle and then PostNcDestroy. Returns FALSE when there was no window.
+  virtual BOOL DestroyWindow();
+
+  // Shows or hides the window (SW_ states); returns whether it was visible.
+  BOOL ShowWindow(int nCmdShow);
+  // Repaints what is pending at once.
+  void UpdateWindow();
+  BOOL IsWindowVisible() const;
+  // Enables or disables input to the window; returns whether it was disabled.
+  BOOL EnableWindow(BOOL bEnable = TRUE);
+  BOOL IsWindowEnabled() const;
+  void SetWindowText(const CString& strText);
+  CString GetWindowText() const;
+  // Window size in pixels (frame included for top-level windows).
+  CSize GetWindowSize() const;
+  void SetWindowSize(CSize size);
+  // Size of the client area in pixels.
+  CSize GetClientSize() const;
+
+  // Handles the message at once and returns the handler's result.
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  // Queues the message for the event loop; FALSE when there is no window.
+  BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+  CWnd* GetParent() const { return m_pParentWnd; }
+  // The nearest frame window among the parents; nullptr when there is none.
+  CFrameWnd* GetParentFrame() const;
+
+  // Dispatches one message: commands to OnCommand, others to the map, the rest
+  // to DefWindowProc.
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // Routes the command in the low word of wParam; TRUE when someone took it.
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  // What a window does with a message no handler took: WM_CLOSE destroys it.
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // Called last when the window is destroyed; windows that own themselves
+  // (frames, views) delete themselves here.
+  virtual void PostNcDestroy();
+
+  // The Qt widget that shows the window; nullptr when there is no window.
+  QWidget* GetWidget() const { return m_pWidget; }
+
+  HWND m_hWnd = nullptr;  // the handle; nullptr while there is no window
+
+protected:
+  // Gives the window its widget and handle, and sends WM_CREATE with cs.
+  // Returns FALSE, with no window left behind, when OnCreate refuses.
+  // REQUIRES: no window yet; pWidget is new and becomes the window's.
+  BOOL AttachWidget(QWidget* pWidget, CREATESTRUCT& cs, CWnd* pParentWnd);
+  // The child windows, in the order they were made.
+  const std::vector<CWnd*>& GetChildren() const { return m_children; }
+
+private:
+  // Takes the widget and the handle away; the widget is deleted once Qt is
+  // done with any event it is handling.
+  void DetachWidget();
+
+  QWidget* m_pWidget = nullptr;         // the widget; owned while the window exists
+  CWnd* m_pParentWnd = nullptr;         // the parent window; nullptr for a top-level one
+  BOOL m_bInDestructor = FALSE;         // the object is being deleted: no PostNcDestroy
+  std::vector<CWnd*> m_children;        // child windows, destroyed with this one; not owned
+};
+
+// The message functions of the system interface, by handle.
+BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL UpdateWindow(HWND hWnd);
+// Asks the event loop to end with nExitCode once what is queued before has been handled.
+void AfxPostQuitMessage(int nExitCode);
+// TRUE once a quit has been delivered.
+BOOL AfxIsQuitting();
+// The exit code of the delivered quit.
+int AfxGetQuitCode();
+// The application's main window; nullptr when there is none.
+CWnd* AfxGetMainWnd();
