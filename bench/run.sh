@@ -211,7 +211,7 @@ GEN_STAMP=$(cat "$REPO/bench/generate_input.cpp" "$REPO/bench/killer_keys.h" | s
 
 echo "Kem benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "commit $(git -C "$REPO" rev-parse --short HEAD 2>/dev/null || echo unknown), Release build in $BUILD"
-if [ -n "$(git -C "$REPO" status --porcelain -- engine framework app 2>/dev/null)" ]; then
+if [ -n "$(git -C "$REPO" status --porcelain --untracked-files=no -- engine framework app 2>/dev/null)" ]; then
   echo "note: engine/, framework/ or app/ had uncommitted changes when kem was built"
 fi
 echo "$(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(awk '/MemTotal/ { printf "%.0f GB RAM", $2 / 1048576 }' /proc/meminfo)"
