@@ -19,18 +19,28 @@ public:
 
   const CString& At(std::uint32_t nLine) const noexcept { return m_lines[nLine - 1]; }
 
-  // The number of a line for a slot. The slot's last line is checked first:
-  // most commits set most slots to the very string they set the time before.
+  // The number of a line for a slot. Lines are mostly set again from the
+  // very buffer they were set from before, so the numbers last found for the
+  // slot and for the buffer are tried before the text is looked up.
   std::uint32_t Number(int nSlot, const CString& strLine) {
     std::uint32_t nLast = m_nLast[nSlot];
     if (nLast != 0 && At(nLast).SharesBufferWith(strLine))
       return nLast;
-    auto found = m_index.find(strLine.View());
-    if (found != m_index.end())
-      return m_nLast[nSlot] = found->second;
-    m_lines.push_back(strLine);
-    const auto nLine = static_cast<std::uint32_t>(m_lines.size());
-    m_index.emplace(m_lines.back().View(), nLine);  // views the table's own copy
+    std::uint32_t& nByBuffer = m_nByBuffer[(reinterpret_cast<std::uintptr_t>(strLine.GetString()) >> 4) & (kByBuffer - 1)];
+    if (nByBuffer != 0 && At(nByBuffer).SharesBufferWith(strLine))
+      return m_nLast[nSlot] = nByBuffer;
+    std::uint32_t nLine;
+    if (auto found = m_index.find(strLine.View()); found != m_index.end()) {
+      nLine = found->second;
+    } else {
+      m_lines.push_back(strLine);
+      nLine = static_cast<std::uint32_t>(m_lines.size());
+      m_index.emplace(m_lines.back().View(), nLine);  // views the table's own copy
+    }
+    // A buffer found by text may be another one than the table's; only the
+    // table's own buffers are remembered.
+    if (At(nLine).SharesBufferWith(strLine))
+      nByBuffer = nLine;
     return m_nLast[nSlot] = nLine;
   }
 
@@ -41,7 +51,10 @@ private:
   std::size_t m_nRefs = 1;                                   // arrays using the table
   std::deque<CString> m_lines;                               // the lines; number n is at n - 1
   std::unordered_map<std::string_view, std::uint32_t> m_index;  // line text to number
+  static constexpr std::size_t kByBuffer = 1024;  // a power of two
+
   std::uint32_t m_nLast[kSlotCount] = {};                    // the number each slot got last
+  std::uint32_t m_nByBuffer[kByBuffer] = {};                 // numbers of recently set buffers, by address
 };
 
 namespace {

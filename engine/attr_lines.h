@@ -53,7 +53,7 @@ public:
   CString Line(std::string_view line);
 
 private:
-  static constexpr std::size_t kEntries = 4096;  // a power of two
+  static constexpr std::size_t kEntries = 65536;  // a power of two, well above the distinct lines of a typical input
 
   CString* m_pLines;  // recently seen lines, by hash
 };
