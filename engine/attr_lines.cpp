@@ -1,6 +1,7 @@
 #include "engine/attr_lines.h"
 
-#include <deque>
+#include "engine/chunk_list.h"
+
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -49,7 +50,7 @@ private:
   ~CAttrTable() = default;
 
   std::size_t m_nRefs = 1;                                   // arrays using the table
-  std::deque<CString> m_lines;                               // the lines; number n is at n - 1
+  CChunkList<CString> m_lines;                               // the lines; number n is at n - 1
   std::unordered_map<std::string_view, std::uint32_t> m_index;  // line text to number
   static constexpr std::size_t kByBuffer = 1024;  // a power of two
 

@@ -55,9 +55,12 @@ std::int32_t CLineTokens::HexLetterValue(std::string_view text) const {
 }
 
 std::string_view FirstToken(std::string_view line) {
-  std::string_view::size_type begin = line.find_first_not_of(' ');
-  if (begin == std::string_view::npos)
-    return {};
-  std::string_view::size_type end = line.find(' ', begin);
-  return line.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p < end && *p == ' ')
+    ++p;
+  const char* word = p;
+  while (p < end && *p != ' ')
+    ++p;
+  return {word, static_cast<std::size_t>(p - word)};
 }
