@@ -303,6 +303,8 @@ BOOL CDocManager::DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bO
   pDialog->setAttribute(Qt::WA_DeleteOnClose, false);
   // The same dialog with a display and without one, where it is driven by scripts.
   pDialog->setOption(QFileDialog::DontUseNativeDialog);
+  // Without a display nobody could answer the question whether to replace a file.
+  pDialog->setOption(QFileDialog::DontConfirmOverwrite, !AfxHasDisplay());
   pDialog->setNameFilters(filters);
   pDialog->setAcceptMode(bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   pDialog->setFileMode(bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -23,17 +23,6 @@ std::size_t CountCharacters(const std::string& text) {
   }));
 }
 
-// The last nCount characters of a UTF-8 text.
-std::string LastCharacters(const std::string& text, std::size_t nCount) {
-  std::size_t pos = text.size();
-  while (pos > 0 && nCount > 0) {
-    --pos;
-    if ((static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80)
-      --nCount;
-  }
-  return text.substr(pos);
-}
-
 }  // namespace
 
 CRecentFileList::CRecentFileList(UINT nStart, const char* pszSection, const char* pszEntryFormat, int nSize,
@@ -72,13 +61,17 @@ CString CRecentFileList::GetDisplayName(int nIndex, const CString& strCurDir) co
                           : path;
   std::size_t nMax = static_cast<std::size_t>(m_nMaxDisplayLength);
   if (CountCharacters(shown) > nMax) {
-    // Keep the start of the path and as much of its end as fits, the file
-    // name at least.
+    // Keep the first folder and as many of the last parts as fit, cut at
+    // slashes; a name too long for that is shown on its own.
     std::string head = shown.substr(0, shown.find('/', 1) + 1) + "...";
-    std::size_t nHead = CountCharacters(head);
-    std::size_t nTail = nMax > nHead ? nMax - nHead : 0;
-    std::string tail = LastCharacters(shown, std::max(nTail, CountCharacters(name) + 1));
-    shown = CountCharacters(name) + 1 + nHead > nMax ? name : head + tail;
+    std::string tail = "/" + name;
+    for (std::size_t pos = shown.find('/', head.size() - 3); pos != std::string::npos; pos = shown.find('/', pos + 1)) {
+      if (CountCharacters(head) + CountCharacters(shown.substr(pos)) <= nMax) {
+        tail = shown.substr(pos);
+        break;
+      }
+    }
+    shown = CountCharacters(head) + CountCharacters(tail) <= nMax ? head + tail : name;
   }
   return TextFromUtf8(shown);
 }

@@ -179,6 +179,10 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     case SW_SHOWDEFAULT: m_pWidget->showNormal(); break;
     default: m_pWidget->show(); break;
   }
+  // Showing a top-level window makes it the active one, so that its keyboard
+  // shortcuts work, unless the state asks to leave activation alone.
+  if (nCmdShow != SW_HIDE && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_MINIMIZE && m_pWidget->isWindow())
+    m_pWidget->activateWindow();
   return bWasVisible;
 }
 

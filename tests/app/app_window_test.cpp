@@ -1,0 +1,302 @@
+// Kem's windows on Qt's offscreen platform: the application started the way
+// its start-up does, stopped before the batch run, so the main window stays.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/kem_app.h"
+#include "app/kem_doc.h"
+#include "app/kem_view.h"
+#include "app/main_frame.h"
+#include "framework/core/command_ids.h"
+#include "framework/core/text_codec.h"
+#include "framework/ui/resources.h"
+#include "framework/ui/view.h"
+#include "framework/ui/win_app.h"
+#include "framework/ui/ui_test_support.h"
+#include "res/resource.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+QString Q(const char* pszUtf8) { return QString::fromUtf8(pszUtf8); }
+
+class AppWindowTest : public testing::Test {
+protected:
+  void SetUp() override {
+    // The start-up's steps up to the first document, as CKemApp::InitInstance takes them.
+    if (!theApp.m_pDocManager) {
+      AfxEnableControlContainer();
+      theApp.SetRegistryKey("Local AppWizard-Generated Applications");
+      theApp.LoadStdProfileSettings(4);
+      theApp.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, KEM_RUNTIME_CLASS(CKemDoc),
+                                                   KEM_RUNTIME_CLASS(CMainFrame), KEM_RUNTIME_CLASS(CKemView)));
+    }
+    while (theApp.m_pRecentFileList->GetCount() > 0)
+      theApp.m_pRecentFileList->Remove(0);
+    CCommandLineInfo cmdInfo;
+    ASSERT_TRUE(theApp.ProcessShellCommand(cmdInfo));
+    m_pFrame = static_cast<CFrameWnd*>(AfxGetMainWnd());
+    ASSERT_TRUE(m_pFrame);
+    ASSERT_TRUE(ActivateWindow(m_pFrame->GetWidget()));
+  }
+  void TearDown() override {
+    if (CWnd* pMainWnd = AfxGetMainWnd())
+      pMainWnd->SendMessage(WM_CLOSE);
+    DrainEvents();
+  }
+
+  CDocument* Document() const { return m_pFrame->GetActiveDocument(); }
+  QString Caption() const { return m_pFrame->GetWidget()->windowTitle(); }
+  // The popup's items that are not separators.
+  static std::vector<QAction*> Items(QMenu* pPopup) {
+    std::vector<QAction*> items;
+    for (QAction* pAction : pPopup->actions())
+      if (!pAction->isSeparator())
+        items.push_back(pAction);
+    return items;
+  }
+
+  TempFolder m_folder;
+  CFrameWnd* m_pFrame = nullptr;
+};
+
+TEST_F(AppWindowTest, ANewDocumentIsUntitledAndUnmodified) {
+  EXPECT_EQ(Caption(), Q("無題 - Kem"));
+  EXPECT_EQ(Document()->GetTitle(), TextFromUtf8("無題"));
+  EXPECT_FALSE(Document()->IsModified());
+  EXPECT_TRUE(m_pFrame->IsWindowVisible());
+}
+
+TEST_F(AppWindowTest, RunTimeClassesNameTheClassesAndTheirBases) {
+  struct {
+    const CObject* pObject;
+    const char* name;
+    const char* base;
+  } cases[] = {
+      {Document(), "CKemDoc", "CDocument"},
+      {m_pFrame->GetActiveView(), "CKemView", "CFormView"},
+      {m_pFrame, "CMainFrame", "CFrameWnd"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(c.pObject->GetRuntimeClass()->m_lpszClassName, c.name);
+    EXPECT_STREQ(c.pObject->GetRuntimeClass()->m_pBaseClass->m_lpszClassName, c.base);
+    EXPECT_EQ(c.pObject->GetRuntimeClass()->m_wSchema, 0xFFFFu);
+  }
+}
+
+TEST_F(AppWindowTest, TheMenuBarHoldsThePopupsInOrder) {
+  std::vector<QMenu*> popups = m_pFrame->GetMenuPopups();
+  ASSERT_EQ(popups.size(), 3u);
+  EXPECT_EQ(popups[0]->title(), Q("ﾌｧｲﾙ(&F)"));
+  EXPECT_EQ(popups[1]->title(), Q("編集(&E)"));
+  EXPECT_EQ(popups[2]->title(), Q("ﾍﾙﾌﾟ(&H)"));
+  QStringList fileTexts;
+  Q_EMIT popups[0]->aboutToShow();
+  for (QAction* pAction : Items(popups[0]))
+    fileTexts << pAction->text();
+  EXPECT_EQ(fileTexts, (QStringList{Q("新規作成(&N)\tCtrl+N"), Q("開く(&O)...\tCtrl+O"), Q("上書き保存(&S)\tCtrl+S"),
+                                    Q("名前を付けて保存(&A)..."), Q("最近使ったﾌｧｲﾙ"), Q("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)")}));
+  // Everything is served but the empty recent-file list's place holder.
+  std::vector<bool> enabled;
+  for (QAction* pAction : Items(popups[0]))
+    enabled.push_back(pAction->isEnabled());
+  EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true, false, true}));
+}
+
+TEST_F(AppWindowTest, TheEditPopupShowsEveryItemDisabled) {
+  QMenu* pEdit = m_pFrame->GetMenuPopups().at(1);
+  Q_EMIT pEdit->aboutToShow();
+  std::vector<QAction*> items = Items(pEdit);
+  ASSERT_EQ(items.size(), 4u);
+  for (QAction* pAction : items)
+    EXPECT_FALSE(pAction->isEnabled()) << pAction->text().toStdString();
+}
+
+TEST_F(AppWindowTest, TheEditAcceleratorsDoNothing) {
+  struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    UINT command;
+  } cases[] = {
+      {Qt::Key_C, Qt::ControlModifier, ID_EDIT_COPY},      {Qt::Key_X, Qt::ControlModifier, ID_EDIT_CUT},
+      {Qt::Key_V, Qt::ControlModifier, ID_EDIT_PASTE},     {Qt::Key_Z, Qt::ControlModifier, ID_EDIT_UNDO},
+      {Qt::Key_Insert, Qt::ControlModifier, ID_EDIT_COPY}, {Qt::Key_Insert, Qt::ShiftModifier, ID_EDIT_PASTE},
+      {Qt::Key_Delete, Qt::ShiftModifier, ID_EDIT_CUT},    {Qt::Key_Backspace, Qt::AltModifier, ID_EDIT_UNDO},
+  };
+  RecordedMessages messages;
+  CDocument* pDocument = Document();
+  for (const auto& c : cases) {
+    EXPECT_FALSE(m_pFrame->IsCommandEnabled(c.command)) << c.command;
+    QTest::keyClick(m_pFrame->GetWidget(), c.key, c.modifiers);
+    DrainEvents();
+  }
+  EXPECT_TRUE(messages.m_texts.empty());
+  EXPECT_EQ(AfxGetMainWnd(), m_pFrame);
+  EXPECT_EQ(Document(), pDocument);
+  EXPECT_EQ(Caption(), Q("無題 - Kem"));
+}
+
+TEST_F(AppWindowTest, CtrlNStartsANewDocument) {
+  m_folder.Write("doc.txt", "text");
+  CDocument* pDocument = theApp.OpenDocumentFile("doc.txt");
+  ASSERT_EQ(pDocument, Document()) << "one document at a time: it is reused";
+  EXPECT_EQ(Caption(), Q("doc.txt - Kem"));
+  QTest::keyClick(m_pFrame->GetWidget(), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(Document(), pDocument);
+  EXPECT_EQ(Document()->GetTitle(), TextFromUtf8("無題"));
+  EXPECT_TRUE(Document()->GetPathName().IsEmpty());
+  EXPECT_EQ(Caption(), Q("無題 - Kem"));
+}
+
+TEST_F(AppWindowTest, CtrlOOffersOnlyTheAllFilesFilter) {
+  QStringList filters;
+  WhenModal([&](QWidget* pModal) {
+    auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+    ASSERT_TRUE(pDialog);
+    filters = pDialog->nameFilters();
+    pDialog->reject();
+  });
+  QTest::keyClick(m_pFrame->GetWidget(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(filters, QStringList{Q("すべてのﾌｧｲﾙ (*)")});
+  EXPECT_EQ(Caption(), Q("無題 - Kem"));
+}
+
+TEST_F(AppWindowTest, TheAboutBoxIsModalOverADisabledMainWindow) {
+  struct {
+    std::function<void(QDialog*)> close;
+    const char* why;
+  } cases[] = {
+      {[](QDialog* p) { p->findChild<QPushButton*>()->click(); }, "OK"},
+      {[](QDialog* p) { QTest::keyClick(p, Qt::Key_Return); }, "Enter"},
+      {[](QDialog* p) { QTest::keyClick(p, Qt::Key_Escape); }, "Escape"},
+  };
+  QAction* pAbout = Items(m_pFrame->GetMenuPopups().at(2)).at(0);
+  EXPECT_EQ(pAbout->text(), Q("Kem のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+  for (const auto& c : cases) {
+    QString caption;
+    QStringList texts;
+    bool bMainDisabled = false;
+    bool bShown = false;
+    WhenModal([&](QWidget* pModal) {
+      auto* pDialog = qobject_cast<QDialog*>(pModal);
+      ASSERT_TRUE(pDialog);
+      bShown = true;
+      caption = pDialog->windowTitle();
+      for (QLabel* pLabel : pDialog->findChildren<QLabel*>())
+        texts << pLabel->text();
+      bMainDisabled = !m_pFrame->IsWindowEnabled();
+      c.close(pDialog);
+    });
+    pAbout->trigger();
+    EXPECT_TRUE(bShown) << c.why;
+    EXPECT_EQ(caption, Q("Kemのﾊﾞｰｼﾞｮﾝ情報")) << c.why;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Kem Version 1.0"))) << c.why;
+    EXPECT_TRUE(bMainDisabled) << c.why;
+    EXPECT_TRUE(m_pFrame->IsWindowEnabled()) << c.why;
+    DrainEvents();
+  }
+}
+
+TEST_F(AppWindowTest, ClosingNeverAsksToSave) {
+  m_folder.Write("doc.txt", "text");
+  RecordedMessages messages;
+  ASSERT_TRUE(theApp.OpenDocumentFile("doc.txt"));
+  m_pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+  m_pFrame->PostMessage(WM_CLOSE);
+  DrainEvents();
+  EXPECT_TRUE(messages.m_texts.empty());
+  EXPECT_EQ(AfxGetMainWnd(), nullptr);
+  EXPECT_EQ(theApp.m_pDocManager->GetOpenDocumentCount(), 0);
+}
+
+TEST_F(AppWindowTest, TheInitialUpdateShrinksTheFrameButNeverGrowsIt) {
+  auto* pView = static_cast<CScrollView*>(m_pFrame->GetActiveView());
+  CSize form = pView->GetTotalSize();
+  struct {
+    int dx, dy;  // the view's client area against the form's size before the update
+    const char* why;
+  } cases[] = {
+      {120, 80, "larger both ways: shrunk to the form"},
+      {-60, -40, "smaller both ways: kept"},
+      {90, -30, "wider but lower: only the width shrinks"},
+  };
+  for (const auto& c : cases) {
+    m_pFrame->RecalcLayout();
+    CSize view = pView->GetWindowSize();
+    CSize frame = m_pFrame->GetWindowSize();
+    m_pFrame->SetWindowSize({frame.cx + form.cx + c.dx - view.cx, frame.cy + form.cy + c.dy - view.cy});
+    m_pFrame->RecalcLayout();
+    CSize before = pView->GetWindowSize();
+    CSize frameBefore = m_pFrame->GetWindowSize();
+    pView->OnInitialUpdate();
+    CSize after = pView->GetWindowSize();
+    EXPECT_EQ(after.cx, std::min(before.cx, form.cx)) << c.why;
+    EXPECT_EQ(after.cy, std::min(before.cy, form.cy)) << c.why;
+    EXPECT_LE(m_pFrame->GetWindowSize().cx, frameBefore.cx) << c.why;
+    EXPECT_LE(m_pFrame->GetWindowSize().cy, frameBefore.cy) << c.why;
+  }
+}
+
+TEST_F(AppWindowTest, OpeningReadsNothingAndEntersTheRecentFileList) {
+  struct {
+    const char* name;
+    const char* contents;
+  } cases[] = {{"empty.txt", ""}, {"full.txt", "lg 1\r\nx\r\n"}};
+  for (const auto& c : cases) {
+    m_folder.Write(c.name, c.contents);
+    CDocument* pDocument = theApp.OpenDocumentFile(c.name);
+    ASSERT_TRUE(pDocument) << c.name;
+    std::string fullPath = (m_folder.Path() / c.name).string();
+    EXPECT_FALSE(pDocument->IsModified()) << c.name;
+    EXPECT_EQ(std::string(pDocument->GetPathName().View()), fullPath);
+    EXPECT_EQ(pDocument->GetTitle(), c.name);
+    EXPECT_EQ(std::string((*theApp.m_pRecentFileList)[0].View()), fullPath);
+    EXPECT_EQ(m_folder.Read(c.name), c.contents) << "opening changes nothing";
+  }
+}
+
+TEST_F(AppWindowTest, SavingLeavesAnEmptyFile) {
+  m_folder.Write("doc.txt", "some text");
+  ASSERT_TRUE(theApp.OpenDocumentFile("doc.txt"));
+  m_pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+  EXPECT_EQ(m_folder.Read("doc.txt"), "");
+
+  // Save As, with a new name chosen in the dialog.
+  std::string newPath = (m_folder.Path() / "copy.txt").string();
+  WhenModal([&](QWidget* pModal) {
+    auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+    ASSERT_TRUE(pDialog);
+    pDialog->selectFile(QString::fromStdString(newPath));
+    static_cast<QDialog*>(pDialog)->accept();  // public on QDialog
+  });
+  m_pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
+  ASSERT_TRUE(m_folder.Exists("copy.txt"));
+  EXPECT_EQ(m_folder.Read("copy.txt"), "");
+  EXPECT_EQ(std::string(Document()->GetPathName().View()), newPath);
+  EXPECT_EQ(Caption(), Q("copy.txt - Kem"));
+  EXPECT_FALSE(Document()->IsModified());
+}
+
+TEST(StringTableTest, TheTemplateStringHasSevenSubStrings) {
+  CString strFull;
+  ASSERT_TRUE(AfxLoadString(IDR_MAINFRAME, strFull));
+  std::vector<std::string> pieces;
+  CString strPiece;
+  for (int i = 0; AfxExtractSubString(strPiece, strFull, i); ++i)
+    pieces.emplace_back(strPiece.View());
+  EXPECT_EQ(pieces, (std::vector<std::string>{"Kem", "", "Kem", "", "", "Kem.Document", "Kem Document"}));
+}
+
+}  // namespace

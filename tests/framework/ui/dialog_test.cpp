@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+#include "framework/core/message_box.h"
+#include "framework/ui/dialog.h"
+#include "framework/ui/win_app.h"
+#include "res/resource.h"
+#include "ui_test_support.h"
+
+namespace {
+
+// A top-level window to own the dialogs.
+class COwnerWnd : public CWnd {
+public:
+  COwnerWnd() {
+    CREATESTRUCT cs;
+    AttachWidget(new QWidget, cs, nullptr);
+  }
+};
+
+struct EndCase {
+  std::function<void(QDialog*)> act;  // what the person does; nothing: left open
+  INT_PTR result;                     // what DoModal returns
+  const char* why;
+};
+
+class DialogEndTest : public testing::TestWithParam<EndCase> {};
+
+TEST_P(DialogEndTest, EndsWithTheCodeOfWhatEndedIt) {
+  const EndCase& c = GetParam();
+  COwnerWnd owner;
+  owner.ShowWindow(SW_SHOW);
+  bool bOwnerDisabled = false;
+  WhenModal([&](QWidget* pModal) {
+    auto* pDialog = qobject_cast<QDialog*>(pModal);
+    ASSERT_TRUE(pDialog);
+    bOwnerDisabled = !owner.IsWindowEnabled();
+    if (c.act)
+      c.act(pDialog);
+  });
+  CDialog dialog(IDD_ABOUTBOX, &owner);
+  EXPECT_EQ(dialog.DoModal(), c.result) << c.why;
+  EXPECT_TRUE(bOwnerDisabled) << c.why;
+  EXPECT_TRUE(owner.IsWindowEnabled()) << c.why;
+  DrainEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogEndTest,
+    testing::Values(
+        EndCase{[](QDialog* p) { p->findChild<QPushButton*>()->click(); }, IDOK, "the OK button"},
+        EndCase{[](QDialog* p) { QTest::keyClick(p, Qt::Key_Return); }, IDOK, "Enter: the default button"},
+        EndCase{[](QDialog* p) { QTest::keyClick(p, Qt::Key_Escape); }, IDCANCEL, "Escape"},
+        EndCase{[](QDialog* p) { p->close(); }, IDCANCEL, "the close box"},
+        EndCase{nullptr, IDCANCEL, "nobody answers without a display: cancelled, never waiting"}));
+
+TEST(DialogTest, BuildsTheTemplatesCaptionAndTexts) {
+  QString caption;
+  QStringList texts;
+  WhenModal([&](QWidget* pModal) {
+    caption = pModal->windowTitle();
+    for (QLabel* pLabel : pModal->findChildren<QLabel*>())
+      if (!pLabel->text().isEmpty())
+        texts << pLabel->text();
+    pModal->close();
+  });
+  CDialog dialog(IDD_ABOUTBOX);
+  dialog.DoModal();
+  DrainEvents();
+  EXPECT_EQ(caption, QString::fromUtf8("Kemのﾊﾞｰｼﾞｮﾝ情報"));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Kem Version 1.0")));
+}
+
+TEST(DialogTest, AMissingTemplateGivesMinusOne) {
+  CDialog dialog(9999);
+  EXPECT_EQ(dialog.DoModal(), -1);
+}
+
+}  // namespace

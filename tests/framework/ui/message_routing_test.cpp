@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/command_ids.h"
+#include "framework/ui/cmd_ui.h"
+#include "framework/ui/doc_template.h"
+#include "framework/ui/frame_wnd.h"
+#include "framework/ui/view.h"
+#include "framework/ui/win_app.h"
+#include "res/resource.h"
+#include "ui_test_support.h"
+
+namespace {
+
+std::vector<std::string> g_log;  // which handler ran, in order
+
+class CRouteDoc : public CDocument {
+  KEM_DECLARE_RUNTIME_CLASS(CRouteDoc)
+
+public:
+  const CMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
+  static const CMessageMap* GetThisMessageMap() {
+    static const CMessageEntry entries[] = {OnCommandEntry(ID_EDIT_REDO, &CRouteDoc::OnRedo), EndMessageMap()};
+    static const CMessageMap map = {&CDocument::GetThisMessageMap, entries};
+    return &map;
+  }
+  void OnRedo() { g_log.push_back("doc:redo"); }
+};
+KEM_IMPLEMENT_DYNCREATE(CRouteDoc, CDocument)
+
+class CRouteView : public CFormView {
+  KEM_DECLARE_RUNTIME_CLASS(CRouteView)
+
+public:
+  CRouteView() : CFormView(IDD_KEM_FORM) {}
+  const CMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
+  static const CMessageMap* GetThisMessageMap() {
+    static const CMessageEntry entries[] = {OnCommandEntry(ID_EDIT_UNDO, &CRouteView::OnUndo), EndMessageMap()};
+    static const CMessageMap map = {&CFormView::GetThisMessageMap, entries};
+    return &map;
+  }
+  void OnUndo() { g_log.push_back("view:undo"); }
+};
+KEM_IMPLEMENT_DYNCREATE(CRouteView, CFormView)
+
+// A frame that serves Copy, serves Cut but disables it, and also serves Undo
+// (which the view must get first).
+class CRouteFrame : public CFrameWnd {
+  KEM_DECLARE_RUNTIME_CLASS(CRouteFrame)
+
+public:
+  const CMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
+  static const CMessageMap* GetThisMessageMap() {
+    static const CMessageEntry entries[] = {
+        OnCommandEntry(ID_EDIT_COPY, &CRouteFrame::OnCopy),
+        OnCommandEntry(ID_EDIT_CUT, &CRouteFrame::OnCut),
+        OnUpdateEntry(ID_EDIT_CUT, &CRouteFrame::OnUpdateCut),
+        OnCommandEntry(ID_EDIT_UNDO, &CRouteFrame::OnUndo),
+        EndMessageMap(),
+    };
+    static const CMessageMap map = {&CFrameWnd::GetThisMessageMap, entries};
+    return &map;
+  }
+  void OnCopy() { g_log.push_back("frame:copy"); }
+  void OnCut() { g_log.push_back("frame:cut"); }
+  void OnUpdateCut(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+  void OnUndo() { g_log.push_back("frame:undo"); }
+};
+KEM_IMPLEMENT_DYNCREATE(CRouteFrame, CFrameWnd)
+
+class MessageRoutingTest : public testing::Test {
+protected:
+  void SetUp() override {
+    g_log.clear();
+    m_pTemplate = std::make_unique<CSingleDocTemplate>(IDR_MAINFRAME, KEM_RUNTIME_CLASS(CRouteDoc),
+                                                       KEM_RUNTIME_CLASS(CRouteFrame), KEM_RUNTIME_CLASS(CRouteView));
+    m_pDoc = m_pTemplate->OpenDocumentFile(nullptr);
+    ASSERT_TRUE(m_pDoc);
+    m_pFrame = static_cast<CFrameWnd*>(AfxGetMainWnd());
+    ASSERT_TRUE(m_pFrame);
+  }
+  void TearDown() override {
+    if (AfxGetMainWnd())
+      AfxGetMainWnd()->SendMessage(WM_CLOSE);
+    DrainEvents();
+    m_pTemplate.reset();
+  }
+
+  std::unique_ptr<CSingleDocTemplate> m_pTemplate;
+  CDocument* m_pDoc = nullptr;
+  CFrameWnd* m_pFrame = nullptr;
+};
+
+TEST_F(MessageRoutingTest, CommandsGoToViewThenDocumentThenFrame) {
+  m_pFrame->SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+  m_pFrame->SendMessage(WM_COMMAND, ID_EDIT_REDO);
+  m_pFrame->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"view:undo", "doc:redo", "frame:copy"}));
+}
+
+struct AcceleratorCase {
+  int key;              // Qt key pressed with Ctrl
+  UINT command;         // the command of that accelerator
+  bool enabled;         // what the command's menu item would show
+  const char* handled;  // the handler that runs; nullptr for none
+  const char* why;
+};
+
+class AcceleratorTest : public MessageRoutingTest, public testing::WithParamInterface<AcceleratorCase> {};
+
+TEST_P(AcceleratorTest, RunsOnlyEnabledCommands) {
+  const AcceleratorCase& c = GetParam();
+  EXPECT_EQ(m_pFrame->IsCommandEnabled(c.command) != FALSE, c.enabled) << c.why;
+  m_pFrame->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(ActivateWindow(m_pFrame->GetWidget()));
+  QTest::keyClick(m_pFrame->GetWidget(), static_cast<Qt::Key>(c.key), Qt::ControlModifier);
+  std::vector<std::string> expected;
+  if (c.handled)
+    expected.push_back(c.handled);
+  EXPECT_EQ(g_log, expected) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AcceleratorTest,
+    testing::Values(AcceleratorCase{Qt::Key_C, ID_EDIT_COPY, true, "frame:copy", "a served command runs"},
+                    AcceleratorCase{Qt::Key_X, ID_EDIT_CUT, false, nullptr, "disabled by its update handler"},
+                    AcceleratorCase{Qt::Key_V, ID_EDIT_PASTE, false, nullptr, "nobody serves it"},
+                    AcceleratorCase{Qt::Key_Z, ID_EDIT_UNDO, true, "view:undo", "the view comes first"}));
+
+TEST_F(MessageRoutingTest, PopupsShowUnservedItemsDisabled) {
+  std::vector<QMenu*> popups = m_pFrame->GetMenuPopups();
+  ASSERT_EQ(popups.size(), 3u);
+  Q_EMIT popups[1]->aboutToShow();
+  std::vector<bool> enabled;
+  for (QAction* pAction : popups[1]->actions())
+    if (!pAction->isSeparator())
+      enabled.push_back(pAction->isEnabled());
+  // Undo (view), Cut (disabled by its update handler), Copy (frame), Paste (nobody).
+  EXPECT_EQ(enabled, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(MessageRoutingTest, PostedMessagesArriveInOrderOnTheEventLoop) {
+  EXPECT_TRUE(PostMessageA(m_pFrame->m_hWnd, WM_COMMAND, ID_EDIT_COPY, 0));
+  EXPECT_TRUE(PostMessageA(m_pFrame->m_hWnd, WM_COMMAND, ID_EDIT_UNDO, 0));
+  EXPECT_TRUE(g_log.empty());
+  DrainEvents();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"frame:copy", "view:undo"}));
+}
+
+TEST_F(MessageRoutingTest, MessagesToAWindowThatIsGoneAreDropped) {
+  HWND hFrame = m_pFrame->m_hWnd;
+  PostMessageA(hFrame, WM_COMMAND, ID_EDIT_COPY, 0);
+  m_pFrame->SendMessage(WM_CLOSE);
+  EXPECT_EQ(CWnd::FromHandle(hFrame), nullptr);
+  EXPECT_FALSE(PostMessageA(hFrame, WM_COMMAND, ID_EDIT_COPY, 0));
+  DrainEvents();
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_EQ(AfxGetMainWnd(), nullptr);
+  EXPECT_TRUE(m_pTemplate->GetDocuments().empty());
+}
+
+TEST(RuntimeClassTest, FrameworkClassesNameThemselvesAndTheirBases) {
+  struct {
+    const CRuntimeClass* pClass;
+    const char* name;
+    const char* base;
+  } cases[] = {
+      {KEM_RUNTIME_CLASS(CWnd), "CWnd", "CCmdTarget"},
+      {KEM_RUNTIME_CLASS(CFrameWnd), "CFrameWnd", "CWnd"},
+      {KEM_RUNTIME_CLASS(CView), "CView", "CWnd"},
+      {KEM_RUNTIME_CLASS(CScrollView), "CScrollView", "CView"},
+      {KEM_RUNTIME_CLASS(CFormView), "CFormView", "CScrollView"},
+      {KEM_RUNTIME_CLASS(CWinApp), "CWinApp", "CCmdTarget"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(c.pClass->m_lpszClassName, c.name);
+    EXPECT_STREQ(c.pClass->m_pBaseClass->m_lpszClassName, c.base);
+  }
+}
+
+}  // namespace
