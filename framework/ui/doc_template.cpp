@@ -30,7 +30,7 @@ std::vector<CFrameWnd*> FramesOf(const CDocument& doc) {
 
 void ReportFailedToCreate() {
   CString strText;
-  AfxLoadString(AFX_IDP_FAILED_TO_CREATE_DOC, strText);
+  AfxLoadString(IDP_FAILED_TO_CREATE_DOC, strText);
   AfxMessageBox(strText, MB_ICONERROR);
 }
 
@@ -106,7 +106,7 @@ void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL b
 void CDocTemplate::SetDefaultTitle(CDocument* pDocument) {
   CString strDocName;
   if (!GetDocString(strDocName, docName))
-    AfxLoadString(AFX_IDS_UNTITLED, strDocName);
+    AfxLoadString(IDS_UNTITLED, strDocName);
   pDocument->SetTitle(strDocName);
 }
 
@@ -128,7 +128,7 @@ BOOL CDocTemplate::PromptSavePath(CDocument& doc, CString& strPathName) {
     return FALSE;
   if (strPathName.IsEmpty())
     strPathName = TextToSystem(doc.GetTitle().View()).c_str();
-  return pApp->m_pDocManager->DoPromptFileName(strPathName, AFX_IDS_SAVEFILE, FALSE, this);
+  return pApp->m_pDocManager->DoPromptFileName(strPathName, IDS_SAVEFILE, FALSE, this);
 }
 
 void CDocTemplate::OnPathNameChanged(CDocument& doc) {
@@ -258,7 +258,7 @@ void CDocManager::OnFileNew() {
 
 void CDocManager::OnFileOpen() {
   CString strFileName;
-  if (!DoPromptFileName(strFileName, AFX_IDS_OPENFILE, TRUE, nullptr))
+  if (!DoPromptFileName(strFileName, IDS_OPENFILE, TRUE, nullptr))
     return;
   if (CWinApp* pApp = AfxGetApp())
     pApp->OpenDocumentFile(strFileName.GetString());
@@ -295,7 +295,7 @@ BOOL CDocManager::DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bO
     for (const auto& p : m_templates)
       addFilter(p.get());
   // The all-files filter: on this system every name matches "*".
-  filters << Utf8ToQString(AfxLoadStringUtf8(AFX_IDS_ALLFILTER)) + QStringLiteral(" (*)");
+  filters << Utf8ToQString(AfxLoadStringUtf8(IDS_ALLFILTER)) + QStringLiteral(" (*)");
 
   CWnd* pMainWnd = AfxGetMainWnd();
   QWidget* pParent = pMainWnd && pMainWnd->IsWindowVisible() ? pMainWnd->GetWidget() : nullptr;

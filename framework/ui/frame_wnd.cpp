@@ -26,7 +26,7 @@ KEM_IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 namespace {
 
 // The control number of a frame's first (and here only) pane.
-constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+constexpr UINT IDW_PANE_FIRST = 0xE900;
 
 // The widget of a frame: its close box asks the frame, which decides.
 class CFrameWidget : public QMainWindow {
@@ -227,7 +227,7 @@ CView* CFrameWnd::CreateView(CCreateContext* pContext) {
     return nullptr;
   }
   auto* pView = static_cast<CView*>(pObject);
-  if (!pView->Create(this, AFX_IDW_PANE_FIRST, pContext)) {
+  if (!pView->Create(this, IDW_PANE_FIRST, pContext)) {
     // A view that never got its window is not deleted by PostNcDestroy.
     delete pView;
     return nullptr;

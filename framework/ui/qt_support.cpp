@@ -60,11 +60,11 @@ void AfxReportCurrentException() {
     AfxMessageBox(e.GetErrorMessage(), MB_ICONERROR);
   } catch (const CMemoryException&) {
     CString strText;
-    AfxLoadString(AFX_IDP_FAILED_MEMORY_ALLOC, strText);
+    AfxLoadString(IDP_FAILED_MEMORY_ALLOC, strText);
     AfxMessageBox(strText, MB_ICONERROR);
   } catch (const std::bad_alloc&) {
     CString strText;
-    AfxLoadString(AFX_IDP_FAILED_MEMORY_ALLOC, strText);
+    AfxLoadString(IDP_FAILED_MEMORY_ALLOC, strText);
     AfxMessageBox(strText, MB_ICONERROR);
   } catch (const CException& e) {
     AfxMessageBox(e.GetErrorMessage(), MB_ICONERROR);

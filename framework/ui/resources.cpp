@@ -11,17 +11,17 @@ const CResourceModule* g_pModule = nullptr;
 
 // The framework's own texts; a program may give its own under the same numbers.
 constexpr CStringResource kFrameworkStrings[] = {
-    {AFX_IDS_UNTITLED, "無題"},
-    {AFX_IDS_OPENFILE, "開く"},
-    {AFX_IDS_SAVEFILE, "名前を付けて保存"},
-    {AFX_IDS_ALLFILTER, "すべてのﾌｧｲﾙ"},
-    {AFX_IDP_FAILED_TO_CREATE_DOC, "空のﾄﾞｷｭﾒﾝﾄの作成に失敗しました。"},
-    {AFX_IDP_UNREG_DONE,
+    {IDS_UNTITLED, "無題"},
+    {IDS_OPENFILE, "開く"},
+    {IDS_SAVEFILE, "名前を付けて保存"},
+    {IDS_ALLFILTER, "すべてのﾌｧｲﾙ"},
+    {IDP_FAILED_TO_CREATE_DOC, "空のﾄﾞｷｭﾒﾝﾄの作成に失敗しました。"},
+    {IDP_UNREG_DONE,
      "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。また、INI ﾌｧｲﾙがある場合は、INI ﾌｧｲﾙも削除されました。"},
-    {AFX_IDP_UNREG_FAILURE, "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘを削除できませんでした。"},
-    {AFX_IDP_FAILED_MEMORY_ALLOC, "メモリが不足しています。"},
-    {AFX_IDP_SETTINGS_NOT_READ, "設定を読み込めません"},
-    {AFX_IDP_SETTINGS_NOT_WRITTEN, "設定を保存できません"},
+    {IDP_UNREG_FAILURE, "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘを削除できませんでした。"},
+    {IDP_FAILED_MEMORY_ALLOC, "メモリが不足しています。"},
+    {IDP_SETTINGS_NOT_READ, "設定を読み込めません"},
+    {IDP_SETTINGS_NOT_WRITTEN, "設定を保存できません"},
 };
 
 template <class T>

@@ -9,17 +9,17 @@
 #include "framework/ui/resource_types.h"
 
 // The framework's own strings.
-inline constexpr UINT AFX_IDS_APP_TITLE = 0xE000;              // 57344: the program's name, from its module
-inline constexpr UINT AFX_IDS_UNTITLED = 0xEF00;               // title of a document without a file
-inline constexpr UINT AFX_IDS_OPENFILE = 0xEF01;               // caption of the Open dialog
-inline constexpr UINT AFX_IDS_SAVEFILE = 0xEF02;               // caption of the Save As dialog
-inline constexpr UINT AFX_IDS_ALLFILTER = 0xEF03;              // name of the all-files filter
-inline constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 0xEF10;   // a new document could not be made
-inline constexpr UINT AFX_IDP_UNREG_DONE = 0xEF11;             // the settings were deleted
-inline constexpr UINT AFX_IDP_UNREG_FAILURE = 0xEF12;          // the settings could not be deleted
-inline constexpr UINT AFX_IDP_FAILED_MEMORY_ALLOC = 0xEF13;    // memory ran out
-inline constexpr UINT AFX_IDP_SETTINGS_NOT_READ = 0xEF14;      // the settings file could not be read
-inline constexpr UINT AFX_IDP_SETTINGS_NOT_WRITTEN = 0xEF15;   // the settings file could not be written
+inline constexpr UINT IDS_APP_TITLE = 0xE000;              // 57344: the program's name, from its module
+inline constexpr UINT IDS_UNTITLED = 0xEF00;               // title of a document without a file
+inline constexpr UINT IDS_OPENFILE = 0xEF01;               // caption of the Open dialog
+inline constexpr UINT IDS_SAVEFILE = 0xEF02;               // caption of the Save As dialog
+inline constexpr UINT IDS_ALLFILTER = 0xEF03;              // name of the all-files filter
+inline constexpr UINT IDP_FAILED_TO_CREATE_DOC = 0xEF10;   // a new document could not be made
+inline constexpr UINT IDP_UNREG_DONE = 0xEF11;             // the settings were deleted
+inline constexpr UINT IDP_UNREG_FAILURE = 0xEF12;          // the settings could not be deleted
+inline constexpr UINT IDP_FAILED_MEMORY_ALLOC = 0xEF13;    // memory ran out
+inline constexpr UINT IDP_SETTINGS_NOT_READ = 0xEF14;      // the settings file could not be read
+inline constexpr UINT IDP_SETTINGS_NOT_WRITTEN = 0xEF15;   // the settings file could not be written
 
 // Installs the program's resources. REQUIRES: pModule outlives every use.
 void AfxSetResourceModule(const CResourceModule* pModule);

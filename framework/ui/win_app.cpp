@@ -171,7 +171,7 @@ int CWinApp::ExitInstance() {
     if (m_nNumPreviewPages != 0)
       m_pStore->WriteInt(kSettingsSection, kPreviewPagesEntry, m_nNumPreviewPages);
     if (!m_pStore->Flush())
-      ReportSettingsProblem(AFX_IDP_SETTINGS_NOT_WRITTEN);
+      ReportSettingsProblem(IDP_SETTINGS_NOT_WRITTEN);
   }
   return AfxGetQuitCode();
 }
@@ -199,7 +199,7 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   CSettingsStore* pStore = Store();
   // Reading the settings makes their place, so every run leaves it behind.
   if (!pStore->Create())
-    ReportSettingsProblem(AFX_IDP_SETTINGS_NOT_WRITTEN);
+    ReportSettingsProblem(IDP_SETTINGS_NOT_WRITTEN);
   if (nMaxMRU != 0) {
     m_pRecentFileList = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, kRecentFileSection, kRecentFileEntry,
                                                           static_cast<int>(nMaxMRU), kRecentFileDisplayLength);
@@ -207,7 +207,7 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   }
   m_nNumPreviewPages = pStore->GetInt(kSettingsSection, kPreviewPagesEntry, 0);
   if (pStore->ReadFailed())
-    ReportSettingsProblem(AFX_IDP_SETTINGS_NOT_READ);
+    ReportSettingsProblem(IDP_SETTINGS_NOT_READ);
 }
 
 void CWinApp::ReportSettingsProblem(UINT nIDPrompt) {
@@ -285,7 +285,7 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
       m_bUnregistered = TRUE;
       if (!rCmdInfo.m_bRunEmbedded) {
         CString strText;
-        AfxLoadString(bDeleted ? AFX_IDP_UNREG_DONE : AFX_IDP_UNREG_FAILURE, strText);
+        AfxLoadString(bDeleted ? IDP_UNREG_DONE : IDP_UNREG_FAILURE, strText);
         AfxMessageBox(strText, bDeleted ? MB_ICONINFORMATION : MB_ICONERROR);
       }
       return FALSE;
@@ -388,7 +388,7 @@ BOOL AfxWinInit(int argc, char* argv[]) {
     if (argc > 0)
       pApp->m_strExeName = CString(std::filesystem::path(argv[0]).filename().string());
     if (pApp->m_strAppName.IsEmpty())
-      AfxLoadString(AFX_IDS_APP_TITLE, pApp->m_strAppName);
+      AfxLoadString(IDS_APP_TITLE, pApp->m_strAppName);
     AfxSetAppTitle(pApp->m_strAppName);
   }
   return TRUE;

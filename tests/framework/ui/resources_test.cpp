@@ -33,7 +33,7 @@ TEST(ResourcesTest, SubStringsAreCutAtLineFeeds) {
 
 TEST(ResourcesTest, StringsComeAsCodePage932) {
   CString strText;
-  ASSERT_TRUE(AfxLoadString(AFX_IDS_UNTITLED, strText));
+  ASSERT_TRUE(AfxLoadString(IDS_UNTITLED, strText));
   EXPECT_EQ(strText, TextFromUtf8("無題"));
   EXPECT_FALSE(AfxLoadString(1, strText));
   EXPECT_TRUE(strText.IsEmpty());
