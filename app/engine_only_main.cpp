@@ -1,6 +1,6 @@
 // kem-engine-only: the conversion alone, without the application's windows,
 // settings or command line. It exists to measure what the windowed start-up
-// costs (app/README-shell.md); it is not installed.
+// costs (bench/startup.sh); it is not installed.
 #include <clocale>
 #include <csignal>
 
