@@ -1,0 +1,172 @@
+// screenshot_about: saves a picture of Kem's About box as a PNG file.
+//
+// Usage: screenshot_about <file.png>
+//
+// Kem's own start-up never leaves a window up: it converts and ends. This
+// tool starts the application the way that start-up does up to the first
+// document, stops before the batch run, opens the About box through its menu
+// command and, once the box is on the screen, renders it into the file and
+// closes it with its OK button. It needs a display (scripts/screenshots.sh
+// gives it a virtual one); the settings live in a temporary folder of their
+// own, so the user's are never read or written.
+#include <stdlib.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "app/kem_app.h"
+#include "app/kem_doc.h"
+#include "app/kem_view.h"
+#include "app/main_frame.h"
+#include "framework/core/command_ids.h"
+#include "framework/ui/resources.h"
+#include "framework/ui/win_app.h"
+#include "res/kem_resources.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr int kPollMs = 50;        // how often the box is looked for
+constexpr int kSettleTicks = 4;    // polls to wait once the box is exposed
+constexpr int kGiveUpTicks = 200;  // ten seconds
+
+// The menu item that carries the command, or nullptr.
+QAction* FindMenuCommand(CFrameWnd* pFrame, UINT nID) {
+  for (QMenu* pPopup : pFrame->GetMenuPopups()) {
+    // As when the popup opens: its items' enabled states are brought up to date.
+    Q_EMIT pPopup->aboutToShow();
+    for (QAction* pAction : pPopup->actions())
+      if (!pAction->isSeparator() && pAction->data().toUInt() == nID)
+        return pAction;
+  }
+  return nullptr;
+}
+
+// Waits for the modal box to be exposed and drawn, saves it and presses its
+// OK button; without a box in time, leaves the modal loop alone and fails.
+class CAboutGrabber {
+public:
+  explicit CAboutGrabber(QString path) : m_path(std::move(path)) {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+    m_timer.start(kPollMs);
+  }
+
+  bool Saved() const { return m_bSaved; }
+  bool Seen() const { return m_bSeen; }
+
+private:
+  void Poll() {
+    ++m_nTicks;
+    auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    bool bExposed = pDialog && pDialog->isVisible() && pDialog->windowHandle() && pDialog->windowHandle()->isExposed();
+    if (!bExposed) {
+      if (m_nTicks > kGiveUpTicks) {
+        std::fprintf(stderr, "screenshot_about: the About box did not show up\n");
+        m_timer.stop();
+        if (pDialog)
+          pDialog->reject();
+      }
+      return;
+    }
+    m_bSeen = true;
+    if (++m_nExposedTicks < kSettleTicks)
+      return;
+    m_timer.stop();
+    m_bSaved = pDialog->grab().save(m_path, "PNG");
+    if (!m_bSaved)
+      std::fprintf(stderr, "screenshot_about: cannot write %s\n", m_path.toLocal8Bit().constData());
+    if (auto* pOk = pDialog->findChild<QPushButton*>())
+      pOk->click();
+    else
+      pDialog->accept();
+  }
+
+  QString m_path;
+  QTimer m_timer;
+  int m_nTicks = 0;
+  int m_nExposedTicks = 0;
+  bool m_bSeen = false;
+  bool m_bSaved = false;
+};
+
+// Starts the application up to its first document, as CKemApp::InitInstance
+// does before the batch run; the main window is left shown.
+CFrameWnd* StartApplication() {
+  AfxEnableControlContainer();
+  theApp.SetRegistryKey("Local AppWizard-Generated Applications");
+  theApp.LoadStdProfileSettings(4);
+  theApp.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, KEM_RUNTIME_CLASS(CKemDoc),
+                                               KEM_RUNTIME_CLASS(CMainFrame), KEM_RUNTIME_CLASS(CKemView)));
+  CCommandLineInfo cmdInfo;
+  if (!theApp.ProcessShellCommand(cmdInfo))
+    return nullptr;
+  return static_cast<CFrameWnd*>(AfxGetMainWnd());
+}
+
+int Run(const QString& path) {
+  if (!AfxHasDisplay()) {
+    std::fprintf(stderr, "screenshot_about: no display (set DISPLAY)\n");
+    return 2;
+  }
+  CFrameWnd* pFrame = StartApplication();
+  if (!pFrame) {
+    std::fprintf(stderr, "screenshot_about: the application did not start\n");
+    return 1;
+  }
+  QAction* pAbout = FindMenuCommand(pFrame, ID_APP_ABOUT);
+  if (!pAbout) {
+    std::fprintf(stderr, "screenshot_about: no About command in the menu\n");
+    return 1;
+  }
+  CAboutGrabber grabber(path);
+  // Returns when the box is closed: the grabber runs inside its modal loop.
+  pAbout->trigger();
+  if (!grabber.Seen())
+    return 1;
+  return grabber.Saved() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::setlocale(LC_ALL, "");
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <file.png>\n", argc > 0 ? argv[0] : "screenshot_about");
+    return 2;
+  }
+  std::string path = std::filesystem::absolute(argv[1]).string();
+
+  std::string config = (std::filesystem::temp_directory_path() / "kem-screenshot-XXXXXX").string();
+  if (!mkdtemp(config.data())) {
+    std::perror("screenshot_about: mkdtemp");
+    return 2;
+  }
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+  AfxSetResourceModule(&KemResources());
+  // The application sees no arguments: the file name is the tool's.
+  char* appArgv[] = {argv[0], nullptr};
+  int nResult = 2;
+  if (AfxWinInit(1, appArgv)) {
+    nResult = Run(QString::fromLocal8Bit(path.c_str()));
+    if (CWnd* pMainWnd = AfxGetMainWnd())
+      pMainWnd->SendMessage(WM_CLOSE);
+  }
+  AfxWinTerm();
+
+  std::error_code ec;
+  std::filesystem::remove_all(config, ec);
+  return nResult;
+}
