@@ -72,6 +72,8 @@ BOOL CStdioFile::ReadString(CString& rString) {
 }
 
 void CStdioFile::Put(const char* p, std::size_t n) {
+  if (n == 0)  // an empty text may come without any storage behind it
+    return;
   if (!m_write.Data())
     m_write.Resize(kMinBuffer);
   if (n > m_write.Size() - m_nWriteUsed) {
