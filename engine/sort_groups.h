@@ -69,6 +69,12 @@ void SortGroups(RandomIt first, RandomIt last) {
     std::size_t to = start;
     for (;;) {
       std::size_t from = entries[to].m_nIndex;
+      // The next step reads both the entry and the group at "from"; asking
+      // for them together lets the two memory reads overlap.
+      const auto* pNext = &first[static_cast<std::ptrdiff_t>(from)];
+      __builtin_prefetch(&entries[from]);
+      __builtin_prefetch(pNext);
+      __builtin_prefetch(reinterpret_cast<const char*>(pNext) + sizeof(*pNext) - 1);
       entries[to].m_nIndex = static_cast<std::uint32_t>(to);
       if (from == start) {
         first[static_cast<std::ptrdiff_t>(to)] = std::move(held);

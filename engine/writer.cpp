@@ -24,7 +24,19 @@ void Go1::WriteOutput() {
     }
   }
 
+  // The groups' lines lie scattered in memory after the sort: ask for those
+  // of a group a few places ahead while the current one is copied.
+  constexpr int kLookAhead = 8;
+  auto ahead = m_groups.begin();
+  for (int i = 0; i < kLookAhead && ahead != m_groups.end(); ++i)
+    ++ahead;
   for (const CLineGroup& group : m_groups) {
+    if (ahead != m_groups.end()) {
+      std::string_view text = ahead->GetLinesText();
+      for (std::size_t nOffset = 0; nOffset < text.size() && nOffset < 256; nOffset += 64)
+        __builtin_prefetch(text.data() + nOffset);
+      ++ahead;
+    }
     // A line that differs from the running state takes its place and is
     // written unless it is empty.
     for (int nSlot = 0; nSlot < kSlotCount; ++nSlot) {
