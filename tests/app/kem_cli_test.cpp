@@ -1,21 +1,15 @@
 // The kem program run as a person or a script runs it: every form of its
 // command line, without a display, in a temporary folder with its settings
 // in a folder of their own.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/kem_process.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -26,58 +20,12 @@ constexpr char kInput[] = "hd\r\nlg 2\r\nly 5\r\nx 1\r\nlg 1\r\nx 2\r\n";
 constexpr char kOutput[] = "hd\r\nlg 1\r\nly 5\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\nly 5\r\n";
 constexpr char kOrganization[] = "Local AppWizard-Generated Applications";
 
-struct KemRun {
-  int exitCode = -1;  // -1 when kem did not exit by itself
-  std::string err;    // standard error
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Runs kem with the arguments in the folder, headless, with UTF-8 messages;
-// a run that has not ended after a minute is killed.
-KemRun RunKem(const fs::path& folder, const std::vector<std::string>& args, const std::string& configHome) {
-  fs::path errPath = folder.parent_path() / (folder.filename().string() + ".err");
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0)
-      _exit(126);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(err, 2);
-    std::vector<std::string> env = {"LANG=C.UTF-8", "HOME=" + folder.string(), "XDG_CONFIG_HOME=" + configHome,
-                                    "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-      envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argStrings = {KEM_EXECUTABLE};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argStrings)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execve(KEM_EXECUTABLE, argv.data(), envp.data());
-    _exit(127);
-  }
-  KemRun run;
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "kem did not end by itself";
-      return run;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (WIFEXITED(status))
-    run.exitCode = WEXITSTATUS(status);
-  run.err = ReadFile(errPath);
-  fs::remove(errPath);
-  return run;
+// Runs kem with the arguments in the folder, headless, with its settings under configHome.
+KemRunResult RunKem(const fs::path& folder, const std::vector<std::string>& args, const std::string& configHome) {
+  KemRunOptions options;
+  options.args = args;
+  options.configHome = configHome;
+  return RunKemIn(folder, options);
 }
 
 // What a row of the command-line table must give.
@@ -112,7 +60,7 @@ TEST_P(CommandLineRowTest, BehavesAsTheTableSays) {
   std::vector<std::string> args;
   for (const std::string& arg : row.args)
     args.push_back(Expand(arg, dir));
-  KemRun run = RunKem(folder.Path(), args, config);
+  KemRunResult run = RunKem(folder.Path(), args, config);
 
   EXPECT_EQ(run.exitCode, 0) << row.why;
   EXPECT_EQ(run.err, Expand(row.err, dir)) << row.why;
@@ -125,7 +73,7 @@ TEST_P(CommandLineRowTest, BehavesAsTheTableSays) {
   if (!row.settingsKept) {
     EXPECT_FALSE(fs::exists(settings.parent_path())) << row.why << ": the empty organization folder goes too";
   }
-  std::string text = ReadFile(settings);
+  std::string text = ReadWholeFile(settings);
   EXPECT_EQ(text.find("PreviewPages=2") != std::string::npos, row.settingsKept) << row.why;
   if (row.recentFile1.empty()) {
     EXPECT_EQ(text.find("File1="), std::string::npos) << row.why;
@@ -169,7 +117,7 @@ TEST(KemRunTest, EndsByItselfWithAndWithoutInput) {
     TempFolder folder;
     if (c.withInput)
       folder.Write("temp.txt", kInput);
-    KemRun run = RunKem(folder.Path(), {}, folder.Path().string() + "/.config");
+    KemRunResult run = RunKem(folder.Path(), {}, folder.Path().string() + "/.config");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(folder.Read("jwc_temp.txt"), c.output);
@@ -183,7 +131,7 @@ TEST(KemRunTest, SettingsThatCannotBeWrittenDoNotStopTheConversion) {
   folder.Write("temp.txt", kInput);
   // A file where the settings folder should be.
   folder.Write("config", "");
-  KemRun run = RunKem(folder.Path(), {}, folder.Path().string() + "/config");
+  KemRunResult run = RunKem(folder.Path(), {}, folder.Path().string() + "/config");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(folder.Read("jwc_temp.txt"), kOutput);
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "reported once: " << run.err;

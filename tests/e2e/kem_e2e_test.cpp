@@ -2,81 +2,23 @@
 // script would run it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/kem_process.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-struct Result {
-  int exitCode = -1;   // -1 when the process did not exit normally
-  std::string err;     // what it wrote to standard error
-  std::string out;     // what it wrote to standard output
-};
+using Result = KemRunResult;
 
-struct RunOptions {
-  std::vector<std::string> env = {"LANG=C.UTF-8"};
-  rlim_t fileSizeLimit = RLIM_INFINITY;
-};
-
-// Runs kem in the folder with a clean environment (no display); a run that
-// has not ended after a minute is killed and reported as hung.
-Result RunKem(const TempFolder& folder, const RunOptions& options = {}) {
-  const std::filesystem::path errPath = folder.Path().parent_path() / (folder.Path().filename().string() + ".err");
-  const std::filesystem::path outPath = folder.Path().parent_path() / (folder.Path().filename().string() + ".out");
-  std::vector<std::string> env = options.env;
-  env.push_back("HOME=" + folder.Path().string());
-  env.push_back("XDG_CONFIG_HOME=" + (folder.Path() / ".config").string());
-  env.push_back("PATH=/usr/bin:/bin");
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.Path().c_str()) != 0)
-      _exit(126);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(err, 2);
-    dup2(out, 1);
-    rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::vector<char*> envp;
-    for (std::string& entry : env)
-      envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(KEM_EXECUTABLE), nullptr};
-    execve(KEM_EXECUTABLE, argv, envp.data());
-    _exit(127);
-  }
-  Result result;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "kem did not end by itself";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (WIFEXITED(status))
-    result.exitCode = WEXITSTATUS(status);
-  std::ifstream errIn(errPath, std::ios::binary), outIn(outPath, std::ios::binary);
-  result.err.assign(std::istreambuf_iterator<char>(errIn), {});
-  result.out.assign(std::istreambuf_iterator<char>(outIn), {});
-  std::filesystem::remove(errPath);
-  std::filesystem::remove(outPath);
-  return result;
-}
+// Runs kem in the folder, headless, with the options.
+Result RunKem(const TempFolder& folder, const KemRunOptions& options = {}) { return RunKemIn(folder.Path(), options); }
 
 std::string Crlf(std::initializer_list<const char*> lines) {
   std::string text;
@@ -159,7 +101,7 @@ TEST(KemEndToEndTest, AnInputHeldByAnotherRunIsNotRead) {
 
 TEST(KemEndToEndTest, MessagesFollowTheLocale) {
   TempFolder folder;
-  RunOptions plainC;
+  KemRunOptions plainC;
   plainC.env = {"LANG=C", "LC_ALL=C"};  // an ASCII locale is taken as UTF-8
   EXPECT_EQ(RunKem(folder, plainC).err, "Kem: temp.txt: " + kNoFile + "\n");
 }
@@ -171,7 +113,7 @@ TEST(KemEndToEndTest, AnOutputThatCannotBeWrittenKeepsTheOldOne) {
     input += "lg " + std::to_string(i % 7) + "\r\n0 0 10 10 20 20\r\n";
   folder.Write("temp.txt", input);
   folder.Write("jwc_temp.txt", "old output");
-  RunOptions limited;
+  KemRunOptions limited;
   limited.fileSizeLimit = 4096;
   Result result = RunKem(folder, limited);
   EXPECT_NE(result.exitCode, 0);

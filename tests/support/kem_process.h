@@ -1,0 +1,111 @@
+// Runs the kem executable as a person or a script runs it: in a folder, with
+// arguments, a clean environment without a display, and optionally under
+// resource limits or as an unprivileged user. A run that has not ended after
+// a minute is killed and counted as hung.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct KemRunOptions {
+  std::vector<std::string> args;                    // after the program name
+  std::vector<std::string> env = {"LANG=C.UTF-8"};  // besides HOME, XDG_CONFIG_HOME and PATH
+  std::string configHome;                           // XDG_CONFIG_HOME; default: <folder>/.config
+  rlim_t fileSizeLimit = RLIM_INFINITY;             // RLIMIT_FSIZE, bytes
+  rlim_t addressSpaceLimit = RLIM_INFINITY;         // RLIMIT_AS, bytes
+  bool unprivileged = false;                        // run as "nobody" when the tests run as root
+};
+
+struct KemRunResult {
+  int exitCode = -1;  // -1 when kem did not exit by itself
+  std::string err;    // standard error
+  std::string out;    // standard output
+};
+
+// The user id of "nobody", which file permissions apply to.
+inline constexpr uid_t kNobody = 65534;
+
+inline std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline KemRunResult RunKemIn(const std::filesystem::path& folder, const KemRunOptions& options = {}) {
+  const std::filesystem::path errPath = folder.parent_path() / (folder.filename().string() + ".err");
+  const std::filesystem::path outPath = folder.parent_path() / (folder.filename().string() + ".out");
+  std::vector<std::string> env = options.env;
+  env.push_back("HOME=" + folder.string());
+  env.push_back("XDG_CONFIG_HOME=" + (options.configHome.empty() ? (folder / ".config").string() : options.configHome));
+  env.push_back("PATH=/usr/bin:/bin");
+  std::vector<std::string> argStrings = {KEM_EXECUTABLE};
+  argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || out < 0)
+      _exit(125);
+    dup2(err, 2);
+    dup2(out, 1);
+    if (options.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      _exit(124);
+    if (chdir(folder.c_str()) != 0)
+      _exit(126);
+    rlimit fsize{options.fileSizeLimit, options.fileSizeLimit};
+    rlimit as{options.addressSpaceLimit, options.addressSpaceLimit};
+    if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0)
+      _exit(123);
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+      envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& arg : argStrings)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execve(KEM_EXECUTABLE, argv.data(), envp.data());
+    _exit(127);
+  }
+  KemRunResult result;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "kem did not end by itself";
+      status = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (status != -1 && WIFEXITED(status))
+    result.exitCode = WEXITSTATUS(status);
+  result.err = ReadWholeFile(errPath);
+  result.out = ReadWholeFile(outPath);
+  std::filesystem::remove(errPath);
+  std::filesystem::remove(outPath);
+  return result;
+}
+
+// TRUE in a build with AddressSanitizer, which reserves more address space
+// than any limit a test could set.
+inline constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
