@@ -3,6 +3,7 @@
 // arguments. Each case checks what the user sees, the exit code and every
 // file afterwards.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,31 @@ TEST(KemFailureTest, AnOutputInAFolderWithoutWriteRightsKeepsTheOldOne) {
   KemRunResult result = RunInReadOnlyFolder(folder, config);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err.rfind("Kem: jwc_temp.txt: ", 0), 0u) << result.err;
+  EXPECT_EQ(LineCount(result.err), 1u) << result.err;
+  EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
+  EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
+}
+
+TEST(KemFailureTest, AFullDiskKeepsTheOldOutput) {
+  TempFolder folder;
+  // A file system of 64 KiB of its own: the input fits, its output does not.
+  if (mount("tmpfs", folder.Path().c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+    GTEST_SKIP() << "a small file system cannot be mounted here (needs root)";
+  struct Unmount {
+    const fs::path& path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{folder.Path()};
+  std::string input;
+  while (input.size() < 36 * 1024)
+    input += "lg " + std::to_string(input.size() % 11) + "\r\n0 0 10 10 20 20\r\n";
+  folder.Write("temp.txt", input);
+  folder.Write("jwc_temp.txt", "old output");
+  KemRunOptions options;
+  TempFolder config;  // the settings elsewhere: the small disk is for the output
+  options.configHome = config.Path().string();
+  KemRunResult result = RunKemIn(folder.Path(), options);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err.rfind("Kem: " + (folder.Path() / "jwc_temp.txt").string() + ": ", 0), 0u) << result.err;
   EXPECT_EQ(LineCount(result.err), 1u) << result.err;
   EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
   EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
