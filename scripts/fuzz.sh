@@ -60,7 +60,7 @@ TMPDIR=$work/tmp \
 ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}" \
   "$build/fuzz/kem_conversion_fuzzer" "$work/corpus" \
-  -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  -max_total_time="$seconds" -max_len=4096 -len_control=0 -timeout=10 -rss_limit_mb=2048 \
   -dict="$top/fuzz/kem.dict" -artifact_prefix="$findings/" -print_final_stats=1 \
   > "$log" 2>&1 || status=$?
 

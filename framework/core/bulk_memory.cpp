@@ -4,14 +4,52 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "framework/core/exceptions.h"
+
+// Under AddressSanitizer every block comes from the ordinary heap, where the
+// sanitizer guards both ends, and the arena gives every request a block of
+// its own: mapped memory and sub-allocation would hide overruns from it.
+#if defined(__SANITIZE_ADDRESS__)
+#define KEM_GUARDED_BULK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KEM_GUARDED_BULK 1
+#endif
+#endif
+#ifndef KEM_GUARDED_BULK
+#define KEM_GUARDED_BULK 0
+#endif
 
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 }  // namespace
+
+#if KEM_GUARDED_BULK
+
+void* AllocateBulk(std::size_t nBytes) {
+  void* p = std::calloc(1, nBytes);
+  if (!p)
+    AfxThrowMemoryException();
+  return p;
+}
+
+void* ReallocateBulk(void* pBlock, std::size_t nOldBytes, std::size_t nNewBytes) {
+  void* p = std::realloc(pBlock, nNewBytes);
+  if (!p)
+    AfxThrowMemoryException();
+  if (nNewBytes > nOldBytes)
+    std::memset(static_cast<char*>(p) + nOldBytes, 0, nNewBytes - nOldBytes);
+  return p;
+}
+
+void FreeBulk(void* pBlock, std::size_t) noexcept { std::free(pBlock); }
+
+#else
 
 void* AllocateBulk(std::size_t nBytes) {
   // Blocks of a huge page or more start on a huge page boundary, so that all
@@ -46,6 +84,8 @@ void FreeBulk(void* pBlock, std::size_t nBytes) noexcept {
     ::munmap(pBlock, nBytes);
 }
 
+#endif
+
 CBulkArena::~CBulkArena() {
   while (m_pChunks) {
     Chunk* pNext = m_pChunks->m_pNext;
@@ -60,11 +100,14 @@ void* CBulkArena::Allocate(std::size_t nBytes, std::size_t nAlign) {
     return reinterpret_cast<char*>((address + nAlign - 1) & ~(std::uintptr_t(nAlign) - 1));
   };
   char* p = m_pFree ? aligned(m_pFree) : nullptr;
-  if (!p || nBytes > static_cast<std::size_t>(m_pEnd - p)) {
+  if (KEM_GUARDED_BULK || !p || nBytes > static_cast<std::size_t>(m_pEnd - p)) {
     const std::size_t header = (sizeof(Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-    // Chunks grow with the arena, so that a small container stays small.
+    // Chunks grow with the arena, so that a small container stays small; a
+    // guarded chunk holds the request alone and ends where it ends.
     std::size_t size = std::min(kChunkBytes, std::max<std::size_t>(std::size_t(64) << 10, m_nAllocated));
-    while (size < header + nBytes + nAlign)
+    if (KEM_GUARDED_BULK)
+      size = header + nBytes + (nAlign > alignof(std::max_align_t) ? nAlign : 0);
+    while (size < header + nBytes + (nAlign > alignof(std::max_align_t) ? nAlign : 0))
       size *= 2;
     auto* pChunk = static_cast<Chunk*>(AllocateBulk(size));
     pChunk->m_pNext = m_pChunks;
