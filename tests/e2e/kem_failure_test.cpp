@@ -3,14 +3,18 @@
 // arguments. Each case checks what the user sees, the exit code and every
 // file afterwards.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/kem_process.h"
@@ -150,6 +154,46 @@ TEST(KemFailureTest, AnInputThatCannotBeReadGivesTheMessageAndAnOutput) {
     EXPECT_EQ(result.err, "Kem: " + name + ": " + kNoFile + "\n") << c.why;
     EXPECT_EQ(folder.Read("jwc_temp.txt"), "hd\r\n") << c.why;
   }
+}
+
+TEST(KemFailureTest, ReadingThatFailsHalfWayKeepsTheGroupsInCommitOrder) {
+  // The input is a terminal: kem reads what was typed, then the other end
+  // goes away and the next read fails with an I/O error.
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string slaveName = ptsname(master);
+  int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  // kem must not inherit the other end, or it would never close.
+  ASSERT_EQ(fcntl(master, F_SETFD, FD_CLOEXEC), 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);  // the bytes as they are, no line editing
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  const std::string typed = "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\nlg 3\r\nx 3\r\n";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+
+  TempFolder folder;
+  fs::create_symlink(slaveName, folder.Path() / "temp.txt");
+  KemProcess process = StartKem(folder.Path());
+  // Once kem has taken every byte, the terminal's other end closes.
+  int waiting = 1;
+  for (int i = 0; i < 2000 && waiting > 0 && IsRunning(process); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(ioctl(slave, FIONREAD, &waiting), 0);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  close(master);
+  KemRunResult result = WaitForKem(process);
+  close(slave);
+
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "Kem: " + (folder.Path() / "temp.txt").string() + ": " + kNoFile + "\n");
+  // The groups committed before the failure, unordered; the one being
+  // filled ("lg 3") is not among them.
+  EXPECT_EQ(folder.Read("jwc_temp.txt"), "hd\r\nlg 2\r\nx 1\r\nlg 1\r\nx 2\r\nlg 2\r\n");
 }
 
 TEST(KemFailureTest, BrokenSettingsAreReportedOnceAndTheConversionRuns) {

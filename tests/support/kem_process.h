@@ -42,9 +42,17 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline KemRunResult RunKemIn(const std::filesystem::path& folder, const KemRunOptions& options = {}) {
-  const std::filesystem::path errPath = folder.parent_path() / (folder.filename().string() + ".err");
-  const std::filesystem::path outPath = folder.parent_path() / (folder.filename().string() + ".out");
+// A run of kem that has been started and not yet waited for.
+struct KemProcess {
+  pid_t pid = -1;
+  std::filesystem::path errPath;  // where its standard error goes
+  std::filesystem::path outPath;  // where its standard output goes
+};
+
+inline KemProcess StartKem(const std::filesystem::path& folder, const KemRunOptions& options = {}) {
+  KemProcess process;
+  process.errPath = folder.parent_path() / (folder.filename().string() + ".err");
+  process.outPath = folder.parent_path() / (folder.filename().string() + ".out");
   std::vector<std::string> env = options.env;
   env.push_back("HOME=" + folder.string());
   env.push_back("XDG_CONFIG_HOME=" + (options.configHome.empty() ? (folder / ".config").string() : options.configHome));
@@ -52,10 +60,10 @@ inline KemRunResult RunKemIn(const std::filesystem::path& folder, const KemRunOp
   std::vector<std::string> argStrings = {KEM_EXECUTABLE};
   argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
 
-  pid_t pid = fork();
-  if (pid == 0) {
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  process.pid = fork();
+  if (process.pid == 0) {
+    int err = open(process.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = open(process.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err < 0 || out < 0)
       _exit(125);
     dup2(err, 2);
@@ -79,13 +87,23 @@ inline KemRunResult RunKemIn(const std::filesystem::path& folder, const KemRunOp
     execve(KEM_EXECUTABLE, argv.data(), envp.data());
     _exit(127);
   }
+  return process;
+}
+
+// TRUE while the run has not ended.
+inline bool IsRunning(const KemProcess& process) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(process.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+inline KemRunResult WaitForKem(const KemProcess& process) {
   KemRunResult result;
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  while (waitpid(process.pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      kill(process.pid, SIGKILL);
+      waitpid(process.pid, &status, 0);
       ADD_FAILURE() << "kem did not end by itself";
       status = -1;
       break;
@@ -94,11 +112,15 @@ inline KemRunResult RunKemIn(const std::filesystem::path& folder, const KemRunOp
   }
   if (status != -1 && WIFEXITED(status))
     result.exitCode = WEXITSTATUS(status);
-  result.err = ReadWholeFile(errPath);
-  result.out = ReadWholeFile(outPath);
-  std::filesystem::remove(errPath);
-  std::filesystem::remove(outPath);
+  result.err = ReadWholeFile(process.errPath);
+  result.out = ReadWholeFile(process.outPath);
+  std::filesystem::remove(process.errPath);
+  std::filesystem::remove(process.outPath);
   return result;
+}
+
+inline KemRunResult RunKemIn(const std::filesystem::path& folder, const KemRunOptions& options = {}) {
+  return WaitForKem(StartKem(folder, options));
 }
 
 // TRUE in a build with AddressSanitizer, which reserves more address space
