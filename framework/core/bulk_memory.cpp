@@ -23,12 +23,6 @@
 #define KEM_GUARDED_BULK 0
 #endif
 
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-}  // namespace
-
 #if KEM_GUARDED_BULK
 
 void* AllocateBulk(std::size_t nBytes) {
@@ -50,6 +44,12 @@ void* ReallocateBulk(void* pBlock, std::size_t nOldBytes, std::size_t nNewBytes)
 void FreeBulk(void* pBlock, std::size_t) noexcept { std::free(pBlock); }
 
 #else
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+}  // namespace
 
 void* AllocateBulk(std::size_t nBytes) {
   // Blocks of a huge page or more start on a huge page boundary, so that all
