@@ -72,32 +72,6 @@ bytes_of() {  # 10M -> 10000000
 
 # ---- tools ---------------------------------------------------------------
 
-ensure_packages() {
-  local missing=() p
-  command -v cmake >/dev/null || missing+=(cmake)
-  command -v ninja >/dev/null || missing+=(ninja-build)
-  command -v c++ >/dev/null || missing+=(g++)
-  command -v cmp >/dev/null || missing+=(diffutils)
-  # Google Benchmark only for kem_sort_bench; the table does not need it.
-  if command -v dpkg-query >/dev/null; then
-    for p in libbenchmark-dev; do
-      dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-    done
-    # Once the window layer is in the build, configuring needs Qt 6.
-    if grep -rqs --include=CMakeLists.txt "Qt6" "$REPO/framework" "$REPO/app" "$REPO/CMakeLists.txt"; then
-      dpkg-query -W -f='${Status}' qt6-base-dev 2>/dev/null | grep -q "ok installed" || missing+=(qt6-base-dev)
-    fi
-  fi
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    say "installing ${missing[*]}"
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  else
-    die "missing packages: ${missing[*]} (install them, e.g. apt-get install ${missing[*]})"
-  fi
-}
-
 build() {
   if [ ! -f "$BUILD/build.ninja" ]; then
     say "configuring a Release build in $BUILD"
@@ -203,7 +177,8 @@ cleanup() {
 # ---- main ----------------------------------------------------------------
 
 unset DISPLAY WAYLAND_DISPLAY  # kem runs headless
-ensure_packages
+# What the build needs, cmp for the outputs and Google Benchmark for kem_sort_bench.
+"$REPO/scripts/setup.sh" diffutils libbenchmark-dev >/dev/null
 build
 mkdir -p "$SCRATCH/inputs"
 trap cleanup EXIT

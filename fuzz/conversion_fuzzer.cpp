@@ -106,15 +106,6 @@ std::string ReadWholeFile(const char* name) {
   return bytes;
 }
 
-// The body lines of a text, counted, as the plain model tells them apart.
-std::map<std::string, int> BodyLines(const std::string& text) {
-  std::map<std::string, int> counts;
-  for (const std::string& line : plain_model::Lines(text))
-    if (plain_model::SlotOf(plain_model::FirstWord(line)) == -1)
-      ++counts[line];
-  return counts;
-}
-
 // (a): "hd" first, and CR LF after every line.
 void CheckLineEnds(const std::string& input, const std::string& output) {
   if (output.compare(0, 4, "hd\r\n") != 0)
@@ -130,8 +121,8 @@ void CheckLineEnds(const std::string& input, const std::string& output) {
 
 // (b): the same body lines, each as often.
 void CheckBodyLines(const std::string& input, const std::string& output) {
-  const std::map<std::string, int> in = BodyLines(input);
-  const std::map<std::string, int> out = BodyLines(output);
+  const std::map<std::string, int> in = plain_model::BodyLineCounts(input);
+  const std::map<std::string, int> out = plain_model::BodyLineCounts(output);
   if (in == out)
     return;
   std::string detail;

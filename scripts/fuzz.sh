@@ -15,26 +15,12 @@ esac
 build=$top/build/fuzz
 findings=$build/findings
 
-# Installs the Debian packages given when they are missing.
-install_missing() {
-  local missing=() package
-  for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}" >&2
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
-}
-
 # The compiler first, then the runtime libraries of its own version (libFuzzer
 # and the sanitizers; on Debian 12 libclang-rt-14-dev).
-install_missing cmake ninja-build clang
+"$top/scripts/install-missing.sh" cmake ninja-build clang
 major=$(clang -dumpversion | cut -d. -f1)
 runtime="$(clang -print-resource-dir)/lib/linux/libclang_rt.fuzzer-$(uname -m).a"
-[ -f "$runtime" ] || install_missing "libclang-rt-$major-dev"
+[ -f "$runtime" ] || "$top/scripts/install-missing.sh" "libclang-rt-$major-dev"
 if [ ! -f "$runtime" ]; then
   echo "fuzz.sh: libFuzzer's runtime is still missing: $runtime" >&2
   exit 1

@@ -74,12 +74,7 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
   m_strFilePath = TextFromSystem(FullPath(m_osPath));
 
   auto fail = [&](int nErrno) {
-    if (m_hFile >= 0)
-      ::close(m_hFile);
-    m_hFile = -1;
-    if (!m_osTempPath.empty())
-      ::unlink(m_osTempPath.c_str());
-    m_osTempPath.clear();
+    Abort();
     if (pError)
       *pError = CFileException(CFileException::CauseFromErrno(nErrno), nErrno, m_strFileName);
     return FALSE;

@@ -27,15 +27,6 @@ std::string Crlf(std::initializer_list<const char*> lines) {
   return text;
 }
 
-std::vector<std::string> FolderEntries(const TempFolder& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-    if (entry.path().filename() != ".config")
-      names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 const std::string kNoFile = "ファイルがありません";
 
 }  // namespace
@@ -55,7 +46,7 @@ TEST(KemEndToEndTest, ConvertsTheInputSilently) {
   // A second run over the same input gives the same bytes.
   EXPECT_EQ(RunKem(folder).exitCode, 0);
   EXPECT_EQ(folder.Read("jwc_temp.txt"), expected);
-  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".config", "jwc_temp.txt", "temp.txt"}));
 }
 
 TEST(KemEndToEndTest, LineEndRules) {
@@ -121,7 +112,7 @@ TEST(KemEndToEndTest, AnOutputThatCannotBeWrittenKeepsTheOldOne) {
   EXPECT_EQ(result.err.rfind("Kem: " + (folder.Path() / "jwc_temp.txt").string() + ": ", 0), 0u) << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
   EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
-  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".config", "jwc_temp.txt", "temp.txt"}));
 }
 
 TEST(KemEndToEndTest, AnOutputThatCannotBeCreatedIsNamed) {
@@ -131,5 +122,5 @@ TEST(KemEndToEndTest, AnOutputThatCannotBeCreatedIsNamed) {
   Result result = RunKem(folder);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err.rfind("Kem: jwc_temp.txt: ", 0), 0u) << result.err;
-  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".config", "jwc_temp.txt", "temp.txt"}));
 }

@@ -28,14 +28,6 @@ namespace fs = std::filesystem;
 const std::string kNoFile = "ファイルがありません";
 constexpr char kOrganization[] = "Local AppWizard-Generated Applications";
 
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 // Runs kem in a folder that the run may enter and read but not change, with
@@ -65,7 +57,7 @@ TEST(KemFailureTest, AnOutputInAFolderWithoutWriteRightsKeepsTheOldOne) {
   EXPECT_EQ(result.err.rfind("Kem: jwc_temp.txt: ", 0), 0u) << result.err;
   EXPECT_EQ(LineCount(result.err), 1u) << result.err;
   EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
-  EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
 }
 
 TEST(KemFailureTest, AFullDiskKeepsTheOldOutput) {
@@ -90,7 +82,7 @@ TEST(KemFailureTest, AFullDiskKeepsTheOldOutput) {
   EXPECT_EQ(result.err.rfind("Kem: " + (folder.Path() / "jwc_temp.txt").string() + ": ", 0), 0u) << result.err;
   EXPECT_EQ(LineCount(result.err), 1u) << result.err;
   EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
-  EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
 }
 
 TEST(KemFailureTest, MemoryRunningOutEndsTheRunWithoutOutput) {
@@ -118,7 +110,7 @@ TEST(KemFailureTest, MemoryRunningOutEndsTheRunWithoutOutput) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "Kem: メモリが不足しています。\n");
   EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
-  EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{".config", "jwc_temp.txt", "temp.txt"}));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".config", "jwc_temp.txt", "temp.txt"}));
 }
 
 TEST(KemFailureTest, AnInputThatCannotBeReadGivesTheMessageAndAnOutput) {

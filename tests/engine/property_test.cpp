@@ -45,15 +45,6 @@ std::string GeneratedInput(std::mt19937& random) {
   return text;
 }
 
-// The body lines of a text, counted: lines as a text-mode reader sees them.
-std::map<std::string, int> BodyLines(const std::string& text) {
-  std::map<std::string, int> counts;
-  for (const std::string& line : plain_model::Lines(text))
-    if (plain_model::SlotOf(plain_model::FirstWord(line)) == -1)
-      ++counts[line];
-  return counts;
-}
-
 }  // namespace
 
 TEST(ConversionPropertyTest, GeneratedInputs) {
@@ -73,7 +64,7 @@ TEST(ConversionPropertyTest, GeneratedInputs) {
     ASSERT_EQ(output.substr(output.size() - 2), "\r\n") << "round " << round;
     for (std::size_t p = output.find('\n'); p != std::string::npos; p = output.find('\n', p + 1))
       ASSERT_EQ(output[p - 1], '\r') << "round " << round << ": a bare LF at " << p;
-    ASSERT_EQ(BodyLines(output), BodyLines(input)) << "round " << round;
+    ASSERT_EQ(plain_model::BodyLineCounts(output), plain_model::BodyLineCounts(input)) << "round " << round;
     ASSERT_EQ(output, plain_model::Convert(input)) << "round " << round;
   }
   EXPECT_TRUE(messages.m_texts.empty());

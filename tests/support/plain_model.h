@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +66,15 @@ inline int SlotOf(const std::string& word) {
   if (Begins(word, "lw")) return 8;
   if (Begins(word, "msg") || Begins(word, "msz") || Begins(word, "#")) return 9;
   return -1;
+}
+
+// The body lines of a text, counted, as a text-mode reader sees its lines.
+inline std::map<std::string, int> BodyLineCounts(const std::string& text) {
+  std::map<std::string, int> counts;
+  for (const std::string& line : Lines(text))
+    if (SlotOf(FirstWord(line)) == -1)
+      ++counts[line];
+  return counts;
 }
 
 inline std::int32_t Number(const std::string& text) {
