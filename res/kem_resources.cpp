@@ -7,6 +7,7 @@
 
 #include "framework/core/command_ids.h"
 #include "framework/core/message_box.h"  // IDOK: the OK button
+#include "res/kem_version.h"
 #include "res/resource.h"
 
 extern const unsigned char kPng_icon128_32[];
@@ -145,7 +146,7 @@ constexpr char kDialogFont[] = "ＭＳ Ｐゴシック";
 
 constexpr CDialogItemResource kAboutItems[] = {
     {CControlKind::Static, nullptr, IDR_MAINFRAME, IDC_STATIC, 11, 17, 20, 20, WS_CHILD | WS_VISIBLE | SS_ICON},
-    {CControlKind::Static, "Kem Version 1.0", 0, IDC_STATIC, 40, 10, 119, 8,
+    {CControlKind::Static, "Kem Version " KEM_VERSION_SHORT, 0, IDC_STATIC, 40, 10, 119, 8,
      WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX},
     {CControlKind::Static, "行ｸﾞﾙｰﾌﾟ並べ替えﾌｨﾙﾀ", 0, IDC_STATIC, 40, 25, 119, 8,
      WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT},
@@ -181,18 +182,18 @@ const CIconResource kIcons[] = {
 constexpr CVersionStringResource kVersionStrings[] = {
     {"CompanyName", ""},
     {"FileDescription", "Kem ｱﾌﾟﾘｹｰｼｮﾝ"},
-    {"FileVersion", "1, 0, 0, 1"},
+    {"FileVersion", KEM_VERSION_COMMAS},
     {"InternalName", "Kem"},
     {"LegalCopyright", "Copyright (C) Kem の開発者"},
     {"LegalTrademarks", ""},
     {"OriginalFilename", "Kem.EXE"},
     {"ProductName", "Kem ｱﾌﾟﾘｹｰｼｮﾝ"},
-    {"ProductVersion", "1, 0, 0, 1"},
+    {"ProductVersion", KEM_VERSION_COMMAS},
 };
 
 constexpr CVersionResource kVersion = {
-    {1, 0, 0, 1},
-    {1, 0, 0, 1},
+    {KEM_VERSION_MAJOR, KEM_VERSION_MINOR, KEM_VERSION_PATCH, KEM_VERSION_TWEAK},
+    {KEM_VERSION_MAJOR, KEM_VERSION_MINOR, KEM_VERSION_PATCH, KEM_VERSION_TWEAK},
     0x3F,        // flags mask
     0,           // flags
     0x00000004,  // 32-bit windowing system
