@@ -7,12 +7,17 @@
 // one message and exit code 1, leaving any old output as it was.
 #include <clocale>
 #include <csignal>
+#include <optional>
 
+#include "app/usage.h"
 #include "framework/ui/resources.h"
 #include "framework/ui/win_app.h"
 #include "res/kem_resources.h"
 
 int main(int argc, char* argv[]) {
+  // "--help" and "--version" answer at once: no window, no conversion, no settings.
+  if (std::optional<int> nExitCode = AnswerHelpOrVersion(argc, argv))
+    return *nExitCode;
   std::setlocale(LC_ALL, "");
   // Over a file size limit a write must fail with an error, not end the process.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "res/kem_version.h"
 #include "support/kem_process.h"
 #include "support/temp_folder.h"
 
@@ -100,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{{"-embedding"}, true, "", true, "", "Embedding in any case: as no argument"},
         Row{{"/AUTOMATION"}, true, "", true, "", "Automation in any case: as no argument"},
         Row{{"-whatever"}, true, "", true, "", "unknown flags are ignored"},
+        Row{{"--Help"}, true, "", true, "", "only the exact word answers: another spelling is an unknown flag"},
+        Row{{"-version"}, true, "", true, "", "one dash: an unknown flag"},
+        Row{{"--help=all"}, true, "", true, "", "with a value: an unknown flag"},
         Row{{"-Unregister"}, false, kUnregistered, false, "", "unregister: settings deleted, message"},
         Row{{"/unregserver"}, false, kUnregistered, false, "", "Unregserver in any case"},
         Row{{"-Unregister", "-Embedding"}, false, "", false, "", "unregister quietly when embedded"}));
@@ -136,6 +144,62 @@ TEST(KemRunTest, SettingsThatCannotBeWrittenDoNotStopTheConversion) {
   EXPECT_EQ(folder.Read("jwc_temp.txt"), kOutput);
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "reported once: " << run.err;
   EXPECT_NE(run.err.find("設定を"), std::string::npos) << run.err;
+}
+
+// "--help" and "--version" answer on standard output and touch nothing: no
+// conversion, no settings, no window (the runs have no display).
+TEST(KemHelpTest, HelpAndVersionAnswerAndDoNothingElse) {
+  const std::string kVersion = std::string("kem ") + KEM_VERSION + "\n";
+  struct {
+    std::vector<std::string> args;
+    bool usage;  // the usage is written; otherwise the version
+    const char* why;
+  } cases[] = {
+      {{"--version"}, false, "the version"},
+      {{"--help"}, true, "the usage"},
+      {{"doc.txt", "--help"}, true, "anywhere on the line, before everything else"},
+      {{"-Unregister", "--help"}, true, "a flag that would delete the settings does nothing"},
+      {{"--version", "--help"}, false, "the first of the two decides"},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    folder.Write("temp.txt", kInput);
+    folder.Write("doc.txt", "any text");
+    fs::path config = folder.Path() / ".config";
+    KemRunResult run = RunKem(folder.Path(), c.args, config.string());
+    EXPECT_EQ(run.exitCode, 0) << c.why;
+    EXPECT_EQ(run.err, "") << c.why;
+    if (c.usage) {
+      EXPECT_TRUE(run.out.starts_with("Usage: kem [FILE]\n")) << c.why << ": " << run.out;
+      for (const char* word : {"temp.txt", "jwc_temp.txt", "--help", "--version", "man kem"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << c.why << ": " << word;
+    } else {
+      EXPECT_EQ(run.out, kVersion) << c.why;
+    }
+    EXPECT_FALSE(folder.Exists("jwc_temp.txt")) << c.why << ": no conversion";
+    EXPECT_FALSE(fs::exists(config)) << c.why << ": no settings read or written";
+    EXPECT_EQ(folder.Read("doc.txt"), "any text") << c.why;
+  }
+}
+
+// An answer that cannot reach standard output is a failure, not a success.
+TEST(KemHelpTest, AnAnswerThatCannotBeWrittenFails) {
+  struct {
+    const char* redirection;
+    const char* why;
+  } cases[] = {
+      {">&-", "standard output closed"},
+      {">/dev/full", "a full device"},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    std::string command = "cd '" + folder.Path().string() + "' && '" KEM_EXECUTABLE "' --version " +
+                          c.redirection + " 2>/dev/null";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.why;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << c.why;
+    EXPECT_FALSE(folder.Exists("jwc_temp.txt")) << c.why;
+  }
 }
 
 }  // namespace
