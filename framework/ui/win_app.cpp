@@ -17,6 +17,7 @@
 #include "framework/ui/frame_wnd.h"
 #include "framework/ui/qt_support.h"
 #include "framework/ui/resources.h"
+#include "framework/ui/translations.h"
 
 KEM_IMPLEMENT_RUNTIME_CLASS(CWinApp, CCmdTarget)
 
@@ -381,6 +382,7 @@ BOOL AfxWinInit(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
   g_bHasDisplay = !IsHeadlessPlatform(QGuiApplication::platformName());
   RegisterDialogFontSubstitutes();
+  InstallQtTranslations();
   AfxSetMessagePresenter(g_bHasDisplay ? &g_windowedPresenter : nullptr);
 
   if (pApp) {
