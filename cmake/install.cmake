@@ -1,0 +1,53 @@
+# Installing kem: the program, its manual page and the README, under any prefix
+# (cmake --install <build> --prefix <dir>; DESTDIR is honoured), and the Debian
+# package made from the same rules (cpack -G DEB in a Release build). Nothing of
+# the tests, the benchmarks or the tools is installed.
+include(GNUInstallDirs)
+
+install(TARGETS kem RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual page carries the project's version; it is installed compressed,
+# as Debian keeps manual pages (man reads both forms).
+set(KEM_MANUAL_PAGE ${PROJECT_BINARY_DIR}/docs/kem.1)
+configure_file(${PROJECT_SOURCE_DIR}/docs/kem.1.in ${KEM_MANUAL_PAGE} @ONLY)
+find_program(KEM_GZIP gzip REQUIRED)
+execute_process(COMMAND ${KEM_GZIP} -9 -n -c ${KEM_MANUAL_PAGE} OUTPUT_FILE ${KEM_MANUAL_PAGE}.gz
+                RESULT_VARIABLE gzipResult)
+if(NOT gzipResult EQUAL 0)
+  message(FATAL_ERROR "Compressing the manual page failed: ${gzipResult}")
+endif()
+install(FILES ${KEM_MANUAL_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The README with the pictures it shows.
+set(KEM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kem)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${KEM_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/error-box.png ${PROJECT_SOURCE_DIR}/docs/about-box.png
+        DESTINATION ${KEM_DOC_DIR}/docs)
+
+# ---- The Debian package: kem_<version>_amd64.deb ----
+
+set(KEM_PACKAGE_MAINTAINER "Kem developers" CACHE STRING
+    "The Debian package's Maintainer field: a name and an address in angle brackets")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kem)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${KEM_PACKAGE_MAINTAINER}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "orders the line groups of temp.txt into jwc_temp.txt
+Started in a directory, kem reads temp.txt, gathers its body lines into groups
+that share one set of attribute lines, orders the groups by a numeric key,
+writes jwc_temp.txt beside it and ends by itself. It is a one-shot batch
+filter with a small Qt window around it, and runs the same way with or
+without a display.")
+# Depends: worked out from the libraries the program is linked with (Qt 6
+# Widgets among them), by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The font the dialogs are sized for (their font is taken from IPA P Gothic),
+# and Qt's translations of its own dialogs (Open, Save As) for the user's
+# language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, qt6-translations-l10n")
+include(CPack)
