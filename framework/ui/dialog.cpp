@@ -1,7 +1,12 @@
 #include "framework/ui/dialog.h"
 
 #include <QDialog>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 #include "framework/core/message_box.h"
 #include "framework/ui/dialog_template.h"
@@ -28,6 +33,38 @@ public:
 private:
   CDialog* m_pOwner;  // the dialog object; outlives the widget
 };
+
+// The top-left corner of a window's client area on the screen. A frame's menu
+// bar is no part of its client area.
+QPoint ClientOrigin(QWidget* pWidget) {
+  QPoint origin(0, 0);
+  if (auto* pFrame = qobject_cast<QMainWindow*>(pWidget))
+    if (QWidget* pMenuBar = pFrame->menuWidget(); pMenuBar && !pMenuBar->isHidden())
+      origin.setY(pMenuBar->geometry().bottom() + 1);
+  return pWidget->mapToGlobal(origin);
+}
+
+// Places a dialog where its template puts it: the template's position, in
+// dialog units, counts from the owner's client area (from the screen's corner
+// without an owner), as dialog templates are placed. It is kept on the screen,
+// so that no part of it is out of reach.
+void PlaceDialog(QDialog* pDialog, const CDialogResource& dlg, QWidget* pOwner) {
+  QSize offset = DialogUnitsToPixels(dlg, dlg.m_x, dlg.m_y);
+  QScreen* pScreen = pOwner ? pOwner->screen() : QGuiApplication::primaryScreen();
+  QRect available = pScreen ? pScreen->availableGeometry() : QRect();
+  QPoint pos = (pOwner ? ClientOrigin(pOwner) : available.topLeft()) + QPoint(offset.width(), offset.height());
+  if (!available.isEmpty()) {
+    // The whole window, frame included, as far as the frame is known yet.
+    pDialog->winId();
+    QMargins frame = pDialog->windowHandle() ? pDialog->windowHandle()->frameMargins() : QMargins();
+    QSize extent = pDialog->size().grownBy(frame);
+    QPoint last = available.bottomRight() + QPoint(1, 1) - QPoint(extent.width(), extent.height());
+    pos.setX(std::clamp(pos.x(), available.left(), std::max(available.left(), last.x())));
+    pos.setY(std::clamp(pos.y(), available.top(), std::max(available.top(), last.y())));
+  }
+  // An explicit position also keeps Qt from centring the dialog over its owner.
+  pDialog->move(pos);
+}
 
 }  // namespace
 
@@ -80,6 +117,7 @@ INT_PTR CDialog::DoModal() {
     pOwner->GetWidget()->winId();
     pWidget->windowHandle()->setTransientParent(pOwner->GetWidget()->windowHandle());
   }
+  PlaceDialog(pWidget, *pTemplate, pOwner ? pOwner->GetWidget() : nullptr);
 
   if (OnInitDialog())
     pWidget->setFocus();

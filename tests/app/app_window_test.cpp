@@ -209,6 +209,23 @@ TEST_F(AppWindowTest, TheAboutBoxIsModalOverADisabledMainWindow) {
   }
 }
 
+// Its template puts the About box at 0,0 of the frame's client area: right
+// under the menu bar, where the view begins, not centred over the frame.
+TEST_F(AppWindowTest, TheAboutBoxStandsAtTheCornerOfTheFramesClientArea) {
+  m_pFrame->GetWidget()->move(120, 90);
+  DrainEvents();
+  QPoint pos;
+  WhenModal([&](QWidget* pModal) {
+    pos = pModal->frameGeometry().topLeft();
+    pModal->close();
+  });
+  Items(m_pFrame->GetMenuPopups().at(2)).at(0)->trigger();
+  DrainEvents();
+  QPoint clientCorner = m_pFrame->GetActiveView()->GetWidget()->mapToGlobal(QPoint(0, 0));
+  EXPECT_GT(clientCorner.y(), m_pFrame->GetWidget()->mapToGlobal(QPoint(0, 0)).y()) << "below the menu bar";
+  EXPECT_EQ(pos, clientCorner);
+}
+
 TEST_F(AppWindowTest, ClosingNeverAsksToSave) {
   m_folder.Write("doc.txt", "text");
   RecordedMessages messages;

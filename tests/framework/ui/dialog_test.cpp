@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <functional>
@@ -75,6 +77,42 @@ TEST(DialogTest, BuildsTheTemplatesCaptionAndTexts) {
   DrainEvents();
   EXPECT_EQ(caption, QString::fromUtf8("Kemのﾊﾞｰｼﾞｮﾝ情報"));
   EXPECT_TRUE(texts.contains(QStringLiteral("Kem Version 1.0")));
+}
+
+// The About box's template puts it at 0,0: the top-left corner of its owner's
+// client area, or of the screen without an owner; never off the screen.
+TEST(DialogTest, StandsAtItsTemplatesPlaceFromTheOwnersClientArea) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(AfxGetMainWnd(), nullptr) << "no main window stands in for a missing owner";
+  struct {
+    bool withOwner;
+    QPoint ownerPos;  // where the owner's window stands
+    std::function<QPoint(QWidget* pOwner, QSize size)> expected;  // from the dialog's size, frame included
+    const char* why;
+  } cases[] = {
+      {true, {150, 100}, [](QWidget* pOwner, QSize) { return pOwner->mapToGlobal(QPoint(0, 0)); },
+       "at the owner's client area's corner"},
+      {true, screen.bottomRight() - QPoint(40, 30),
+       [&](QWidget*, QSize size) { return screen.bottomRight() + QPoint(1, 1) - QPoint(size.width(), size.height()); },
+       "the owner near the screen's corner: moved back onto the screen"},
+      {false, {}, [&](QWidget*, QSize) { return screen.topLeft(); }, "no owner: the screen's corner"},
+  };
+  for (const auto& c : cases) {
+    COwnerWnd owner;
+    owner.GetWidget()->move(c.ownerPos);
+    owner.ShowWindow(SW_SHOW);
+    QPoint pos;
+    QSize size;
+    WhenModal([&](QWidget* pModal) {
+      pos = pModal->frameGeometry().topLeft();
+      size = pModal->frameGeometry().size();
+      pModal->close();
+    });
+    CDialog dialog(IDD_ABOUTBOX, c.withOwner ? &owner : nullptr);
+    dialog.DoModal();
+    DrainEvents();
+    EXPECT_EQ(pos, c.expected(owner.GetWidget(), size)) << c.why;
+  }
 }
 
 TEST(DialogTest, AMissingTemplateGivesMinusOne) {
