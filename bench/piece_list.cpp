@@ -157,6 +157,61 @@ CClass Classify(std::string_view line) {
   return {Kind::Body, -1};
 }
 
+// The piece list as it is written: buffered, its piece count put in place
+// at the end.
+class CListFile {
+public:
+  explicit CListFile(const std::string& path) : m_path(path) {
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (m_fd < 0)
+      Fail(errno);
+    m_buf.assign(kPieceMagic, sizeof kPieceMagic);
+  }
+  CListFile(const CListFile&) = delete;
+  CListFile& operator=(const CListFile&) = delete;
+
+  void Put(std::uint64_t n) {
+    for (int i = 0; i < 8; ++i)
+      m_buf.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
+    if (m_buf.size() >= (1 << 20))
+      Flush();
+  }
+
+  // Writes out the rest, and the piece count into the header.
+  void Finish(std::uint64_t nPieces) {
+    Flush();
+    char count[8];
+    for (int i = 0; i < 8; ++i)
+      count[i] = static_cast<char>((nPieces >> (8 * i)) & 0xff);
+    if (::pwrite(m_fd, count, sizeof count, 16) != static_cast<ssize_t>(sizeof count))
+      Fail(errno);
+    if (::close(m_fd) != 0)
+      Fail(errno);
+  }
+
+private:
+  void Flush() {
+    for (std::size_t nDone = 0; nDone < m_buf.size();) {
+      const ssize_t n = ::write(m_fd, m_buf.data() + nDone, m_buf.size() - nDone);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        Fail(n < 0 ? errno : ENOSPC);
+      nDone += static_cast<std::size_t>(n);
+    }
+    m_buf.clear();
+  }
+
+  [[noreturn]] void Fail(int nErrno) const {
+    std::fprintf(stderr, "kem_generate_input: %s: %s\n", m_path.c_str(), std::strerror(nErrno));
+    std::exit(1);
+  }
+
+  std::string m_path;
+  int m_fd;
+  std::string m_buf;  // what is not yet written
+};
+
 }  // namespace
 
 CPieceList::CPieceList() {
@@ -263,18 +318,23 @@ void CPieceList::Write(const std::string& path, std::uint64_t nInputSize) {
     order[i] = {m_groups[i].m_nKey, static_cast<std::uint32_t>(i)};
   CGroupOrder::Arrange(order);
 
+  CListFile file(path);
+  file.Put(nInputSize);
+  file.Put(0);  // the number of pieces, filled in at the end
   // kem's writer, recording where each line it writes lies in the input.
-  std::vector<std::uint64_t> pieces;
-  pieces.reserve(m_bodyRuns.size() + m_groups.size() * 2);
+  std::uint64_t nPieces = 0;
+  std::uint64_t pending = 0;  // the last piece, while the next may extend it
   auto add = [&](std::uint64_t nOffset, std::uint64_t nLength) {
-    if (!pieces.empty()) {
-      std::uint64_t& last = pieces.back();
-      if (PieceOffset(last) + PieceLength(last) == nOffset && PieceLength(last) + nLength <= kPieceMaxLength) {
-        last += nLength;
-        return;
-      }
+    if (pending != 0 && PieceOffset(pending) + PieceLength(pending) == nOffset &&
+        PieceLength(pending) + nLength <= kPieceMaxLength) {
+      pending += nLength;
+      return;
     }
-    pieces.push_back(PackPiece(nOffset, nLength));
+    if (pending != 0) {
+      file.Put(pending);
+      ++nPieces;
+    }
+    pending = PackPiece(nOffset, nLength);
   };
   auto addText = [&](std::uint32_t id) { add(m_texts[id].m_nOffset, m_texts[id].m_nLength); };
 
@@ -304,37 +364,8 @@ void CPieceList::Write(const std::string& path, std::uint64_t nInputSize) {
   for (int nSlot = 0; nSlot < kMessageSlot; ++nSlot)
     if (m_first[nSlot] != kEmpty)
       addText(m_first[nSlot]);
-
-  std::string data(kPieceMagic, sizeof kPieceMagic);
-  auto put = [&](std::uint64_t n) {
-    for (int i = 0; i < 8; ++i)
-      data.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
-  };
-  put(nInputSize);
-  put(pieces.size());
-  data.reserve(data.size() + 8 * pieces.size());
-  for (std::uint64_t p : pieces)
-    put(p);
-
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    std::fprintf(stderr, "kem_generate_input: %s: %s\n", path.c_str(), std::strerror(errno));
-    std::exit(1);
-  }
-  for (std::size_t nDone = 0; nDone < data.size();) {
-    const ssize_t n = ::write(fd, data.data() + nDone, data.size() - nDone);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      std::fprintf(stderr, "kem_generate_input: %s: %s\n", path.c_str(), std::strerror(n < 0 ? errno : ENOSPC));
-      std::exit(1);
-    }
-    nDone += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) {
-    std::fprintf(stderr, "kem_generate_input: %s: %s\n", path.c_str(), std::strerror(errno));
-    std::exit(1);
-  }
+  file.Put(pending);
+  file.Finish(nPieces + 1);
 }
 
 }  // namespace kem_bench
