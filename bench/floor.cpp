@@ -43,7 +43,7 @@ namespace {
 
 constexpr char kInput[] = "temp.txt";
 constexpr char kOutput[] = "jwc_temp.txt";
-constexpr std::size_t kEntriesPerRead = 8192;  // 64 KiB of the piece list at a time
+constexpr std::size_t kEntriesPerRead = 8192;    // 64 KiB of the piece list at a time
 constexpr std::size_t kDefaultCopyBelow = 4096;  // see CBatch
 
 std::string g_tempPath;  // the temporary output, removed when the floor fails
@@ -143,11 +143,11 @@ private:
 
   static const char* SegmentEnd(const iovec& v) { return static_cast<const char*>(v.iov_base) + v.iov_len; }
 
-  int m_fd;
-  std::size_t m_nCopyBelow;     // pieces shorter than this are copied
-  iovec m_iov[IOV_MAX];         // the segments of the batch
+  int m_fd;                  // the temporary output
+  std::size_t m_nCopyBelow;  // pieces shorter than this are copied
+  iovec m_iov[IOV_MAX];      // the segments of the batch
   int m_nIov = 0;
-  char m_stage[kStageSize];     // copies of the short pieces
+  char m_stage[kStageSize];  // copies of the short pieces
   std::size_t m_nStaged = 0;
 };
 
