@@ -1,6 +1,6 @@
 // kem_generate_input: writes large inputs for timing kem.
 //
-//   kem_generate_input SIZE [SEED] [crlf|lf] [-o PATH]
+//   kem_generate_input SIZE [SEED] [crlf|lf] [-o PATH] [--pieces PATH]
 //       A drawing export of about SIZE bytes (suffix k, M or G for powers of
 //       1000): a header, a first "#" line, then runs of 2 to 10 body lines,
 //       each run after a change of attribute lines (16 layer groups of 16
@@ -16,7 +16,10 @@
 //       The same shape with the keys in random order, for comparison.
 //
 // The output goes to standard output unless -o names a file. The same
-// arguments always give the same bytes.
+// arguments always give the same bytes. --pieces (any mode, CR LF only) also
+// writes the piece list of kem's output for the input, for kem_floor (see
+// piece_list.h); it takes the plain ordering's time, which on the --killer
+// input grows with the square of the groups.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,11 +30,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/killer_keys.h"
+#include "bench/piece_list.h"
 
 namespace {
 
@@ -73,10 +78,14 @@ private:
   std::uint64_t m_state[4];
 };
 
-// Buffered writer to a file descriptor with the chosen line end.
+// Buffered writer to a file descriptor with the chosen line end; hands each
+// line, as it ends, to a piece list when one is given.
 class COutput {
 public:
-  COutput(int fd, bool bCrLf) : m_fd(fd), m_bCrLf(bCrLf) { m_buf.reserve(kChunk + 4096); }
+  COutput(int fd, bool bCrLf, kem_bench::CPieceList* pPieces = nullptr)
+      : m_fd(fd), m_bCrLf(bCrLf), m_pPieces(pPieces) {
+    m_buf.reserve(kChunk + 4096);
+  }
   ~COutput() { Flush(); }
 
   void Put(std::string_view s) { m_buf.append(s); }
@@ -106,10 +115,16 @@ public:
     }
   }
   void EndLine() {
+    const std::size_t nTextEnd = m_buf.size();
     if (m_bCrLf)
       m_buf.push_back('\r');
     m_buf.push_back('\n');
     m_nLines++;
+    // A line never straddles a flush, so the whole of it is in the buffer.
+    if (m_pPieces)
+      m_pPieces->Line(std::string_view(m_buf).substr(m_nLineStart, nTextEnd - m_nLineStart),
+                      m_nFlushed + m_nLineStart, m_buf.size() - m_nLineStart);
+    m_nLineStart = m_buf.size();
     if (m_buf.size() >= kChunk)
       Flush();
   }
@@ -136,6 +151,7 @@ public:
     }
     m_nFlushed += m_buf.size();
     m_buf.clear();
+    m_nLineStart = 0;
   }
 
 private:
@@ -145,6 +161,8 @@ private:
   std::string m_buf;
   std::uint64_t m_nFlushed = 0;
   std::uint64_t m_nLines = 0;
+  std::size_t m_nLineStart = 0;      // where the line being written starts in m_buf
+  kem_bench::CPieceList* m_pPieces;  // told of every line; null when no list is made
 };
 
 // Words and phrases of a Japanese drawing, in Shift_JIS. Several have 0x5C
@@ -451,9 +469,9 @@ void WriteKeyedGroups(COutput& out, const std::vector<std::int32_t>& keys, std::
 
 [[noreturn]] void Usage() {
   std::fputs(
-      "usage: kem_generate_input SIZE [SEED] [crlf|lf] [-o PATH]\n"
-      "       kem_generate_input --killer [GROUPS] [crlf|lf] [-o PATH]\n"
-      "       kem_generate_input --shuffled [GROUPS] [SEED] [crlf|lf] [-o PATH]\n"
+      "usage: kem_generate_input SIZE [SEED] [crlf|lf] [-o PATH] [--pieces PATH]\n"
+      "       kem_generate_input --killer [GROUPS] [crlf|lf] [-o PATH] [--pieces PATH]\n"
+      "       kem_generate_input --shuffled [GROUPS] [SEED] [crlf|lf] [-o PATH] [--pieces PATH]\n"
       "SIZE in bytes, with an optional suffix k, M or G (powers of 1000).\n",
       stderr);
   std::exit(2);
@@ -482,11 +500,14 @@ int main(int argc, char** argv) {
   enum class Mode { kDrawing, kKiller, kShuffled } mode = Mode::kDrawing;
   std::vector<std::string> positional;
   std::string path;
+  std::string piecesPath;
   bool bCrLf = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-o" && i + 1 < argc)
       path = argv[++i];
+    else if (a == "--pieces" && i + 1 < argc)
+      piecesPath = argv[++i];
     else if (a == "--killer")
       mode = Mode::kKiller;
     else if (a == "--shuffled")
@@ -501,6 +522,11 @@ int main(int argc, char** argv) {
       positional.push_back(a);
   }
 
+  if (!piecesPath.empty() && !bCrLf) {
+    std::fputs("kem_generate_input: --pieces needs CR LF line ends\n", stderr);
+    return 2;
+  }
+
   int fd = STDOUT_FILENO;
   if (!path.empty()) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -510,8 +536,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::unique_ptr<kem_bench::CPieceList> pPieces;
+  if (!piecesPath.empty())
+    pPieces = std::make_unique<kem_bench::CPieceList>();
+  std::uint64_t nWritten = 0;
   {
-    COutput out(fd, bCrLf);
+    COutput out(fd, bCrLf, pPieces.get());
     if (mode == Mode::kDrawing) {
       if (positional.empty() || positional.size() > 2)
         Usage();
@@ -543,10 +573,13 @@ int main(int argc, char** argv) {
         k += 100;
       WriteKeyedGroups(out, keys, 7);
     }
+    nWritten = out.Written();
   }
   if (fd != STDOUT_FILENO && ::close(fd) != 0) {
     std::fprintf(stderr, "kem_generate_input: %s: %s\n", path.c_str(), std::strerror(errno));
     return 1;
   }
+  if (pPieces)
+    pPieces->Write(piecesPath, nWritten);
   return 0;
 }
