@@ -498,6 +498,9 @@ int CFile::OpenReplacement(CFileException::Cause& cause) {
     // No unnamed files here (EISDIR: a system that does not know them).
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
       return errno;
+    // A temporary name in a folder whose names cannot be removed would stay.
+    if (IsAppendOnlyOrImmutable(m_hFolder))
+      return EPERM;
     // Entered for removal by a signal before a signal can act on it.
     TakeOverSignals();
     HoldSignals();

@@ -35,7 +35,9 @@
 //   - On a file system without unnamed files the new file is a hidden
 //     ".name.XXXXXX" from the open on; a catchable signal that ends the process
 //     removes it first, and a later replacement of the same name removes one
-//     that SIGKILL or a power cut left (any such name nobody holds open).
+//     that SIGKILL or a power cut left (any such name of this user that no
+//     replacement holds locked). There an append-only folder is refused, since
+//     the hidden name could not be removed from it.
 //     SIGKILL or a power cut in the instant between naming and renaming can
 //     leave such a complete file in the same way; it goes the same way.
 #pragma once

@@ -334,7 +334,15 @@ TEST(CFileTest, AnAppendOnlyFolderGetsANewFileButNoReplacement) {
   CFileException error = Replace("new.txt");
   EXPECT_EQ(error.m_nOsError, EPERM);
   EXPECT_EQ(folder.Read("new.txt"), "new\r\n");
-  EXPECT_TRUE(OtherFiles(folder, {"new.txt"}).empty());
+  // Without unnamed files even a free name is refused: the temporary name
+  // could not be renamed away.
+  int status = InChild([] {
+    if (!FailUnnamedFiles())
+      return 2;
+    return Replace("other.txt").m_nOsError == EPERM ? 0 : 1;
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(OtherFiles(folder, {"new.txt"}), std::vector<std::string>{});
 }
 
 TEST(CFileTest, AFlushThatFailsKeepsTheOldFile) {
