@@ -36,6 +36,9 @@ CString CFileException::GetReason() const {
     case sharingViolation: return CString("in use by another process");
     case diskFull: return CString("disk full");
     case hardIO: return CString("input/output error");
+    // No system error number says this: a FIFO, a socket or a device where a
+    // regular file was expected.
+    case invalidFile: return TextFromUtf8("通常のファイルではありません");
     default: return CString("file error");
   }
 }

@@ -1,13 +1,21 @@
 #include "framework/core/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "framework/core/text_codec.h"
@@ -42,19 +50,359 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The permissions a newly created file gets: everything the umask allows.
-mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 int LockFor(UINT nOpenFlags) {
   switch (nOpenFlags & 0x70) {
     case CFile::shareDenyNone: return 0;
     case CFile::shareDenyWrite: return LOCK_SH;
     default: return LOCK_EX;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Names a signal must not leave behind.
+//
+// While a replacement has a temporary name in a folder, the signals below
+// (those whose default action ends the process and that a person or a script
+// sends) first remove that name and then end the process as they would have,
+// so that the exit status still tells the signal. Only signals whose action
+// is the default are taken over; a program's own handler or an ignored signal
+// is left alone. Around the few system calls that link and rename, a signal
+// is only recorded and takes effect right after them, so that it finds the
+// folder holding the old file or the new one, never both.
+
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2,
+                                  SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+
+struct PendingName {
+  std::atomic<int> folder{-1};  // the folder's descriptor; -1 for a free entry
+  char name[NAME_MAX + 1];      // the name in it
+};
+
+PendingName g_pendingNames[16];
+std::atomic<int> g_nHolding{0};        // > 0: a signal is recorded, not acted on
+std::atomic<int> g_nPendingSignal{0};  // the signal recorded meanwhile; 0 when none
+int g_nHandlerUsers = 0;               // replacements that need the handler
+bool g_bTakenOver[NSIG];               // the signals whose handler is ours
+
+void RemovePendingNames() {
+  for (PendingName& entry : g_pendingNames) {
+    int folder = entry.folder.load();
+    if (folder >= 0)
+      ::unlinkat(folder, entry.name, 0);
+  }
+}
+
+// Removes the pending names and ends the process by the signal's default
+// action. Async-signal-safe.
+void EndBySignal(int nSignal) {
+  RemovePendingNames();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(nSignal, &action, nullptr);
+  // In the handler the signal is blocked and takes effect as the handler returns.
+  ::raise(nSignal);
+}
+
+extern "C" void OnEndingSignal(int nSignal) {
+  int savedErrno = errno;
+  g_nPendingSignal.store(nSignal);
+  if (g_nHolding.load() == 0)
+    EndBySignal(nSignal);
+  errno = savedErrno;
+}
+
+void TakeOverSignals() {
+  if (g_nHandlerUsers++ > 0)
+    return;
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int nSignal : kEndingSignals)
+    sigaddset(&action.sa_mask, nSignal);
+  for (int nSignal : kEndingSignals) {
+    struct sigaction current {};
+    if (::sigaction(nSignal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+        current.sa_handler == SIG_DFL)
+      g_bTakenOver[nSignal] = ::sigaction(nSignal, &action, nullptr) == 0;
+  }
+}
+
+void GiveBackSignals() {
+  if (--g_nHandlerUsers > 0)
+    return;
+  for (int nSignal : kEndingSignals) {
+    if (!g_bTakenOver[nSignal])
+      continue;
+    g_bTakenOver[nSignal] = false;
+    struct sigaction current {};
+    // A handler installed since then by someone else stays.
+    if (::sigaction(nSignal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+        current.sa_handler == OnEndingSignal) {
+      struct sigaction action {};
+      action.sa_handler = SIG_DFL;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(nSignal, &action, nullptr);
+    }
+  }
+}
+
+void HoldSignals() { g_nHolding.fetch_add(1); }
+
+// Ends the holding; a signal that came meanwhile now ends the process.
+void ReleaseSignals() {
+  if (g_nHolding.fetch_sub(1) != 1)
+    return;
+  if (int nSignal = g_nPendingSignal.exchange(0); nSignal != 0)
+    EndBySignal(nSignal);
+}
+
+// Enters a name for removal by a signal; returns its entry, or -1 when all
+// entries are taken (the name is then not protected).
+int AddPendingName(int folder, const std::string& name) {
+  for (int i = 0; i < static_cast<int>(std::size(g_pendingNames)); ++i) {
+    PendingName& entry = g_pendingNames[i];
+    if (entry.folder.load() >= 0)
+      continue;
+    std::memcpy(entry.name, name.c_str(), name.size() + 1);
+    entry.folder.store(folder);
+    return i;
+  }
+  return -1;
+}
+
+void RemovePendingName(int nSlot) {
+  if (nSlot >= 0)
+    g_pendingNames[nSlot].folder.store(-1);
+}
+
+// ---------------------------------------------------------------------------
+// The folder and name a replacement writes.
+
+// Opens a folder for the operations of a replacement; a folder that may be
+// searched but not read is opened as a path only (then it cannot be flushed
+// by itself, see SyncFolder).
+int OpenFolder(int base, const std::string& path) {
+  const char* name = path.empty() ? "." : path.c_str();
+  int fd = ::openat(base, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES)
+    fd = ::openat(base, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return fd;
+}
+
+// TRUE when the system would follow the link for this user where links in
+// shared folders are protected: a link in a sticky folder that others may
+// write is followed only when this user or the folder's owner owns it.
+bool MayFollowLink(int folder, const struct stat& link) {
+  struct stat dir;
+  if (link.st_uid == ::geteuid() || ::fstat(folder, &dir) != 0)
+    return true;
+  if (!(dir.st_mode & S_ISVTX) || !(dir.st_mode & S_IWOTH))
+    return true;
+  return dir.st_uid == link.st_uid;
+}
+
+// Resolves the path to the folder and name a replacement takes, following a
+// symbolic link in the last place hop by hop (at most 40 hops, as the system
+// does); links inside the folders on the way are followed by the system.
+// Returns 0 or the system error number; on success *pFolder is an open
+// descriptor the caller closes.
+int ResolveTarget(const std::string& path, int* pFolder, std::string* pName) {
+  int folder = OpenFolder(AT_FDCWD, DirectoryOf(path));
+  if (folder < 0)
+    return errno;
+  std::string name = BaseNameOf(path);
+  for (int nHops = 0;; ++nHops) {
+    // A path that ends in "/", "." or ".." names a folder.
+    if (name.empty() || name == "." || name == "..") {
+      ::close(folder);
+      return EISDIR;
+    }
+    struct stat st;
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+      break;  // a missing name is created; any other failure shows at the next step
+    int nErrno = nHops == 40 ? ELOOP : !MayFollowLink(folder, st) ? EPERM : 0;
+    std::vector<char> text(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    ssize_t n = nErrno ? -1 : ::readlinkat(folder, name.c_str(), text.data(), text.size());
+    if (nErrno == 0 && n < 0)
+      nErrno = errno;
+    else if (nErrno == 0 && (n == 0 || static_cast<std::size_t>(n) >= text.size()))
+      nErrno = n == 0 ? ENOENT : ENAMETOOLONG;  // empty, or changed while read
+    if (nErrno != 0) {
+      ::close(folder);
+      return nErrno;
+    }
+    std::string target(text.data(), static_cast<std::size_t>(n));
+    std::string targetDir = DirectoryOf(target);
+    if (!targetDir.empty()) {
+      int next = OpenFolder(target[0] == '/' ? AT_FDCWD : folder, targetDir);
+      int nOpenErrno = errno;
+      ::close(folder);
+      if (next < 0)
+        return nOpenErrno;
+      folder = next;
+    }
+    name = BaseNameOf(target);
+  }
+  *pFolder = folder;
+  *pName = name;
+  return 0;
+}
+
+// TRUE when the file system forbids removing or replacing names of the file
+// or folder: append-only or immutable. Unknown (no such flags) counts as no.
+bool IsAppendOnlyOrImmutable(int fd) {
+  int flags = 0;
+  return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
+// Whether the name in the folder can be replaced by a rename: 0, or EPERM
+// when the folder or the old file forbids it. Checked before anything is
+// named, since a name that then cannot be renamed could not be removed either.
+int CheckReplaceable(int folder, const std::string& name) {
+  if (IsAppendOnlyOrImmutable(folder))
+    return EPERM;
+  int old = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (old < 0)
+    return 0;  // unreadable or gone: the rename itself tells
+  bool bFixed = IsAppendOnlyOrImmutable(old);
+  ::close(old);
+  return bFixed ? EPERM : 0;
+}
+
+// The prefix of temporary names for a name: ".name." (shortened so that the
+// whole name fits the longest file name).
+std::string TempPrefix(const std::string& name) {
+  constexpr std::size_t kSuffix = 6;
+  return "." + name.substr(0, NAME_MAX - 2 - kSuffix) + ".";
+}
+
+// A fresh temporary name: the prefix and six letters or digits.
+std::string NewTempName(const std::string& prefix) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6];
+  if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long seed = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 16);
+    for (unsigned char& byte : random) {
+      seed = seed * 6364136223846793005ul + 1442695040888963407ul;
+      byte = static_cast<unsigned char>(seed >> 56);
+    }
+  }
+  std::string name = prefix;
+  for (unsigned char byte : random)
+    name.push_back(kLetters[byte % (sizeof kLetters - 1)]);
+  return name;
+}
+
+bool IsTempName(const char* name, const std::string& prefix) {
+  if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+    return false;
+  const char* suffix = name + prefix.size();
+  std::size_t n = 0;
+  for (; suffix[n] != '\0'; ++n) {
+    const char c = suffix[n];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+      return false;
+  }
+  return n == 6;
+}
+
+// Removes the temporary names that an earlier replacement of the same name
+// left when it was killed or the power failed: those of this user that no
+// process holds locked. Every live replacement holds its file locked.
+void RemoveStaleTempNames(int folder, const std::string& prefix) {
+  int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0)
+    return;
+  DIR* dir = ::fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTempName(entry->d_name, prefix))
+      continue;
+    int fd = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
+        named.st_dev == held.st_dev)
+      ::unlinkat(folder, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// TRUE when a file without a name can be given one: through /proc, or by
+// descriptor, which needs the privilege to look up any file.
+bool CanNameUnnamedFile(int fd) {
+  struct stat st;
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  return ::stat(link.c_str(), &st) == 0 || ::geteuid() == 0;
+}
+
+// Gives the file without a name the name in the folder; 0 or the system
+// error number (EEXIST when the name is taken).
+int NameUnnamedFile(int fd, int folder, const std::string& name) {
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, link.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return 0;
+  if (errno != ENOENT)
+    return errno;
+  return ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+// Creates a named temporary file in the folder, locked, for the file systems
+// that have no unnamed files. Returns the descriptor or -1 with errno.
+int CreateNamedTemp(int folder, const std::string& prefix, mode_t mode, std::string* pName) {
+  for (int nTry = 0; nTry < 100; ++nTry) {
+    std::string name = NewTempName(prefix);
+    int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST)
+        continue;
+      return -1;
+    }
+    // Another run's clean-up may have taken the file before it was locked:
+    // it is ours only when locked and still under its name.
+    struct stat held, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+        ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
+        named.st_dev == held.st_dev) {
+      *pName = name;
+      return fd;
+    }
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Gives the new file the old file's owner and group as far as this user may
+// (the group alone when the owner cannot be given), then its permission bits.
+int KeepProperties(int fd, const struct stat& old) {
+  struct stat now;
+  if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+      ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  }
+  return ::fchmod(fd, old.st_mode & 0777) == 0 ? 0 : errno;
+}
+
+// Writes the folder's entries to disk. A folder opened as a path only cannot
+// be flushed by itself; then the whole file system of the new file is.
+int SyncFolder(int folder, int file) {
+  if (::fsync(folder) == 0)
+    return 0;
+  if (errno == EBADF)
+    return ::syncfs(file) == 0 ? 0 : errno;
+  return errno == EINVAL ? 0 : errno;  // a folder that cannot be flushed: nothing to wait for
 }
 
 }  // namespace
@@ -73,46 +421,108 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
   m_osPath = lpszFileName;
   m_strFilePath = TextFromSystem(FullPath(m_osPath));
 
-  auto fail = [&](int nErrno) {
+  auto fail = [&](CFileException::Cause cause, int nErrno) {
     Abort();
     if (pError)
-      *pError = CFileException(CFileException::CauseFromErrno(nErrno), nErrno, m_strFileName);
+      *pError = CFileException(cause, nErrno, m_strFileName);
     return FALSE;
   };
+  auto failErrno = [&](int nErrno) { return fail(CFileException::CauseFromErrno(nErrno), nErrno); };
 
   const UINT access = nOpenFlags & 0x3;
-  const bool replace = (nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) && access != modeRead;
-  if (replace) {
-    // A directory or other non-file in the way is refused now, not at Close.
-    struct stat st;
-    if (::stat(m_osPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-      return fail(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
-    std::string temp = DirectoryOf(m_osPath) + "." + BaseNameOf(m_osPath) + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-      return fail(errno);
-    m_hFile = fd;
-    m_osTempPath = temp;
-    if (::fchmod(fd, NewFileMode()) != 0)
-      return fail(errno);
+  if ((nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) && access != modeRead) {
+    CFileException::Cause cause = CFileException::none;
+    int nErrno = OpenReplacement(cause);
+    if (cause != CFileException::none || nErrno != 0)
+      return fail(cause != CFileException::none ? cause : CFileException::CauseFromErrno(nErrno), nErrno);
     return TRUE;
   }
 
-  int flags = O_CLOEXEC | (access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY);
+  // Opened without waiting for the other end of a FIFO or for a line's
+  // carrier; the descriptor then blocks as usual.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+              (access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY);
   if (nOpenFlags & modeCreate)
     flags |= O_CREAT;
   int fd = ::open(m_osPath.c_str(), flags, 0666);
   if (fd < 0)
-    return fail(errno);
+    return failErrno(errno);
   m_hFile = fd;
   struct stat st;
   if (::fstat(fd, &st) != 0)
-    return fail(errno);
+    return failErrno(errno);
   if (S_ISDIR(st.st_mode))
-    return fail(EISDIR);
+    return failErrno(EISDIR);
+  int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+    return failErrno(errno);
   if (int lock = LockFor(nOpenFlags); lock != 0 && ::flock(fd, lock | LOCK_NB) != 0)
-    return fail(errno);
+    return failErrno(errno);
   return TRUE;
+}
+
+int CFile::OpenReplacement(CFileException::Cause& cause) {
+  if (int nErrno = ResolveTarget(m_osPath, &m_hFolder, &m_osTarget); nErrno != 0)
+    return nErrno;
+  struct stat old;
+  m_bHadOldFile = ::fstatat(m_hFolder, m_osTarget.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!m_bHadOldFile && errno != ENOENT)
+    return errno;
+  if (m_bHadOldFile) {
+    if (S_ISDIR(old.st_mode))
+      return EISDIR;
+    if (!S_ISREG(old.st_mode)) {
+      // A FIFO, a socket or a device: never opened, never replaced.
+      cause = CFileException::invalidFile;
+      return 0;
+    }
+    // Refused where opening the old file for writing would be refused.
+    if (::faccessat(m_hFolder, m_osTarget.c_str(), W_OK, AT_EACCESS) != 0)
+      return errno;
+    if (int nErrno = CheckReplaceable(m_hFolder, m_osTarget); nErrno != 0)
+      return nErrno;
+  }
+
+  const mode_t mode = m_bHadOldFile ? 0600 : 0666;
+  const std::string prefix = TempPrefix(m_osTarget);
+  int fd = ::openat(m_hFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd >= 0 && !CanNameUnnamedFile(fd)) {
+    ::close(fd);
+    fd = -1;
+    errno = EOPNOTSUPP;
+  }
+  if (fd >= 0) {
+    m_hFile = fd;
+    ::flock(fd, LOCK_EX);  // marks it live once it has a temporary name
+  } else {
+    // No unnamed files here (EISDIR: a system that does not know them).
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+      return errno;
+    // A temporary name in a folder whose names cannot be removed would stay.
+    if (IsAppendOnlyOrImmutable(m_hFolder))
+      return EPERM;
+    // Entered for removal by a signal before a signal can act on it.
+    TakeOverSignals();
+    HoldSignals();
+    fd = CreateNamedTemp(m_hFolder, prefix, mode, &m_osTempName);
+    int nErrno = errno;
+    if (fd >= 0) {
+      m_hFile = fd;
+      m_nTempSlot = AddPendingName(m_hFolder, m_osTempName);
+    }
+    ReleaseSignals();
+    if (fd < 0) {
+      GiveBackSignals();
+      return nErrno;
+    }
+  }
+  m_bReplacing = true;
+  if (m_bHadOldFile) {
+    if (int nErrno = KeepProperties(fd, old); nErrno != 0)
+      return nErrno;
+  }
+  RemoveStaleTempNames(m_hFolder, prefix);
+  return 0;
 }
 
 void CFile::ThrowFileError(int nErrno) const { AfxThrowFileErrno(nErrno, m_strFilePath); }
@@ -152,33 +562,96 @@ void CFile::Close() {
     Abort();
     throw;
   }
+  if (m_bReplacing) {
+    int nErrno = CommitReplacement();
+    Abort();  // closes what is left; a committed file is no longer discarded
+    if (nErrno != 0)
+      ThrowFileError(nErrno);
+    return;
+  }
   int fd = m_hFile;
   m_hFile = -1;
-  if (::close(fd) != 0) {
-    int nErrno = errno;
-    if (!m_osTempPath.empty())
-      ::unlink(m_osTempPath.c_str());
-    m_osTempPath.clear();
-    ThrowFileError(nErrno);
-  }
-  if (!m_osTempPath.empty()) {
-    std::string temp = std::move(m_osTempPath);
-    m_osTempPath.clear();
-    if (::rename(temp.c_str(), m_osPath.c_str()) != 0) {
-      int nErrno = errno;
-      ::unlink(temp.c_str());
-      ThrowFileError(nErrno);
+  if (::close(fd) != 0)
+    ThrowFileError(errno);
+}
+
+int CFile::CommitReplacement() {
+  // The contents reach the disk before any name refers to them.
+  if (::fsync(m_hFile) != 0 && errno != EINVAL)
+    return errno;
+  int nErrno = 0;
+  if (m_osTempName.empty()) {
+    // A new name is linked in at once, with no temporary name at all.
+    if (!m_bHadOldFile) {
+      nErrno = NameUnnamedFile(m_hFile, m_hFolder, m_osTarget);
+      if (nErrno == 0)
+        return SyncFolder(m_hFolder, m_hFile);
+      if (nErrno != EEXIST)
+        return nErrno;
     }
+    if ((nErrno = CheckReplaceable(m_hFolder, m_osTarget)) != 0)
+      return nErrno;
+    // Linked under a temporary name, then renamed over the old file. A signal
+    // in between waits until the rename is done; SIGKILL or a power cut in
+    // that instant leaves the complete file under the temporary name, which
+    // the next replacement removes.
+    const std::string prefix = TempPrefix(m_osTarget);
+    TakeOverSignals();
+    HoldSignals();
+    std::string temp;
+    int nSlot = -1;
+    nErrno = EEXIST;
+    for (int nTry = 0; nTry < 100 && nErrno == EEXIST; ++nTry) {
+      temp = NewTempName(prefix);
+      nSlot = AddPendingName(m_hFolder, temp);
+      nErrno = NameUnnamedFile(m_hFile, m_hFolder, temp);
+      if (nErrno != 0)
+        RemovePendingName(nSlot);
+    }
+    if (nErrno == 0) {
+      if (::renameat(m_hFolder, temp.c_str(), m_hFolder, m_osTarget.c_str()) != 0) {
+        nErrno = errno;
+        ::unlinkat(m_hFolder, temp.c_str(), 0);
+      }
+      RemovePendingName(nSlot);
+    }
+    ReleaseSignals();
+    GiveBackSignals();
+  } else {
+    HoldSignals();
+    if (::renameat(m_hFolder, m_osTempName.c_str(), m_hFolder, m_osTarget.c_str()) == 0) {
+      RemovePendingName(m_nTempSlot);
+      m_nTempSlot = -1;
+      m_osTempName.clear();
+      GiveBackSignals();
+    } else {
+      nErrno = errno;  // Abort removes the temporary file
+    }
+    ReleaseSignals();
   }
+  if (nErrno != 0)
+    return nErrno;
+  return SyncFolder(m_hFolder, m_hFile);
 }
 
 void CFile::Abort() {
+  if (!m_osTempName.empty()) {
+    ::unlinkat(m_hFolder, m_osTempName.c_str(), 0);
+    RemovePendingName(m_nTempSlot);
+    m_nTempSlot = -1;
+    m_osTempName.clear();
+    GiveBackSignals();
+  }
+  // Closing the descriptor of a file that was never named discards it.
   if (m_hFile >= 0)
     ::close(m_hFile);
   m_hFile = -1;
-  if (!m_osTempPath.empty())
-    ::unlink(m_osTempPath.c_str());
-  m_osTempPath.clear();
+  if (m_hFolder >= 0)
+    ::close(m_hFolder);
+  m_hFolder = -1;
+  m_osTarget.clear();
+  m_bReplacing = false;
+  m_bHadOldFile = false;
 }
 
 std::uint64_t CFile::GetLength() const {

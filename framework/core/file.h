@@ -2,11 +2,44 @@
 //
 // Sharing modes are advisory locks (flock): a file opened without sharing is
 // locked exclusively, so that two openers that both ask for it exclude each
-// other. Creating a file for writing (modeCreate without modeNoTruncate) never
-// cuts the old file short: the new contents go to a temporary file beside it,
-// which Close renames over the old one. Until then readers see the old file,
-// and if Close is never reached (an exception, Abort), the old file stays as
-// it was and the temporary file is removed.
+// other.
+//
+// Opening never waits for another process: a FIFO is opened without waiting
+// for its other end. A FIFO opened for reading is read as it is: while a
+// writer is connected a read waits for its data, and with no writer connected
+// it reads as the end of the input (an empty input when no writer came).
+//
+// Creating a file for writing (modeCreate without modeNoTruncate) replaces it
+// and never cuts the old file short. The new contents go to a file that has no
+// name yet, in the folder of the file being replaced; Close writes it to disk,
+// gives it the name in one atomic step and writes the folder to disk, so that
+// readers, a crash or a power cut see the old file or the new one, never a
+// part. If Close is never reached (an exception, Abort, a signal that ends the
+// process, even SIGKILL) nothing new is named and the old file stays as it was.
+// Details of the replacement:
+//   - A symbolic link in place of the name is followed (hop by hop, as the
+//     system follows links when it opens a name for writing) and its target is
+//     replaced in the target's folder; the link stays. A link in a sticky
+//     folder that others may write (such as /tmp) is followed only when this
+//     user owns it or the folder's owner does; otherwise the open fails with
+//     EPERM. A link to a missing file creates that file.
+//   - The new file keeps the old file's permission bits (set-user-ID and
+//     set-group-ID are dropped, as writing to a file drops them), and its owner
+//     and group as far as this user may set them. A new file gets 0666 less the
+//     umask (or the folder's default ACL).
+//   - An old file that this user may not write, a folder or old file whose
+//     names cannot be replaced (append-only, immutable), and anything but a
+//     regular file in place of the name (a FIFO, a socket, a device) make the
+//     open fail before anything is created; a FIFO is never opened.
+//   - Another hard link to the old file keeps the old contents.
+//   - On a file system without unnamed files the new file is a hidden
+//     ".name.XXXXXX" from the open on; a catchable signal that ends the process
+//     removes it first, and a later replacement of the same name removes one
+//     that SIGKILL or a power cut left (any such name of this user that no
+//     replacement holds locked). There an append-only folder is refused, since
+//     the hidden name could not be removed from it.
+//     SIGKILL or a power cut in the instant between naming and renaming can
+//     leave such a complete file in the same way; it goes the same way.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +76,8 @@ public:
   CFile& operator=(const CFile&) = delete;
 
   // Opens the file; on failure returns FALSE and fills *pError when given.
+  // Anything but a regular file where a replacement should go fails with the
+  // cause invalidFile.
   virtual BOOL Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
   // Reads up to nCount bytes; returns how many were read, 0 at the end.
   // Throws CFileException with the full path on a read error.
@@ -50,8 +85,9 @@ public:
   // Writes all nCount bytes; throws CFileException with the full path.
   virtual void Write(const void* lpBuf, std::size_t nCount);
   // Finishes the file: writes out what is buffered and, for a replacement,
-  // puts the new file in place of the old. Throws CFileException with the
-  // full path; the file is closed (and a replacement discarded) either way.
+  // writes the new file to disk, puts it in place of the old one and writes
+  // the folder to disk. Throws CFileException with the full path; the file is
+  // closed (and a replacement discarded) either way.
   virtual void Close();
   // Closes without reporting anything; a replacement is discarded.
   virtual void Abort();
@@ -72,5 +108,17 @@ protected:
   CString m_strFileName;      // the name as passed to the open
   CString m_strFilePath;      // the full path, for messages
   std::string m_osPath;       // the name as the system takes it
-  std::string m_osTempPath;   // the temporary file of a replacement; empty otherwise
+
+private:
+  // The open of a replacement; returns 0 or the cause's system error number.
+  int OpenReplacement(CFileException::Cause& cause);
+  // Writes the new file to disk and names it; returns 0 or the system error number.
+  int CommitReplacement();
+
+  bool m_bReplacing = false;   // a replacement is open
+  bool m_bHadOldFile = false;  // the name held a file when the replacement was opened
+  int m_hFolder = -1;          // the folder the new file goes in; -1 when none
+  std::string m_osTarget;      // the name in m_hFolder the new file takes (symbolic links followed)
+  std::string m_osTempName;    // the named temporary file in m_hFolder; empty when the new file has no name
+  int m_nTempSlot = -1;        // its entry among the names a signal removes
 };

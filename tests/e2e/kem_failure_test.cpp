@@ -1,9 +1,12 @@
 // Failures set up for real around a run of kem: folders without rights,
 // memory limits, unreadable inputs and settings, hostile inputs and odd
-// arguments. Each case checks what the user sees, the exit code and every
-// file afterwards.
+// arguments, and the table of hostile set-ups at the end (signals, links,
+// FIFOs, append-only folders). Each case checks what the user sees, the exit
+// code and every file afterwards.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -13,12 +16,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/kem_process.h"
 #include "support/plain_model.h"
+#include "support/syscall_fault.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -315,6 +321,429 @@ TEST(KemFailureTest, OddDocumentNamesEndTheRunInOrder) {
       EXPECT_EQ(result.err, "") << c.why;
     } else {
       EXPECT_EQ(LineCount(result.err), 1u) << c.why << ": " << result.err;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The table of hostile set-ups: each row makes one for real, runs kem in it
+// and checks the exit code, the one message and what the folder holds after.
+// Rows for other set-ups are added to HostileSetUps().
+
+namespace {
+
+constexpr char kNotARegularFile[] = "通常のファイルではありません";
+constexpr int kSignalDelaysMs[] = {0, 50, 150};  // when a signal comes after the output was opened
+
+struct HostileSetUp {
+  const char* name;
+  // Makes the set-up in the folder (the current directory) and the run's
+  // options; returns why the row cannot run here, or "" when it can.
+  std::function<std::string(const TempFolder&, KemRunOptions&)> setUp;
+  int exitCode = 0;
+  // The start of the one line on standard error ("%F" stands for the
+  // folder's path); empty: nothing is printed.
+  std::string message;
+  // What the folder must hold afterwards.
+  std::function<void(const TempFolder&)> check;
+  // A signal sent while the output is written, at several moments; then
+  // exitCode and message are not used: the run either ends by the signal
+  // leaving the old output, or finishes first. Without a check of its own,
+  // the folder must hold what it held before, or the complete new output.
+  int signal = 0;
+};
+
+const std::string kSmallInput = "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\n";
+const std::string kSmallOutput = "hd\r\nlg 1\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\n";
+const std::vector<std::string> kUsualEntries = {".config", "jwc_temp.txt", "temp.txt"};
+
+// An input of some 40 MB, whose output takes a while to write.
+const std::string& LargeInput() {
+  static const std::string input = [] {
+    std::string text;
+    text.reserve(40u << 20);
+    for (int i = 0; i < 1000000; ++i)
+      text += "lg " + std::to_string(i % 977) + "\r\n0 0 10 10 20 20 30 30 " + std::to_string(i) + "\r\n";
+    return text;
+  }();
+  return input;
+}
+
+// The output of the large input, from an undisturbed run.
+const std::string& LargeOutput() {
+  static const std::string output = [] {
+    TempFolder folder;
+    folder.Write("temp.txt", LargeInput());
+    EXPECT_EQ(RunKemIn(folder.Path()).exitCode, 0);
+    return folder.Read("jwc_temp.txt");
+  }();
+  return output;
+}
+
+// The folder open to everyone, with a settings folder of its own, for a run
+// as "nobody".
+void OpenToEveryone(const TempFolder& folder, KemRunOptions& options) {
+  fs::permissions(folder.Path(), fs::perms::all);
+  fs::create_directory(folder.Path() / ".config");
+  fs::permissions(folder.Path() / ".config", fs::perms::all);
+  options.unprivileged = true;
+}
+
+bool SetAppendOnly(const fs::path& path, bool bOn) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  bool bDone = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = bOn ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+  bDone = bDone && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0)
+    close(fd);
+  return bDone;
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  lstat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// TRUE once the run has its new output open: a file of the folder without a
+// name yet, or under a temporary name.
+bool IsWritingOutput(pid_t pid, const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::string target = fs::read_symlink(entry.path(), ec).string();
+    if (target.rfind(folder.string() + "/#", 0) == 0 || target.rfind(folder.string() + "/.jwc_temp.txt.", 0) == 0)
+      return true;
+  }
+  return false;
+}
+
+void ExpectOldOrCompleteOutput(const TempFolder& folder) {
+  EXPECT_EQ(folder.Entries(), kUsualEntries);
+  std::string output = folder.Read("jwc_temp.txt");
+  EXPECT_TRUE(output == "old output" || output == LargeOutput()) << "an output of " << output.size() << " bytes";
+}
+
+std::string LargeInputWithOldOutput(const TempFolder& folder, KemRunOptions&) {
+  folder.Write("temp.txt", LargeInput());
+  folder.Write("jwc_temp.txt", "old output");
+  fs::create_directory(folder.Path() / ".config");
+  return "";
+}
+
+void NoUnnamedFiles() {
+  if (!FailUnnamedFiles())
+    _exit(122);
+}
+
+std::vector<HostileSetUp> HostileSetUps() {
+  auto smallInputWithOld = [](mode_t mode) {
+    return [mode](const TempFolder& folder, KemRunOptions&) {
+      folder.Write("temp.txt", kSmallInput);
+      folder.Write("jwc_temp.txt", "old output");
+      chmod((folder.Path() / "jwc_temp.txt").c_str(), mode);
+      return std::string();
+    };
+  };
+  auto writerPid = std::make_shared<pid_t>(-1);
+  return {
+      // The output file's properties.
+      {"an old output of mode 0600 stays private", smallInputWithOld(0600), 0, "",
+       [](const TempFolder& folder) {
+         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
+         EXPECT_EQ(ModeOf(folder.Path() / "jwc_temp.txt"), 0600u);
+         EXPECT_EQ(folder.Entries(), kUsualEntries);
+       }},
+      {"a read-only old output, for a user who may not write it",
+       [](const TempFolder& folder, KemRunOptions& options) {
+         folder.Write("temp.txt", kSmallInput);
+         folder.Write("jwc_temp.txt", "old output");
+         chmod((folder.Path() / "jwc_temp.txt").c_str(), 0444);
+         OpenToEveryone(folder, options);
+         return std::string();
+       },
+       1, "jwc_temp.txt: ",
+       [](const TempFolder& folder) {
+         EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
+         EXPECT_EQ(folder.Entries(), kUsualEntries);
+       }},
+      {"a read-only old output, replaced by root, stays read-only",
+       [=](const TempFolder& folder, KemRunOptions& options) {
+         return geteuid() == 0 ? smallInputWithOld(0444)(folder, options) : std::string("needs root");
+       },
+       0, "",
+       [](const TempFolder& folder) {
+         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
+         EXPECT_EQ(ModeOf(folder.Path() / "jwc_temp.txt"), 0444u);
+       }},
+      {"another user's old output keeps its owner and group",
+       [=](const TempFolder& folder, KemRunOptions& options) {
+         if (geteuid() != 0)
+           return std::string("giving a file another owner needs root");
+         smallInputWithOld(0664)(folder, options);
+         return std::string(chown((folder.Path() / "jwc_temp.txt").c_str(), kNobody, kNobody) == 0 ? "" : "chown");
+       },
+       0, "",
+       [](const TempFolder& folder) {
+         struct stat st {};
+         ASSERT_EQ(stat((folder.Path() / "jwc_temp.txt").c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, kNobody);
+         EXPECT_EQ(st.st_gid, kNobody);
+         EXPECT_EQ(st.st_mode & 07777, 0664u);
+         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
+       }},
+      {"a hard link to the old output keeps the old contents",
+       [=](const TempFolder& folder, KemRunOptions& options) {
+         smallInputWithOld(0644)(folder, options);
+         fs::create_hard_link(folder.Path() / "jwc_temp.txt", folder.Path() / "kept.txt");
+         return std::string();
+       },
+       0, "",
+       [](const TempFolder& folder) {
+         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
+         EXPECT_EQ(folder.Read("kept.txt"), "old output");
+       }},
+      {"a symbolic link: its target is replaced in its own folder, the link stays",
+       [](const TempFolder& folder, KemRunOptions&) {
+         folder.Write("temp.txt", kSmallInput);
+         fs::create_directory(folder.Path() / "elsewhere");
+         folder.Write("elsewhere/out.txt", "old output");
+         chmod((folder.Path() / "elsewhere/out.txt").c_str(), 0640);
+         fs::create_symlink("elsewhere/out.txt", folder.Path() / "jwc_temp.txt");
+         return std::string();
+       },
+       0, "",
+       [](const TempFolder& folder) {
+         EXPECT_EQ(fs::read_symlink(folder.Path() / "jwc_temp.txt"), "elsewhere/out.txt");
+         EXPECT_EQ(folder.Read("elsewhere/out.txt"), kSmallOutput);
+         EXPECT_EQ(ModeOf(folder.Path() / "elsewhere/out.txt"), 0640u);
+         EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".config", "elsewhere", "jwc_temp.txt", "temp.txt"}));
+         std::vector<std::string> there;
+         for (const auto& entry : fs::directory_iterator(folder.Path() / "elsewhere"))
+           there.push_back(entry.path().filename().string());
+         EXPECT_EQ(there, std::vector<std::string>{"out.txt"});
+       }},
+      {"a symbolic link to a missing file: the file is created",
+       [](const TempFolder& folder, KemRunOptions&) {
+         folder.Write("temp.txt", kSmallInput);
+         fs::create_directory(folder.Path() / "elsewhere");
+         fs::create_symlink("elsewhere/new.txt", folder.Path() / "jwc_temp.txt");
+         return std::string();
+       },
+       0, "",
+       [](const TempFolder& folder) {
+         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.Path() / "jwc_temp.txt")));
+         EXPECT_EQ(folder.Read("elsewhere/new.txt"), kSmallOutput);
+       }},
+      {"a symbolic link planted by another user in a shared sticky folder is not followed",
+       [](const TempFolder& folder, KemRunOptions& options) {
+         if (geteuid() != 0)
+           return std::string("giving a link another owner needs root");
+         folder.Write("temp.txt", kSmallInput);
+         folder.Write("victim.txt", "precious");
+         chown((folder.Path() / "victim.txt").c_str(), kNobody, kNobody);
+         fs::create_symlink(folder.Path() / "victim.txt", folder.Path() / "jwc_temp.txt");
+         if (lchown((folder.Path() / "jwc_temp.txt").c_str(), kNobody - 1, kNobody - 1) != 0)
+           return std::string("lchown");
+         OpenToEveryone(folder, options);
+         fs::permissions(folder.Path(), fs::perms::all | fs::perms::sticky_bit);
+         return std::string();
+       },
+       1, "jwc_temp.txt: ",
+       [](const TempFolder& folder) {
+         EXPECT_EQ(folder.Read("victim.txt"), "precious");
+         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.Path() / "jwc_temp.txt")));
+         EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".config", "jwc_temp.txt", "temp.txt", "victim.txt"}));
+       }},
+      {"a FIFO where the output should be",
+       [](const TempFolder& folder, KemRunOptions&) {
+         folder.Write("temp.txt", kSmallInput);
+         return std::string(mkfifo((folder.Path() / "jwc_temp.txt").c_str(), 0666) == 0 ? "" : "mkfifo");
+       },
+       1, std::string("jwc_temp.txt: ") + kNotARegularFile,
+       [](const TempFolder& folder) {
+         EXPECT_TRUE(fs::is_fifo(folder.Path() / "jwc_temp.txt"));
+         EXPECT_EQ(folder.Entries(), kUsualEntries);
+       }},
+      {"a link to a device where the output should be",
+       [](const TempFolder& folder, KemRunOptions&) {
+         folder.Write("temp.txt", kSmallInput);
+         fs::create_symlink("/dev/null", folder.Path() / "jwc_temp.txt");
+         return std::string();
+       },
+       1, std::string("jwc_temp.txt: ") + kNotARegularFile,
+       [](const TempFolder& folder) { EXPECT_EQ(folder.Entries(), kUsualEntries); }},
+      {"an append-only folder with an old output",
+       [=](const TempFolder& folder, KemRunOptions& options) {
+         smallInputWithOld(0644)(folder, options);
+         fs::create_directory(folder.Path() / ".config");
+         return std::string(SetAppendOnly(folder.Path(), true) ? "" : "the append-only flag needs root and a file system that has it");
+       },
+       1, "jwc_temp.txt: ",
+       [](const TempFolder& folder) {
+         SetAppendOnly(folder.Path(), false);
+         EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
+         EXPECT_EQ(folder.Entries(), kUsualEntries);
+       }},
+      {"an append-only folder without an old output",
+       [](const TempFolder& folder, KemRunOptions&) {
+         folder.Write("temp.txt", kSmallInput);
+         fs::create_directory(folder.Path() / ".config");
+         return std::string(SetAppendOnly(folder.Path(), true) ? "" : "the append-only flag needs root and a file system that has it");
+       },
+       0, "",
+       [](const TempFolder& folder) {
+         SetAppendOnly(folder.Path(), false);
+         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
+         EXPECT_EQ(folder.Entries(), kUsualEntries);
+       }},
+      {"a disk whose flush fails keeps the old output",
+       [=](const TempFolder& folder, KemRunOptions& options) {
+         smallInputWithOld(0644)(folder, options);
+         options.beforeExec = [] {
+           if (!FailSyscall(SYS_fsync, EIO))
+             _exit(122);
+         };
+         return std::string();
+       },
+       1, "%F/jwc_temp.txt: ",
+       [](const TempFolder& folder) {
+         EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
+         EXPECT_EQ(folder.Entries(), kUsualEntries);
+       }},
+      {"a temporary file left by a run killed earlier is removed",
+       [=](const TempFolder& folder, KemRunOptions& options) {
+         smallInputWithOld(0644)(folder, options);
+         folder.Write(".jwc_temp.txt.k1LLed", "the complete output of a killed run");
+         return std::string();
+       },
+       0, "", [](const TempFolder& folder) { EXPECT_EQ(folder.Entries(), kUsualEntries); }},
+
+      // Input that is a FIFO.
+      {"temp.txt a FIFO without a writer: an empty input",
+       [](const TempFolder& folder, KemRunOptions&) {
+         return std::string(mkfifo((folder.Path() / "temp.txt").c_str(), 0666) == 0 ? "" : "mkfifo");
+       },
+       0, "", [](const TempFolder& folder) { EXPECT_EQ(folder.Read("jwc_temp.txt"), "hd\r\n"); }},
+      {"temp.txt a FIFO whose writer delivers slowly",
+       [writerPid](const TempFolder& folder, KemRunOptions&) {
+         fs::path fifo = folder.Path() / "temp.txt";
+         int ready[2];
+         if (mkfifo(fifo.c_str(), 0666) != 0 || pipe(ready) != 0)
+           return std::string("mkfifo");
+         *writerPid = fork();
+         if (*writerPid == 0) {
+           // Connected before kem starts; the rest of the input comes later.
+           int fd = open(fifo.c_str(), O_RDWR);
+           bool bOk = fd >= 0 && write(fd, "lg 2\r\nx ", 8) == 8 && write(ready[1], "!", 1) == 1;
+           std::this_thread::sleep_for(std::chrono::milliseconds(300));
+           bOk = bOk && write(fd, "1\r\nlg 1\r\nx 2\r\n", 14) == 14;
+           _exit(bOk ? 0 : 1);
+         }
+         char c = 0;
+         close(ready[1]);
+         bool bReady = read(ready[0], &c, 1) == 1;
+         close(ready[0]);
+         return std::string(bReady ? "" : "the writer did not start");
+       },
+       0, "",
+       [writerPid](const TempFolder& folder) {
+         int status = -1;
+         waitpid(*writerPid, &status, 0);
+         EXPECT_EQ(status, 0);
+         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
+       }},
+      {"a FIFO without a writer named as the document",
+       [](const TempFolder& folder, KemRunOptions& options) {
+         folder.Write("temp.txt", kSmallInput);
+         options.args = {(folder.Path() / "document").string()};
+         return std::string(mkfifo(options.args[0].c_str(), 0666) == 0 ? "" : "mkfifo");
+       },
+       0, "",
+       [](const TempFolder& folder) {
+         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
+         EXPECT_TRUE(fs::is_fifo(folder.Path() / "document"));
+       }},
+
+      // Signals while the output is written.
+      {"SIGTERM while the output is written", LargeInputWithOldOutput, 0, "", nullptr, SIGTERM},
+      {"SIGINT while the output is written", LargeInputWithOldOutput, 0, "", nullptr, SIGINT},
+      {"SIGHUP while the output is written", LargeInputWithOldOutput, 0, "", nullptr, SIGHUP},
+      {"SIGKILL while the output is written", LargeInputWithOldOutput, 0, "", nullptr, SIGKILL},
+      {"SIGTERM while the output is written, on a file system without unnamed files",
+       [](const TempFolder& folder, KemRunOptions& options) {
+         options.beforeExec = NoUnnamedFiles;
+         return LargeInputWithOldOutput(folder, options);
+       },
+       0, "", nullptr, SIGTERM},
+      {"SIGKILL while the output is written, on a file system without unnamed files: the next run cleans up",
+       [](const TempFolder& folder, KemRunOptions& options) {
+         options.beforeExec = NoUnnamedFiles;
+         return LargeInputWithOldOutput(folder, options);
+       },
+       0, "",
+       [](const TempFolder& folder) {
+         KemRunOptions options;
+         options.beforeExec = NoUnnamedFiles;
+         EXPECT_EQ(RunKemIn(folder.Path(), options).exitCode, 0);
+         EXPECT_EQ(folder.Entries(), kUsualEntries);
+         EXPECT_TRUE(folder.Read("jwc_temp.txt") == LargeOutput());
+       },
+       SIGKILL},
+  };
+}
+
+std::string Substituted(std::string text, const fs::path& folder) {
+  if (std::string::size_type at = text.find("%F"); at != std::string::npos)
+    text.replace(at, 2, folder.string());
+  return text;
+}
+
+// Sends the signal once the run has opened its new output, after the delay.
+KemRunResult RunAndSignal(const TempFolder& folder, const KemRunOptions& options, int nSignal, int nDelayMs) {
+  KemProcess process = StartKem(folder.Path(), options);
+  for (int i = 0; i < 60000 && IsRunning(process) && !IsWritingOutput(process.pid, folder.Path()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(nDelayMs));
+  kill(process.pid, nSignal);
+  return WaitForKem(process);
+}
+
+}  // namespace
+
+TEST(KemFailureTest, HostileSetUpsEndInOrderAndLoseNothing) {
+  LargeOutput();  // made before any row changes the current folder
+  for (const HostileSetUp& row : HostileSetUps()) {
+    SCOPED_TRACE(row.name);
+    for (int nDelayMs : kSignalDelaysMs) {
+      TempFolder folder;
+      KemRunOptions options;
+      if (std::string skip = row.setUp(folder, options); !skip.empty()) {
+        std::cout << "[  SKIPPED ] " << row.name << ": " << skip << "\n";
+        break;
+      }
+      if (row.signal == 0) {
+        KemRunResult result = RunKemIn(folder.Path(), options);
+        EXPECT_EQ(result.exitCode, row.exitCode);
+        if (row.message.empty()) {
+          EXPECT_EQ(result.err, "");
+        } else {
+          EXPECT_EQ(result.err.rfind("Kem: " + Substituted(row.message, folder.Path()), 0), 0u) << result.err;
+          EXPECT_EQ(LineCount(result.err), 1u) << result.err;
+        }
+        row.check(folder);
+        break;
+      }
+      SCOPED_TRACE("signal after " + std::to_string(nDelayMs) + " ms");
+      KemRunResult result = RunAndSignal(folder, options, row.signal, nDelayMs);
+      // Ended by the signal, or done before it came.
+      EXPECT_TRUE(result.signal == row.signal || (result.exitCode == 0 && result.signal == 0))
+          << "exit " << result.exitCode << ", signal " << result.signal;
+      EXPECT_EQ(result.err, "");
+      if (row.check)
+        row.check(folder);
+      else
+        ExpectOldOrCompleteOutput(folder);
     }
   }
 }

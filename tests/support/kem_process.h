@@ -26,10 +26,12 @@ struct KemRunOptions {
   rlim_t fileSizeLimit = RLIM_INFINITY;             // RLIMIT_FSIZE, bytes
   rlim_t addressSpaceLimit = RLIM_INFINITY;         // RLIMIT_AS, bytes
   bool unprivileged = false;                        // run as "nobody" when the tests run as root
+  void (*beforeExec)() = nullptr;                   // called in the child right before kem starts
 };
 
 struct KemRunResult {
   int exitCode = -1;  // -1 when kem did not exit by itself
+  int signal = 0;     // the signal that ended kem; 0 when it exited
   std::string err;    // standard error
   std::string out;    // standard output
 };
@@ -80,6 +82,8 @@ inline KemProcess StartKem(const std::filesystem::path& folder, const KemRunOpti
     for (std::string& entry : env)
       envp.push_back(entry.data());
     envp.push_back(nullptr);
+    if (options.beforeExec)
+      options.beforeExec();
     std::vector<char*> argv;
     for (std::string& arg : argStrings)
       argv.push_back(arg.data());
@@ -112,6 +116,8 @@ inline KemRunResult WaitForKem(const KemProcess& process) {
   }
   if (status != -1 && WIFEXITED(status))
     result.exitCode = WEXITSTATUS(status);
+  if (status != -1 && WIFSIGNALED(status))
+    result.signal = WTERMSIG(status);
   result.err = ReadWholeFile(process.errPath);
   result.out = ReadWholeFile(process.outPath);
   std::filesystem::remove(process.errPath);

@@ -1,13 +1,28 @@
 #include "framework/core/file.h"
 
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "framework/core/stdio_file.h"
+#include "framework/core/text_codec.h"
+#include "support/syscall_fault.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -28,6 +43,44 @@ CFileException OpenError(const char* name, UINT flags) {
   CFileException error(CFileException::none, 0, CString());
   EXPECT_FALSE(file.Open(name, flags, &error));
   return error;
+}
+
+// Replaces the file with "new\n" (written as "new\r\n"); returns the
+// failure, or an exception with the cause none when it worked.
+CFileException Replace(const char* name) {
+  try {
+    CStdioFile file(name, CFile::modeCreate | CFile::modeWrite);
+    file.WriteString("new\n");
+    file.Close();
+  } catch (const CFileException& e) {
+    return e;
+  }
+  return CFileException(CFileException::none, 0, CString());
+}
+
+// Runs the body in a child process (for what cannot be undone there, such as
+// a system call made to fail) and returns its wait status; the body's result
+// is the exit code.
+int InChild(const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0)
+    _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// Sets or clears the append-only flag of a folder; false where the file
+// system or the rights do not allow it.
+bool SetAppendOnly(const std::filesystem::path& path, bool bOn) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  bool bDone = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = bOn ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+  bDone = bDone && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0)
+    ::close(fd);
+  return bDone;
 }
 
 }  // namespace
@@ -105,4 +158,282 @@ TEST(CFileTest, ReadErrorCarriesTheFullPath) {
     EXPECT_EQ(e.m_strFileName, file.GetFilePath());
     EXPECT_EQ(e.m_cause, CFileException::hardIO);
   }
+}
+
+TEST(CFileTest, ReplacementKeepsTheOldFilesModeOwnerAndGroup) {
+  struct Case {
+    const char* why;
+    mode_t mode;
+    bool otherOwner;  // the old file belongs to "nobody" (root only)
+  } const cases[] = {
+      {"a private file stays private", 0600, false},
+      {"group-readable", 0640, false},
+      {"executable", 0755, false},
+      {"read-only, replaced by root as root may write it", 0444, false},
+      {"another user's file keeps its owner and group", 0640, true},
+  };
+  for (const Case& c : cases) {
+    if ((c.mode == 0444 || c.otherOwner) && geteuid() != 0)
+      continue;  // as another user the old file could not be written
+    TempFolder folder;
+    folder.Write("out.txt", "old");
+    ASSERT_EQ(::chmod("out.txt", c.mode), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown("out.txt", 65534, 65534), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(::stat("out.txt", &before), 0);
+    EXPECT_EQ(Replace("out.txt").m_cause, CFileException::none) << c.why;
+    struct stat after;
+    ASSERT_EQ(::stat("out.txt", &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << c.why << ": replaced, not rewritten";
+    EXPECT_EQ(after.st_mode & 07777, c.mode) << c.why;
+    EXPECT_EQ(after.st_uid, before.st_uid) << c.why;
+    EXPECT_EQ(after.st_gid, before.st_gid) << c.why;
+    EXPECT_EQ(folder.Read("out.txt"), "new\r\n") << c.why;
+    EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty()) << c.why;
+  }
+}
+
+TEST(CFileTest, ANewFileTakesTheUmask) {
+  TempFolder folder;
+  mode_t old = ::umask(027);
+  CFileException error = Replace("out.txt");
+  ::umask(old);
+  EXPECT_EQ(error.m_cause, CFileException::none);
+  struct stat st;
+  ASSERT_EQ(::stat("out.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(CFileTest, SymbolicLinksAreFollowedToTheFileTheyName) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* why;
+    std::function<void()> setUp;
+    CFileException::Cause cause;
+    const char* replaced;  // the file that must hold the new text; nullptr when the open fails
+  };
+  const Case cases[] = {
+      {"a link into another folder",
+       [] {
+         fs::create_directory("real");
+         std::ofstream("real/target.txt") << "old";
+         fs::create_symlink("real/target.txt", "out.txt");
+       },
+       CFileException::none, "real/target.txt"},
+      {"a chain of links, one absolute",
+       [] {
+         fs::create_directory("real");
+         std::ofstream("real/target.txt") << "old";
+         fs::create_symlink(fs::current_path() / "real/target.txt", "real/second");
+         fs::create_symlink("real/second", "out.txt");
+       },
+       CFileException::none, "real/target.txt"},
+      {"a link to a missing file creates it",
+       [] {
+         fs::create_directory("real");
+         fs::create_symlink("real/new.txt", "out.txt");
+       },
+       CFileException::none, "real/new.txt"},
+      {"a link into a missing folder", [] { fs::create_symlink("nowhere/new.txt", "out.txt"); },
+       CFileException::fileNotFound, nullptr},
+      {"a loop of links",
+       [] {
+         fs::create_symlink("b", "out.txt");
+         fs::create_symlink("out.txt", "b");
+       },
+       CFileException::badPath, nullptr},
+      {"a link to a folder",
+       [] {
+         fs::create_directory("real");
+         fs::create_symlink("real", "out.txt");
+       },
+       CFileException::accessDenied, nullptr},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    c.setUp();
+    const fs::path link = fs::read_symlink("out.txt");
+    EXPECT_EQ(Replace("out.txt").m_cause, c.cause) << c.why;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("out.txt"))) << c.why << ": the link stays";
+    EXPECT_EQ(fs::read_symlink("out.txt"), link) << c.why;
+    if (c.replaced) {
+      EXPECT_EQ(folder.Read(c.replaced), "new\r\n") << c.why;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Path()))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << c.why << ": left " << entry.path();
+  }
+}
+
+TEST(CFileTest, ALinkPlantedByAnotherUserInASharedStickyFolderIsNotFollowed) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "giving a link another owner needs root";
+  namespace fs = std::filesystem;
+  TempFolder victim;
+  victim.Write("precious.txt", "precious");
+  TempFolder shared;  // the current folder from here on
+  fs::permissions(shared.Path(), fs::perms::all | fs::perms::sticky_bit);
+  fs::create_symlink(victim.Path() / "precious.txt", "planted");
+  ASSERT_EQ(::lchown("planted", 65534, 65534), 0);
+  CFileException error = Replace("planted");
+  EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+  EXPECT_EQ(error.m_nOsError, EPERM);
+  EXPECT_EQ(victim.Read("precious.txt"), "precious");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status("planted")));
+  EXPECT_TRUE(OtherFiles(shared, {"planted"}).empty());
+
+  // The folder's owner's own link is followed, as the system follows it.
+  fs::create_symlink(victim.Path() / "precious.txt", "own");
+  EXPECT_EQ(Replace("own").m_cause, CFileException::none);
+  EXPECT_EQ(victim.Read("precious.txt"), "new\r\n");
+}
+
+TEST(CFileTest, AnythingButARegularFileInThePlaceIsNamedAndNeverOpened) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* why;
+    std::function<void()> setUp;
+  };
+  const Case cases[] = {
+      {"a FIFO (opening it for writing would wait for a reader)", [] { ASSERT_EQ(::mkfifo("out.txt", 0666), 0); }},
+      {"a socket",
+       [] {
+         int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strcpy(address.sun_path, "out.txt");
+         ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         ::close(s);
+       }},
+      {"a link to a device", [] { fs::create_symlink("/dev/null", "out.txt"); }},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    c.setUp();
+    CFileException error = Replace("out.txt");
+    EXPECT_EQ(error.m_cause, CFileException::invalidFile) << c.why;
+    EXPECT_EQ(error.GetErrorMessage(), CString("out.txt: ") + TextFromUtf8("通常のファイルではありません")) << c.why;
+    EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty()) << c.why;
+  }
+}
+
+TEST(CFileTest, AnAppendOnlyFolderGetsANewFileButNoReplacement) {
+  TempFolder folder;
+  if (!SetAppendOnly(folder.Path(), true))
+    GTEST_SKIP() << "the append-only flag cannot be set here (needs root and a file system that has it)";
+  struct Clear {
+    const TempFolder& folder;
+    ~Clear() { SetAppendOnly(folder.Path(), false); }
+  } clear{folder};
+  // A name that is free is linked in at once.
+  EXPECT_EQ(Replace("new.txt").m_cause, CFileException::none);
+  EXPECT_EQ(folder.Read("new.txt"), "new\r\n");
+  // An old file cannot be renamed over: refused before anything is named,
+  // since a name left behind could not be removed.
+  CFileException error = Replace("new.txt");
+  EXPECT_EQ(error.m_nOsError, EPERM);
+  EXPECT_EQ(folder.Read("new.txt"), "new\r\n");
+  // Without unnamed files even a free name is refused: the temporary name
+  // could not be renamed away.
+  int status = InChild([] {
+    if (!FailUnnamedFiles())
+      return 2;
+    return Replace("other.txt").m_nOsError == EPERM ? 0 : 1;
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(OtherFiles(folder, {"new.txt"}), std::vector<std::string>{});
+}
+
+TEST(CFileTest, AFlushThatFailsKeepsTheOldFile) {
+  TempFolder folder;
+  folder.Write("out.txt", "old");
+  int status = InChild([] {
+    if (!FailSyscall(SYS_fsync, EIO))
+      return 2;
+    CFileException error = Replace("out.txt");
+    return error.m_cause == CFileException::hardIO && error.m_nOsError == EIO ? 0 : 1;
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(folder.Read("out.txt"), "old");
+  EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty());
+}
+
+TEST(CFileTest, WithoutUnnamedFilesATemporaryNameIsUsedAndASignalRemovesIt) {
+  TempFolder folder;
+  folder.Write("out.txt", "old");
+  ASSERT_EQ(::chmod("out.txt", 0640), 0);
+  // A replacement through a temporary name, then one that a signal ends half way.
+  int status = InChild([&] {
+    if (!FailUnnamedFiles())
+      return 2;
+    {
+      CStdioFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
+      file.WriteString("new\n");
+      if (OtherFiles(folder, {"out.txt"}).size() != 1)
+        return 3;  // the temporary name exists while the file is written
+      file.Close();
+    }
+    if (!OtherFiles(folder, {"out.txt"}).empty())
+      return 4;
+    // The signals' actions are the default again once no replacement is open.
+    struct sigaction action {};
+    if (::sigaction(SIGTERM, nullptr, &action) != 0 || action.sa_handler != SIG_DFL)
+      return 6;
+    CStdioFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
+    file.WriteString(std::string(1 << 20, 'x'));
+    ::raise(SIGTERM);
+    return 5;
+  });
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(folder.Read("out.txt"), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(::stat("out.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty());
+}
+
+TEST(CFileTest, TemporaryNamesThatNobodyHoldsAreRemovedByTheNextReplacement) {
+  TempFolder folder;
+  folder.Write("out.txt", "old");
+  folder.Write(".out.txt.Ab12Cd", "left by a killed run");
+  folder.Write(".out.txt.Live01", "being written by another run");
+  folder.Write(".out.txt.notours", "not a temporary name");
+  folder.Write(".other.txt.Ab12Cd", "another file's");
+  int live = ::open(".out.txt.Live01", O_RDONLY);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  EXPECT_EQ(Replace("out.txt").m_cause, CFileException::none);
+  ::close(live);
+  std::vector<std::string> left = OtherFiles(folder, {"out.txt"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".other.txt.Ab12Cd", ".out.txt.Live01", ".out.txt.notours"}));
+  EXPECT_EQ(folder.Read("out.txt"), "new\r\n");
+}
+
+TEST(CFileTest, AFifoIsReadAsItIsAndNeverWaitedFor) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo("in.txt", 0666), 0);
+  {
+    // No writer: the open does not wait, and the input is empty.
+    CStdioFile file("in.txt", CFile::modeRead);
+    CString line;
+    EXPECT_FALSE(file.ReadString(line));
+  }
+  // A writer that delivers slowly: every line arrives.
+  int writer = ::open("in.txt", O_RDWR);
+  ASSERT_GE(writer, 0);
+  CStdioFile file("in.txt", CFile::modeRead);
+  std::thread slow([writer] {
+    for (const char* part : {"first\r\n", "sec", "ond\r\n", "last"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      ASSERT_GT(::write(writer, part, std::strlen(part)), 0);
+    }
+    ::close(writer);
+  });
+  std::vector<std::string> lines;
+  CString line;
+  while (file.ReadString(line))
+    lines.emplace_back(line.View());
+  slow.join();
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "last"}));
 }
