@@ -4,6 +4,7 @@
 // file afterwards.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -359,16 +360,25 @@ TEST(KemFailureTest, SettingsThatAreOddLockedOrMissingNeverStopTheRun) {
   const std::string kLocked = "Kem: {ini}: 設定をロックできないため保存できません\n";
   const std::string kNotRead = "Kem: {ini}: 設定を読み込めません\n";
   const std::string kNoHome = "Kem: ホームフォルダがないため設定を使用できません\n";
+  // Why a row cannot run here; nullptr when it can.
+  using Requirement = const char* (*)();
+  Requirement root = [] { return geteuid() == 0 ? nullptr : "needs root to act as another user"; };
+  Requirement rootAndNoNobodyHome = [] {
+    const passwd* pNobody = getpwuid(kNobody);
+    if (geteuid() != 0)
+      return "needs root to act as another user";
+    return pNobody && fs::exists(pNobody->pw_dir) ? "the home of \"nobody\" exists here" : nullptr;
+  };
   struct Row {
     const char* name;
-    bool needsRoot;
+    Requirement unavailable;
     std::function<void(SettingsRun&)> setUp;
     int exitCode;
     std::string err;  // standard error exactly, "{ini}" and "{dir}" expanded
     std::function<void(const SettingsRun&)> files;  // what must be there afterwards
   };
   const Row rows[] = {
-      {"a folder named Kem.ini.lock", false,
+      {"a folder named Kem.ini.lock", nullptr,
        [&](SettingsRun& r) {
          r.WriteIni(kMine);
          fs::create_directory(r.ini.string() + ".lock");
@@ -378,13 +388,13 @@ TEST(KemFailureTest, SettingsThatAreOddLockedOrMissingNeverStopTheRun) {
          EXPECT_EQ(ReadWholeFile(r.ini), kMine);
          EXPECT_TRUE(fs::is_directory(r.ini.string() + ".lock"));
        }},
-      {"the lock held by another process for longer than a second", false,
+      {"the lock held by another process for longer than a second", nullptr,
        [&](SettingsRun& r) {
          r.WriteIni(kMine);
          r.holder = std::make_shared<LockHolder>(r.ini.string() + ".lock");
        },
        0, kLocked, [&](const SettingsRun& r) { EXPECT_EQ(ReadWholeFile(r.ini), kMine); }},
-      {"a lock file naming another host", false,
+      {"a lock file naming another host", nullptr,
        [&](SettingsRun& r) {
          r.WriteIni(kMine);
          r.WriteIni("4242\nkem\nanother-host\n", r.ini.string() + ".lock");
@@ -394,18 +404,18 @@ TEST(KemFailureTest, SettingsThatAreOddLockedOrMissingNeverStopTheRun) {
          EXPECT_EQ(ReadWholeFile(r.ini), kMine + "\n[Recent File List]\nFile1=" + r.Expand("{dir}") + "/doc.txt\n");
          EXPECT_FALSE(fs::exists(r.ini.string() + ".lock"));
        }},
-      {"a FIFO as the settings file", false, [](SettingsRun& r) { mkfifo(r.ini.c_str(), 0600); }, 0, kNotRead,
+      {"a FIFO as the settings file", nullptr, [](SettingsRun& r) { mkfifo(r.ini.c_str(), 0600); }, 0, kNotRead,
        [](const SettingsRun& r) { EXPECT_TRUE(fs::is_fifo(r.ini)); }},
-      {"a line that is no setting", false, [](SettingsRun& r) { r.WriteIni("[Settings]\nPreviewPages=2\n[Notes]\nfree text\n"); },
+      {"a line that is no setting", nullptr, [](SettingsRun& r) { r.WriteIni("[Settings]\nPreviewPages=2\n[Notes]\nfree text\n"); },
        0, kNotRead,
        [](const SettingsRun& r) { EXPECT_EQ(ReadWholeFile(r.ini), "[Settings]\nPreviewPages=2\n[Notes]\nfree text\n"); }},
-      {"a link to a text file of the user", false,
+      {"a link to a text file of the user", nullptr,
        [](SettingsRun& r) {
          r.WriteIni("my text\n", r.config.Path() / "text.txt");
          fs::create_symlink(r.config.Path() / "text.txt", r.ini);
        },
        0, kNotRead, [](const SettingsRun& r) { EXPECT_EQ(ReadWholeFile(r.config.Path() / "text.txt"), "my text\n"); }},
-      {"a link to the user's own settings elsewhere", false,
+      {"a link to the user's own settings elsewhere", nullptr,
        [&](SettingsRun& r) {
          r.WriteIni(kMine, r.config.Path() / "kem.ini");
          fs::permissions(r.config.Path() / "kem.ini", fs::perms(0600));
@@ -417,7 +427,7 @@ TEST(KemFailureTest, SettingsThatAreOddLockedOrMissingNeverStopTheRun) {
          EXPECT_EQ(ReadWholeFile(r.ini), kMine + "\n[Recent File List]\nFile1=" + r.Expand("{dir}") + "/doc.txt\n");
          EXPECT_EQ(fs::status(r.ini).permissions(), fs::perms(0600));
        }},
-      {"a link to another user's settings", true,
+      {"a link to another user's settings", root,
        [&](SettingsRun& r) {
          r.WriteIni(kMine, r.config.Path() / "theirs.ini");
          chown((r.config.Path() / "theirs.ini").c_str(), kNobody, kNobody);
@@ -429,7 +439,7 @@ TEST(KemFailureTest, SettingsThatAreOddLockedOrMissingNeverStopTheRun) {
          struct stat st {};
          EXPECT_EQ(stat(r.ini.c_str(), &st) == 0 ? st.st_uid : 0u, kNobody);
        }},
-      {"comments, other sections and the escaped section name of earlier files", false,
+      {"comments, other sections and the escaped section name of earlier files", nullptr,
        [](SettingsRun& r) {
          r.WriteIni("; my note\n[Other]\nkey = value ; why\n\n[Recent%20File%20List]\nFile1=/old\n\n[Settings]\nPreviewPages=2\n");
        },
@@ -438,7 +448,7 @@ TEST(KemFailureTest, SettingsThatAreOddLockedOrMissingNeverStopTheRun) {
          EXPECT_EQ(ReadWholeFile(r.ini), r.Expand("; my note\n[Other]\nkey = value ; why\n\n[Recent File List]\n"
                                                   "File1={dir}/doc.txt\nFile2=/old\n\n[Settings]\nPreviewPages=2\n"));
        }},
-      {"a document name in Shift_JIS", false,
+      {"a document name in Shift_JIS", nullptr,
        [&](SettingsRun& r) {
          r.folder.Write(kSjisName, "any text");
          r.options.args = {kSjisName};
@@ -447,14 +457,14 @@ TEST(KemFailureTest, SettingsThatAreOddLockedOrMissingNeverStopTheRun) {
        [](const SettingsRun& r) {
          EXPECT_EQ(ReadWholeFile(r.ini), r.Expand("[Recent File List]\nFile1=@ByteArray({dir}/\\x83\\x65\\x83X\\x83g.txt)\n"));
        }},
-      {"a Shift_JIS name of an earlier run comes back exactly", false,
+      {"a Shift_JIS name of an earlier run comes back exactly", nullptr,
        [](SettingsRun& r) { r.WriteIni(r.Expand("[Recent File List]\nFile1=@ByteArray({dir}/\\x83\\x65\\x83X\\x83g.txt)\n")); },
        0, "",
        [](const SettingsRun& r) {
          EXPECT_EQ(ReadWholeFile(r.ini), r.Expand("[Recent File List]\nFile1={dir}/doc.txt\n"
                                                   "File2=@ByteArray({dir}/\\x83\\x65\\x83X\\x83g.txt)\n"));
        }},
-      {"no HOME and no XDG_CONFIG_HOME, as a user whose home does not exist", true,
+      {"no HOME and no XDG_CONFIG_HOME, as a user whose home does not exist", rootAndNoNobodyHome,
        [](SettingsRun& r) {
          r.options.withoutHome = true;
          r.options.unprivileged = true;
@@ -463,10 +473,10 @@ TEST(KemFailureTest, SettingsThatAreOddLockedOrMissingNeverStopTheRun) {
        0, kNoHome,
        [](const SettingsRun& r) {
          EXPECT_FALSE(fs::exists("/.config"));
-         EXPECT_FALSE(fs::exists("/nonexistent"));
+         EXPECT_FALSE(fs::exists(getpwuid(kNobody)->pw_dir)) << "no home is made";
          EXPECT_EQ(r.folder.Entries(), (std::vector<std::string>{"doc.txt", "jwc_temp.txt", "temp.txt"}));
        }},
-      {"no HOME and no XDG_CONFIG_HOME, as a user the password database does not know", true,
+      {"no HOME and no XDG_CONFIG_HOME, as a user the password database does not know", root,
        [](SettingsRun& r) {
          r.options.withoutHome = true;
          r.options.user = 4242;
@@ -480,8 +490,8 @@ TEST(KemFailureTest, SettingsThatAreOddLockedOrMissingNeverStopTheRun) {
   };
   std::string skipped;
   for (const Row& row : rows) {
-    if (row.needsRoot && geteuid() != 0) {
-      skipped += std::string(" \"") + row.name + "\"";
+    if (const char* pszWhy = row.unavailable ? row.unavailable() : nullptr) {
+      skipped += std::string(" \"") + row.name + "\" (" + pszWhy + ")";
       continue;
     }
     SettingsRun run;
@@ -496,7 +506,7 @@ TEST(KemFailureTest, SettingsThatAreOddLockedOrMissingNeverStopTheRun) {
       EXPECT_NE(entry.path().filename().string().rfind(".Kem.ini", 0), 0u) << row.name << ": a temporary file is left";
   }
   if (!skipped.empty())
-    GTEST_SKIP() << "needs root to act as another user:" << skipped;
+    GTEST_SKIP() << "rows left out:" << skipped;
 }
 
 TEST(KemFailureTest, RunsAtTheSameTimeKeepTheNewestDocumentsInTheRecentList) {
