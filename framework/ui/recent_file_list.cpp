@@ -1,8 +1,15 @@
 #include "framework/ui/recent_file_list.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "framework/core/text_codec.h"
 #include "framework/ui/settings_store.h"
@@ -21,6 +28,44 @@ std::size_t CountCharacters(const std::string& text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
     return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
   }));
+}
+
+// TRUE when the bytes are text in the encoding the system's names are shown
+// in: the locale's, where a plain ASCII locale counts as UTF-8, as it does for
+// every text shown.
+bool IsSystemText(std::string_view bytes) {
+  const char* pszCodeset = nl_langinfo(CODESET);
+  bool bAscii = !pszCodeset || !*pszCodeset || std::strcmp(pszCodeset, "ANSI_X3.4-1968") == 0 ||
+                std::strcmp(pszCodeset, "ASCII") == 0;
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  locale_t previous = bAscii && utf8 ? uselocale(utf8) : static_cast<locale_t>(nullptr);
+  std::mbstate_t state{};
+  bool bText = true;
+  for (std::size_t i = 0; bText && i < bytes.size();) {
+    std::size_t n = std::mbrtowc(nullptr, bytes.data() + i, bytes.size() - i, &state);
+    bText = n != static_cast<std::size_t>(-1) && n != static_cast<std::size_t>(-2);
+    i += n == 0 ? 1 : n;
+  }
+  if (previous)
+    uselocale(previous);
+  return bText;
+}
+
+// A path as UTF-8 for the screen, part by part: a part in the locale's
+// encoding is read in it; any other part (a name written by a program
+// working in code page 932, say) is read as code page 932, the program's own
+// text, so that its characters show rather than replacement marks.
+std::string DisplayText(std::string_view path) {
+  std::string shown;
+  for (std::size_t pos = 0; pos <= path.size();) {
+    std::size_t slash = std::min(path.find('/', pos), path.size());
+    std::string_view part = path.substr(pos, slash - pos);
+    shown += IsSystemText(part) ? TextToUtf8(TextFromSystem(part).View()) : TextToUtf8(part);
+    if (slash < path.size())
+      shown += '/';
+    pos = slash + 1;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -44,16 +89,27 @@ void CRecentFileList::Add(const CString& strPathName) {
     it = m_arrNames.end() - 1;  // the oldest falls off
   std::rotate(m_arrNames.begin(), it, it + 1);
   m_arrNames.front() = strPathName;
+  std::erase(m_arrRemoved, strPathName);
+  std::erase(m_arrAdded, strPathName);
+  m_arrAdded.insert(m_arrAdded.begin(), strPathName);
+  if (m_arrAdded.size() > m_arrNames.size())
+    m_arrAdded.pop_back();
 }
 
 void CRecentFileList::Remove(int nIndex) {
+  assert(nIndex >= 0 && nIndex < GetSize());
+  CString strPathName = m_arrNames[static_cast<std::size_t>(nIndex)];
   m_arrNames.erase(m_arrNames.begin() + nIndex);
   m_arrNames.emplace_back();
+  if (!strPathName.IsEmpty()) {
+    std::erase(m_arrAdded, strPathName);
+    m_arrRemoved.push_back(strPathName);
+  }
 }
 
 CString CRecentFileList::GetDisplayName(int nIndex, const CString& strCurDir) const {
-  std::string path = TextToUtf8(TextFromSystem((*this)[nIndex].View()).View());
-  std::string dir = TextToUtf8(TextFromSystem(strCurDir.View()).View());
+  std::string path = DisplayText((*this)[nIndex].View());
+  std::string dir = DisplayText(strCurDir.View());
   std::string name = path.substr(path.rfind('/') + 1);
   std::string shown = path.size() > dir.size() + 1 && path.compare(0, dir.size(), dir) == 0 &&
                               path[dir.size()] == '/' && path.find('/', dir.size() + 1) == std::string::npos
@@ -81,7 +137,17 @@ void CRecentFileList::ReadList(CSettingsStore& store) {
     m_arrNames[i] = store.GetPath(m_strSectionName.GetString(), EntryName(m_strEntryFormat, static_cast<int>(i)).c_str());
 }
 
-void CRecentFileList::WriteList(CSettingsStore& store) const {
+void CRecentFileList::WriteList(CSettingsStore& store) {
+  std::vector<CString> merged = m_arrAdded;
+  for (std::size_t i = 0; i < m_arrNames.size(); ++i) {
+    CString strPathName = store.GetPath(m_strSectionName.GetString(), EntryName(m_strEntryFormat, static_cast<int>(i)).c_str());
+    if (!strPathName.IsEmpty() && std::find(merged.begin(), merged.end(), strPathName) == merged.end() &&
+        std::find(m_arrRemoved.begin(), m_arrRemoved.end(), strPathName) == m_arrRemoved.end())
+      merged.push_back(strPathName);
+  }
+  merged.resize(m_arrNames.size());
+  m_arrNames = std::move(merged);
+
   store.DeleteSection(m_strSectionName.GetString());
   for (std::size_t i = 0; i < m_arrNames.size(); ++i)
     if (!m_arrNames[i].IsEmpty())

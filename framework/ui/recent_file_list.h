@@ -3,7 +3,10 @@
 // The list holds at most its size of paths. Adding a path that is already
 // there moves it to the top. Entries are read from and written to one section
 // of the settings, each under the entry format with its number from 1
-// ("File1", "File2", ...). Menus show each path abbreviated to a display length.
+// ("File1", "File2", ...). Several runs may share the settings: writing the
+// list merges this run's additions and removals into the list the settings
+// hold at that moment. Paths are bytes as the system spells them; menus show
+// each path readably, abbreviated to a display length.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +26,7 @@ public:
   // oldest falls off a full list. Paths are full paths as the system spells them.
   void Add(const CString& strPathName);
   // Takes the entry out; the ones below move up.
+  // REQUIRES: 0 <= nIndex < GetSize().
   void Remove(int nIndex);
   int GetSize() const { return static_cast<int>(m_arrNames.size()); }
   // The entry; empty when the slot is free.
@@ -32,17 +36,25 @@ public:
 
   // The entry for a menu: the file name alone when it lies in the current
   // folder, else the path, shortened in the middle to the display length.
+  // Each part of the path is read in the locale's encoding, or as code page
+  // 932 text when it is not text in that encoding.
   CString GetDisplayName(int nIndex, const CString& strCurDir) const;
 
   // Fills the list from the settings; a missing entry reads as empty.
   void ReadList(CSettingsStore& store);
-  // Deletes the section, then writes each non-empty entry back.
-  void WriteList(CSettingsStore& store) const;
+  // Merges and writes: the paths this run added, newest first, then those
+  // the settings hold now that this run did not add or remove, up to the
+  // list's size. Deletes the section, writes each non-empty entry back, and
+  // takes the merged list as its own. Called inside CSettingsStore::Update,
+  // the settings are those of the file at that moment.
+  void WriteList(CSettingsStore& store);
 
   UINT m_nStart;  // the command of the first entry
 
 private:
-  std::vector<CString> m_arrNames;  // the paths, newest first; empty strings for free slots
+  std::vector<CString> m_arrNames;    // the paths, newest first; empty strings for free slots
+  std::vector<CString> m_arrAdded;    // the paths this run added, newest first
+  std::vector<CString> m_arrRemoved;  // the paths this run removed and did not add again
   CString m_strSectionName;         // the settings section
   CString m_strEntryFormat;         // "File%d"
   int m_nMaxDisplayLength;          // characters a menu shows of a path

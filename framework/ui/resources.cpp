@@ -22,6 +22,8 @@ constexpr CStringResource kFrameworkStrings[] = {
     {IDP_FAILED_MEMORY_ALLOC, "メモリが不足しています。"},
     {IDP_SETTINGS_NOT_READ, "設定を読み込めません"},
     {IDP_SETTINGS_NOT_WRITTEN, "設定を保存できません"},
+    {IDP_SETTINGS_LOCKED, "設定をロックできないため保存できません"},
+    {IDP_SETTINGS_NO_HOME, "ホームフォルダがないため設定を使用できません"},
 };
 
 template <class T>

@@ -20,6 +20,8 @@ inline constexpr UINT IDP_UNREG_FAILURE = 0xEF12;          // the settings could
 inline constexpr UINT IDP_FAILED_MEMORY_ALLOC = 0xEF13;    // memory ran out
 inline constexpr UINT IDP_SETTINGS_NOT_READ = 0xEF14;      // the settings file could not be read
 inline constexpr UINT IDP_SETTINGS_NOT_WRITTEN = 0xEF15;   // the settings file could not be written
+inline constexpr UINT IDP_SETTINGS_LOCKED = 0xEF16;        // the settings' lock could not be had: not written
+inline constexpr UINT IDP_SETTINGS_NO_HOME = 0xEF17;       // no home folder: no settings
 
 // Installs the program's resources. REQUIRES: pModule outlives every use.
 void AfxSetResourceModule(const CResourceModule* pModule);

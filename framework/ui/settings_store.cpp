@@ -1,19 +1,254 @@
 #include "framework/ui/settings_store.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
+#include <errno.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <charconv>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <random>
+#include <thread>
 
-#include "framework/ui/qt_support.h"
+#include "framework/core/text_codec.h"
 
 namespace {
 
-QString Key(const char* pszSection, const char* pszEntry) {
-  return QString::fromUtf8(pszSection) + u'/' + QString::fromUtf8(pszEntry);
+// A settings file is a few hundred bytes; anything far larger is not one of
+// ours, and reading it whole would only cost time and memory.
+constexpr off_t kMaxFileSize = 1 << 20;
+
+// How long a write waits for another run to let go of the lock.
+constexpr auto kLockWait = std::chrono::seconds(1);
+constexpr auto kLockRetry = std::chrono::milliseconds(10);
+
+// A home folder: an absolute path to an existing folder other than the root
+// (settings must never land in "/.config").
+bool IsUsableHome(const char* pszHome) {
+  if (!pszHome || pszHome[0] != '/')
+    return false;
+  std::string_view home(pszHome);
+  if (home.find_first_not_of('/') == std::string_view::npos)
+    return false;
+  struct stat st {};
+  return stat(pszHome, &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+// The user's home: $HOME when it is set, else the password database's entry
+// for the user; empty when that is no usable home.
+std::string HomeFolder() {
+  const char* pszHome = std::getenv("HOME");
+  if (pszHome && *pszHome)
+    return IsUsableHome(pszHome) ? pszHome : "";
+  long nSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(nSize > 0 ? static_cast<std::size_t>(nSize) : 16384);
+  passwd entry{};
+  passwd* pEntry = nullptr;
+  while (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &pEntry) == ERANGE && buffer.size() < (1u << 20))
+    buffer.resize(buffer.size() * 2);
+  return pEntry && IsUsableHome(pEntry->pw_dir) ? pEntry->pw_dir : "";
+}
+
+std::string ParentOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates the folder and those above it that are missing, each with mode 0700.
+bool MakeFolders(const std::string& folder) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return true;
+  for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
+    if (pos < folder.size() && folder[pos] != '/')
+      continue;
+    std::string prefix = folder.substr(0, pos);
+    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+      return false;
+  }
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Writes all the bytes; FALSE on a failure.
+bool WriteAll(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A hidden name beside the file for its replacement, not yet in the folder.
+std::string TemporaryName(const std::string& base) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::mt19937 random(std::random_device{}());
+  std::string name = "." + base + ".";
+  for (int i = 0; i < 6; ++i)
+    name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+// Fills a new file: the old file's group (where the user may set it) and
+// permission bits, the bytes, flushed to the disk.
+bool FillFile(int fd, const std::string& bytes, const struct stat* pOld) {
+  if (pOld) {
+    (void)fchown(fd, static_cast<uid_t>(-1), pOld->st_gid);
+    if (fchmod(fd, pOld->st_mode & 07777) != 0)
+      return false;
+  }
+  return WriteAll(fd, bytes) && fsync(fd) == 0;
+}
+
+// Writes the bytes to a new file in the folder under a temporary name of its
+// own; returns that name, or "" when it cannot. The file stays unnamed while
+// it is written (where the file system allows), so that a process that dies
+// half way leaves nothing behind. bUnnamedFailed: TRUE when the unnamed way
+// is not available here and the named one should be tried.
+std::string WriteNewFile(int dirFd, const std::string& base, const std::string& bytes, const struct stat* pOld,
+                         bool bUnnamed, bool& bUnnamedFailed) {
+  const mode_t mode = pOld ? 0600 : 0666;  // a new settings file: as the umask allows
+  std::string name;
+  int fd = -1;
+  if (bUnnamed) {
+    fd = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    bUnnamedFailed = fd < 0;
+    if (fd < 0)
+      return {};
+  } else {
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+      name = TemporaryName(base);
+      fd = openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd < 0 && errno != EEXIST)
+        break;
+    }
+    if (fd < 0)
+      return {};
+  }
+  bool bOk = FillFile(fd, bytes, pOld);
+  if (bOk && bUnnamed) {
+    // Named only now that it is complete; the name lives until the rename.
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    bool bLinked = false;
+    for (int tries = 0; !bLinked && tries < 100; ++tries) {
+      name = TemporaryName(base);
+      bLinked = linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      if (!bLinked && errno != EEXIST)
+        break;
+    }
+    if (!bLinked) {
+      name.clear();
+      bUnnamedFailed = true;
+      bOk = false;
+    }
+  }
+  close(fd);
+  if (!bOk && !name.empty()) {
+    unlinkat(dirFd, name.c_str(), 0);
+    name.clear();
+  }
+  return name;
+}
+
+// Replaces the regular file at target with the bytes: a new file in the same
+// folder, flushed, renamed over it, the folder flushed; so a crash or a power
+// cut leaves the old file or the new one. pOld: the old file's status, whose
+// permission bits (and group, where allowed) the new file keeps; nullptr for
+// a new file.
+bool ReplaceFile(const std::string& target, const std::string& bytes, const struct stat* pOld) {
+  std::string folder = ParentOf(target);
+  std::string base = target.substr(target.rfind('/') + 1);
+  int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0)
+    return false;
+  bool bUnnamedFailed = false;
+  std::string name = WriteNewFile(dirFd, base, bytes, pOld, true, bUnnamedFailed);
+  if (name.empty() && bUnnamedFailed)
+    name = WriteNewFile(dirFd, base, bytes, pOld, false, bUnnamedFailed);
+  bool bDone = !name.empty() && renameat(dirFd, name.c_str(), dirFd, base.c_str()) == 0;
+  if (bDone)
+    fsync(dirFd);
+  else if (!name.empty())
+    unlinkat(dirFd, name.c_str(), 0);
+  close(dirFd);
+  return bDone;
+}
+
+// The advisory lock that writers of the settings take on "<file>.lock". The
+// lock file exists only while a run holds it: the holder removes it before
+// letting go, and a run that got the lock on a file already removed tries
+// again with a new one.
+class CSettingsLock {
+public:
+  explicit CSettingsLock(std::string path) : m_strPath(std::move(path)) {}
+  ~CSettingsLock() { Release(); }
+  CSettingsLock(const CSettingsLock&) = delete;
+  CSettingsLock& operator=(const CSettingsLock&) = delete;
+
+  // Takes the lock, waiting about a second at most. Problem::None when it is held.
+  CSettingsStore::Problem Acquire() {
+    using Problem = CSettingsStore::Problem;
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+      // Read access is all flock needs; a link or a folder in the lock's
+      // place is none of ours and is left alone.
+      m_fd = open(m_strPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+      if (m_fd < 0)
+        return errno == ELOOP || errno == EISDIR || errno == ENXIO ? Problem::Locked : Problem::NotWritten;
+      struct stat held {};
+      if (fstat(m_fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        Close();
+        return Problem::Locked;
+      }
+      int nError = 0;
+      while (flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        nError = errno;
+        if ((nError != EWOULDBLOCK && nError != EINTR) || std::chrono::steady_clock::now() >= deadline)
+          break;
+        nError = 0;
+        std::this_thread::sleep_for(kLockRetry);
+      }
+      if (nError != 0) {
+        Close();
+        return nError == EWOULDBLOCK ? Problem::Locked : Problem::NotWritten;
+      }
+      struct stat named {};
+      if (lstat(m_strPath.c_str(), &named) == 0 && SameFile(named, held))
+        return Problem::None;
+      // The run before let go and removed this file: the lock belongs to the name.
+      Close();
+      if (std::chrono::steady_clock::now() >= deadline)
+        return Problem::Locked;
+    }
+  }
+
+  // Removes the lock file and lets go of the lock.
+  void Release() {
+    if (m_fd < 0)
+      return;
+    struct stat held {}, named {};
+    if (fstat(m_fd, &held) == 0 && lstat(m_strPath.c_str(), &named) == 0 && SameFile(held, named))
+      unlink(m_strPath.c_str());
+    Close();
+  }
+
+private:
+  void Close() {
+    close(m_fd);
+    m_fd = -1;
+  }
+
+  std::string m_strPath;  // the lock file
+  int m_fd = -1;          // the open lock file while it is held
+};
 
 }  // namespace
 
@@ -23,71 +258,208 @@ std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char*
   if (pszConfig && pszConfig[0] == '/') {
     base = pszConfig;
   } else {
-    const char* pszHome = std::getenv("HOME");
-    base = std::string(pszHome ? pszHome : "") + "/.config";
+    std::string home = HomeFolder();
+    if (home.empty())
+      return {};
+    base = home + (home.back() == '/' ? "" : "/") + ".config";
   }
+  while (!base.empty() && base.back() == '/')
+    base.pop_back();
   return base + "/" + pszOrganization + "/" + pszApplication + ".ini";
 }
 
 CSettingsStore::CSettingsStore(const char* pszOrganization, const char* pszApplication)
-    : m_strFilePath(FilePathFor(pszOrganization, pszApplication)),
-      m_pSettings(std::make_unique<QSettings>(QString::fromStdString(m_strFilePath), QSettings::IniFormat)) {}
+    : m_strFilePath(FilePathFor(pszOrganization, pszApplication)) {}
 
 CSettingsStore::~CSettingsStore() = default;
 
 BOOL CSettingsStore::Create() {
-  QString path = QString::fromStdString(m_strFilePath);
-  if (QFileInfo::exists(path))
-    return TRUE;
-  if (!QDir().mkpath(QFileInfo(path).path()))
+  if (m_strFilePath.empty()) {
+    m_eProblem = Problem::NoHome;
     return FALSE;
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || QFileInfo::exists(path);
+  }
+  struct stat st {};
+  if (lstat(m_strFilePath.c_str(), &st) == 0)
+    return TRUE;  // whatever is there is left as it is
+  if (MakeFolders(ParentOf(m_strFilePath))) {
+    int fd = open(m_strFilePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0)
+      close(fd);
+    if (fd >= 0 || errno == EEXIST)
+      return TRUE;
+  }
+  m_eProblem = Problem::NotWritten;
+  return FALSE;
+}
+
+BOOL CSettingsStore::ReadFile(CIniText& rText, std::string& rBytes, struct stat& rStat) {
+  rBytes.clear();
+  rStat = {};
+  // Without blocking: a FIFO in the file's place must not stop the program.
+  int fd = open(m_strFilePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    rText.Parse("");
+    return TRUE;
+  }
+  bool bRead = fd >= 0 && fstat(fd, &rStat) == 0 && S_ISREG(rStat.st_mode) && rStat.st_size <= kMaxFileSize;
+  while (bRead) {
+    char buffer[4096];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    bRead = n >= 0 && rBytes.size() + static_cast<std::size_t>(n) <= static_cast<std::size_t>(kMaxFileSize);
+    if (n <= 0)
+      break;
+    rBytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (fd >= 0)
+    close(fd);
+  if (bRead && rText.Parse(rBytes))
+    return TRUE;
+  m_eProblem = Problem::NotRead;
+  return FALSE;
+}
+
+BOOL CSettingsStore::WriteFile(const std::string& strBytes, const struct stat& rRead) {
+  std::string target = m_strFilePath;
+  struct stat st {};
+  bool bExists = lstat(target.c_str(), &st) == 0;
+  if (bExists && S_ISLNK(st.st_mode)) {
+    // Through the link, as opening the name for writing would go: the file
+    // it leads to is replaced in its own folder, and the link stays.
+    char resolved[PATH_MAX];
+    bExists = realpath(m_strFilePath.c_str(), resolved) && lstat(resolved, &st) == 0;
+    if (!bExists) {
+      m_eProblem = Problem::NotWritten;  // a link to nowhere: there is no regular file to write
+      return FALSE;
+    }
+    target = resolved;
+  }
+  // Only the user's own regular file, the very one just read; or a new one
+  // where nothing was and nothing is.
+  bool bAllowed = bExists ? S_ISREG(st.st_mode) && st.st_uid == geteuid() && SameFile(st, rRead) : rRead.st_ino == 0;
+  if (!bAllowed || !ReplaceFile(target, strBytes, bExists ? &st : nullptr)) {
+    m_eProblem = Problem::NotWritten;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CSettingsStore::Load() {
+  if (m_bLoaded)
+    return;
+  m_bLoaded = TRUE;
+  if (m_strFilePath.empty()) {
+    m_eProblem = Problem::NoHome;
+    return;
+  }
+  std::string bytes;
+  struct stat st {};
+  if (!ReadFile(m_text, bytes, st)) {
+    m_text.Parse("");  // nothing of a file that did not parse completely is used
+    m_bReadFailed = TRUE;
+  }
+}
+
+void CSettingsStore::Apply(PendingChange change) {
+  Load();
+  if (change.strEntry.empty())
+    m_text.DeleteSection(change.strSection);
+  else
+    m_text.SetValue(change.strSection, change.strEntry, change.strValue);
+  m_changes.push_back(std::move(change));
 }
 
 CString CSettingsStore::GetString(const char* pszSection, const char* pszEntry, const CString& strDefault) {
-  QVariant value = m_pSettings->value(Key(pszSection, pszEntry));
-  return value.isValid() ? FromQString(value.toString()) : strDefault;
+  Load();
+  std::optional<std::string> value = m_text.GetValue(pszSection, pszEntry);
+  return value ? TextFromUtf8(*value) : strDefault;
 }
 
 CString CSettingsStore::GetPath(const char* pszSection, const char* pszEntry) {
-  QVariant value = m_pSettings->value(Key(pszSection, pszEntry));
-  return value.isValid() ? PathFromQString(value.toString()) : CString();
+  Load();
+  std::optional<std::string> value = m_text.GetValue(pszSection, pszEntry);
+  return value ? CString(*value) : CString();
 }
 
 int CSettingsStore::GetInt(const char* pszSection, const char* pszEntry, int nDefault) {
-  bool bOk = false;
-  int nValue = m_pSettings->value(Key(pszSection, pszEntry)).toInt(&bOk);
-  return bOk ? nValue : nDefault;
+  Load();
+  std::optional<std::string> value = m_text.GetValue(pszSection, pszEntry);
+  if (!value || value->empty())
+    return nDefault;
+  const char* pBegin = value->data() + (value->front() == '+' ? 1 : 0);
+  const char* pEnd = value->data() + value->size();
+  int nValue = 0;
+  auto [ptr, ec] = std::from_chars(pBegin, pEnd, nValue);
+  return ec == std::errc() && ptr == pEnd ? nValue : nDefault;
 }
 
 void CSettingsStore::WriteString(const char* pszSection, const char* pszEntry, const CString& strValue) {
-  m_pSettings->setValue(Key(pszSection, pszEntry), ToQString(strValue));
+  Apply({pszSection, pszEntry, TextToUtf8(strValue.View())});
 }
 
 void CSettingsStore::WritePath(const char* pszSection, const char* pszEntry, const CString& strPath) {
-  m_pSettings->setValue(Key(pszSection, pszEntry), PathToQString(strPath));
+  Apply({pszSection, pszEntry, std::string(strPath.View())});
 }
 
 void CSettingsStore::WriteInt(const char* pszSection, const char* pszEntry, int nValue) {
-  m_pSettings->setValue(Key(pszSection, pszEntry), nValue);
+  Apply({pszSection, pszEntry, std::to_string(nValue)});
 }
 
-void CSettingsStore::DeleteSection(const char* pszSection) { m_pSettings->remove(QString::fromUtf8(pszSection)); }
+void CSettingsStore::DeleteSection(const char* pszSection) { Apply({pszSection, "", ""}); }
 
-BOOL CSettingsStore::Flush() {
-  m_pSettings->sync();
-  return m_pSettings->status() == QSettings::NoError;
+BOOL CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange) {
+  Load();
+  if (m_strFilePath.empty()) {
+    m_eProblem = Problem::NoHome;
+    return FALSE;
+  }
+  CSettingsLock lock(m_strFilePath + ".lock");
+  Problem eLock = MakeFolders(ParentOf(m_strFilePath)) ? lock.Acquire() : Problem::NotWritten;
+  // Read again (the file is only ever replaced whole, so this needs no lock):
+  // what other runs wrote meanwhile stays, this run's changes go on top.
+  CIniText text;
+  std::string bytes;
+  struct stat st {};
+  if (!ReadFile(text, bytes, st))
+    return FALSE;
+  std::vector<PendingChange> changes = std::move(m_changes);
+  m_changes.clear();
+  m_text = std::move(text);
+  for (PendingChange& change : changes)
+    Apply(std::move(change));
+  if (fnChange)
+    fnChange(*this);
+  std::string strNew = m_text.Text();
+  // Without the lock the file is left alone; that matters only when it would change.
+  if (strNew != bytes && eLock != Problem::None) {
+    m_eProblem = eLock;
+    return FALSE;
+  }
+  BOOL bWritten = strNew == bytes || WriteFile(strNew, st);
+  if (bWritten)
+    m_changes.clear();
+  return bWritten;
 }
 
 BOOL CSettingsStore::DeleteAll() {
-  QString path = QString::fromStdString(m_strFilePath);
-  // Forget the open settings first: they would write the file again.
-  m_pSettings.reset();
-  m_pSettings = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
-  QFile::remove(path);
-  QDir().rmdir(QFileInfo(path).path());  // only when empty
-  return !QFileInfo::exists(path);
+  m_bLoaded = TRUE;
+  m_text.Parse("");
+  m_changes.clear();
+  if (m_strFilePath.empty())
+    return TRUE;
+  {
+    // Under the lock, so that no run writes the file again half way.
+    CSettingsLock lock(m_strFilePath + ".lock");
+    lock.Acquire();
+    unlink(m_strFilePath.c_str());
+  }
+  rmdir(ParentOf(m_strFilePath).c_str());  // only when empty
+  struct stat st {};
+  return lstat(m_strFilePath.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-BOOL CSettingsStore::ReadFailed() { return m_pSettings->status() != QSettings::NoError; }
+BOOL CSettingsStore::ReadFailed() {
+  Load();
+  return m_bReadFailed;
+}

@@ -1,56 +1,118 @@
-// CSettingsStore: the per-user settings of the application, kept by QSettings
-// in one INI file.
+// CSettingsStore: the per-user settings of the application, kept in one INI
+// file (see CIniText for its format).
 //
 // The file is "<config>/<organization>/<application>.ini", where <config> is
-// $XDG_CONFIG_HOME when it is set to an absolute path and ~/.config
-// otherwise. Sections are INI groups. Deleting the store deletes the file and
-// the organization's folder when that is then empty. Failures never stop the
-// program: they are remembered, and the caller decides whether to report them.
+// $XDG_CONFIG_HOME when it is set to an absolute path, and otherwise the
+// ".config" folder of the home: $HOME when it is an absolute path, else the
+// home the password database gives the user. A home must exist and must not
+// be the root folder; without one there are no settings (the path is empty,
+// nothing is read or written). Sections are INI sections.
+//
+// The file is read without a lock, since it is only ever replaced whole.
+// Writing merges: the file is read again, this run's changes are made on what
+// it holds now, and, when that changes it, the result replaces the file
+// atomically (a new file beside it, flushed, renamed over it, the folder
+// flushed) under an advisory lock on "<file>.lock", waited for about a second
+// at most; without the lock the file is left as it is. Only a regular file
+// (directly or through symbolic links) that belongs to the user running the
+// program is replaced, keeping its permission bits; a file that did not
+// parse completely, or is no regular file, is never written.
+//
+// Failures never stop the program: they are remembered, and the caller
+// decides whether to report them.
 #pragma once
 
-#include <memory>
+#include <sys/stat.h>
+
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/core/cstring.h"
 #include "framework/core/types.h"
-
-class QSettings;
+#include "framework/ui/ini_text.h"
 
 class CSettingsStore {
 public:
+  // Why the settings could not be used.
+  enum class Problem {
+    None,
+    NoHome,      // there is no place for settings: no home folder
+    NotRead,     // the file cannot be read, is no regular file, or did not parse completely
+    NotWritten,  // the file or its folder cannot be written, or the file is not the user's own
+    Locked,      // the lock cannot be had (another run keeps it, or something else is in its place)
+  };
+
   // Opens the store; nothing is read or created yet. Names are UTF-8.
   CSettingsStore(const char* pszOrganization, const char* pszApplication);
   ~CSettingsStore();
   CSettingsStore(const CSettingsStore&) = delete;
   CSettingsStore& operator=(const CSettingsStore&) = delete;
 
-  // The settings file's path (UTF-8, for messages and tests).
+  // The settings file's path (bytes as the system spells them); empty when
+  // there is no home.
   const std::string& GetFilePath() const { return m_strFilePath; }
-  // The path of the settings file for these names under the current environment.
+  // The path of the settings file for these names under the current
+  // environment; empty when there is no home.
   static std::string FilePathFor(const char* pszOrganization, const char* pszApplication);
 
-  // Makes sure the file exists (with its folders); FALSE when it cannot.
+  // Makes sure the file exists (creating missing folders below the home with
+  // mode 0700 and an empty file); FALSE when it cannot.
   BOOL Create();
-  // The value as text (strings are UTF-8 in the file, code page 932 here;
-  // paths are kept byte for byte); strDefault when missing.
+  // The value as text (strings are UTF-8 in the file, code page 932 here);
+  // strDefault when missing.
   CString GetString(const char* pszSection, const char* pszEntry, const CString& strDefault = CString());
-  // A path as the system spells it; empty when missing.
+  // A path byte for byte as the system spells it; empty when missing.
   CString GetPath(const char* pszSection, const char* pszEntry);
   int GetInt(const char* pszSection, const char* pszEntry, int nDefault);
+  // Changes are made here at once and reach the file with the next Flush or Update.
   void WriteString(const char* pszSection, const char* pszEntry, const CString& strValue);
   void WritePath(const char* pszSection, const char* pszEntry, const CString& strPath);
   void WriteInt(const char* pszSection, const char* pszEntry, int nValue);
   void DeleteSection(const char* pszSection);
-  // Writes what changed to the file; FALSE when it could not.
-  BOOL Flush();
+  // Writes the changes made so far into the file (see Update); FALSE when it could not.
+  BOOL Flush() { return Update(nullptr); }
+  // Reads the file again, makes the changes made so far on what it holds
+  // now, then lets fnChange read and change the settings as they are now,
+  // and, under the lock, writes the result when it differs from the file.
+  // FALSE when it could not; GetProblem tells why.
+  BOOL Update(const std::function<void(CSettingsStore&)>& fnChange);
   // Deletes the file and then the organization's folder if it is empty.
   // FALSE when the file is still there afterwards.
   BOOL DeleteAll();
 
-  // TRUE once reading the file failed (it exists but cannot be read or parsed).
+  // TRUE once reading the file failed (it exists but cannot be read, is no
+  // regular file, or did not parse completely).
   BOOL ReadFailed();
+  // The latest failure; Problem::None when there was none.
+  Problem GetProblem() const { return m_eProblem; }
 
 private:
-  std::string m_strFilePath;                // the INI file
-  std::unique_ptr<QSettings> m_pSettings;   // the open settings; nullptr after DeleteAll
+  // One change made by this run, made again on the file as it is at writing time.
+  struct PendingChange {
+    std::string strSection;  // the section
+    std::string strEntry;    // the entry; empty: the whole section is deleted
+    std::string strValue;    // the entry's new value (bytes)
+  };
+
+  // Reads the file the first time a value is asked for or changed.
+  void Load();
+  // Makes the change here and keeps it for the next write.
+  void Apply(PendingChange change);
+  // Reads and parses the file into rText, its bytes into rBytes and its
+  // status into rStat (all zero when it is missing, which reads as empty).
+  // FALSE (and the problem set) when it cannot be read, is no regular file
+  // or did not parse completely.
+  BOOL ReadFile(CIniText& rText, std::string& rBytes, struct stat& rStat);
+  // Replaces the file read as rRead (or the regular file a link leads to)
+  // with the bytes; creates it when it was missing. FALSE (and the problem
+  // set) when it is not the user's own regular file or cannot be replaced.
+  BOOL WriteFile(const std::string& strBytes, const struct stat& rRead);
+
+  std::string m_strFilePath;            // the INI file; empty without a home
+  BOOL m_bLoaded = FALSE;               // the file has been read (or there is none to read)
+  BOOL m_bReadFailed = FALSE;           // reading it failed
+  CIniText m_text;                      // the settings as read, with this run's changes
+  std::vector<PendingChange> m_changes;  // this run's changes not yet written, in order
+  Problem m_eProblem = Problem::None;   // the latest failure
 };

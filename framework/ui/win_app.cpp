@@ -35,6 +35,16 @@ constexpr char kSettingsSection[] = "Settings";
 constexpr char kPreviewPagesEntry[] = "PreviewPages";
 constexpr int kRecentFileDisplayLength = 30;
 
+// The message for a settings problem.
+UINT SettingsPrompt(CSettingsStore::Problem eProblem) {
+  switch (eProblem) {
+    case CSettingsStore::Problem::NoHome: return IDP_SETTINGS_NO_HOME;
+    case CSettingsStore::Problem::NotRead: return IDP_SETTINGS_NOT_READ;
+    case CSettingsStore::Problem::Locked: return IDP_SETTINGS_LOCKED;
+    default: return IDP_SETTINGS_NOT_WRITTEN;
+  }
+}
+
 // Shows message boxes as real dialogs, owned by the main window while it is shown.
 class CWindowedMessagePresenter : public CMessagePresenter {
 public:
@@ -167,12 +177,15 @@ int CWinApp::Run() {
 
 int CWinApp::ExitInstance() {
   if (!m_bUnregistered && m_pStore) {
-    if (m_pRecentFileList)
-      m_pRecentFileList->WriteList(*m_pStore);
-    if (m_nNumPreviewPages != 0)
-      m_pStore->WriteInt(kSettingsSection, kPreviewPagesEntry, m_nNumPreviewPages);
-    if (!m_pStore->Flush())
-      ReportSettingsProblem(IDP_SETTINGS_NOT_WRITTEN);
+    // Written on the settings as they are now: other runs may have changed them.
+    BOOL bSaved = m_pStore->Update([this](CSettingsStore& store) {
+      if (m_pRecentFileList)
+        m_pRecentFileList->WriteList(store);
+      if (m_nNumPreviewPages != 0)
+        store.WriteInt(kSettingsSection, kPreviewPagesEntry, m_nNumPreviewPages);
+    });
+    if (!bSaved)
+      ReportSettingsProblem(SettingsPrompt(m_pStore->GetProblem()));
   }
   return AfxGetQuitCode();
 }
@@ -200,7 +213,7 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   CSettingsStore* pStore = Store();
   // Reading the settings makes their place, so every run leaves it behind.
   if (!pStore->Create())
-    ReportSettingsProblem(IDP_SETTINGS_NOT_WRITTEN);
+    ReportSettingsProblem(SettingsPrompt(pStore->GetProblem()));
   if (nMaxMRU != 0) {
     m_pRecentFileList = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, kRecentFileSection, kRecentFileEntry,
                                                           static_cast<int>(nMaxMRU), kRecentFileDisplayLength);
@@ -217,7 +230,8 @@ void CWinApp::ReportSettingsProblem(UINT nIDPrompt) {
   m_bSettingsReported = TRUE;
   CString strText;
   AfxLoadString(nIDPrompt, strText);
-  AfxMessageBox(TextFromSystem(Store()->GetFilePath()) + ": " + strText, MB_ICONWARNING);
+  const std::string& path = Store()->GetFilePath();
+  AfxMessageBox(path.empty() ? strText : TextFromSystem(path) + ": " + strText, MB_ICONWARNING);
 }
 
 CString CWinApp::GetProfileString(const char* pszSection, const char* pszEntry, const CString& strDefault) {

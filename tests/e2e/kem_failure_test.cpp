@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -20,9 +21,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/kem_process.h"
+#include "support/lock_holder.h"
 #include "support/plain_model.h"
 #include "support/syscall_fault.h"
 #include "support/temp_folder.h"
@@ -746,4 +749,235 @@ TEST(KemFailureTest, HostileSetUpsEndInOrderAndLoseNothing) {
         ExpectOldOrCompleteOutput(folder);
     }
   }
+}
+
+namespace {
+
+// A run whose settings are set up in some way, and the paths a row needs.
+struct SettingsRun {
+  TempFolder folder;         // the run's folder, with "temp.txt" and "doc.txt"
+  TempFolder config;         // XDG_CONFIG_HOME
+  fs::path ini;              // the settings file
+  KemRunOptions options;     // how kem runs; opens "doc.txt" unless a row says otherwise
+  std::shared_ptr<void> holder;  // what must live until the run has ended (another process's lock)
+
+  SettingsRun() : ini(config.Path() / kOrganization / "Kem.ini") {
+    folder.Write("temp.txt", "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\n");
+    folder.Write("doc.txt", "any text");
+    fs::create_directories(ini.parent_path());
+    options.configHome = config.Path().string();
+    options.args = {"doc.txt"};
+  }
+  void WriteIni(const std::string& bytes, const fs::path& path = {}) const {
+    std::ofstream(path.empty() ? ini : path, std::ios::binary) << bytes;
+  }
+  // "{dir}" in a text stands for the run's folder, "{ini}" for the settings file.
+  std::string Expand(std::string text) const {
+    for (auto [key, value] : {std::pair<std::string, std::string>{"{dir}", folder.Path().string()}, {"{ini}", ini.string()}})
+      for (std::size_t pos; (pos = text.find(key)) != std::string::npos;)
+        text.replace(pos, key.size(), value);
+    return text;
+  }
+};
+
+}  // namespace
+
+TEST(KemFailureTest, SettingsThatAreOddLockedOrMissingNeverStopTheRun) {
+  const std::string kMine = "; my note\n[Other]\nkey = value ; why\n\n[Settings]\nPreviewPages=2\n";
+  const std::string kSjisName = "\x83\x65\x83X\x83g.txt";  // "テスト.txt" in Shift_JIS
+  const std::string kLocked = "Kem: {ini}: 設定をロックできないため保存できません\n";
+  const std::string kNotRead = "Kem: {ini}: 設定を読み込めません\n";
+  const std::string kNoHome = "Kem: ホームフォルダがないため設定を使用できません\n";
+  // Why a row cannot run here; nullptr when it can.
+  using Requirement = const char* (*)();
+  Requirement root = [] { return geteuid() == 0 ? nullptr : "needs root to act as another user"; };
+  Requirement rootAndNoNobodyHome = [] {
+    const passwd* pNobody = getpwuid(kNobody);
+    if (geteuid() != 0)
+      return "needs root to act as another user";
+    return pNobody && fs::exists(pNobody->pw_dir) ? "the home of \"nobody\" exists here" : nullptr;
+  };
+  struct Row {
+    const char* name;
+    Requirement unavailable;
+    std::function<void(SettingsRun&)> setUp;
+    int exitCode;
+    std::string err;  // standard error exactly, "{ini}" and "{dir}" expanded
+    std::function<void(const SettingsRun&)> files;  // what must be there afterwards
+  };
+  const Row rows[] = {
+      {"a folder named Kem.ini.lock", nullptr,
+       [&](SettingsRun& r) {
+         r.WriteIni(kMine);
+         fs::create_directory(r.ini.string() + ".lock");
+       },
+       0, kLocked,
+       [&](const SettingsRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.ini), kMine);
+         EXPECT_TRUE(fs::is_directory(r.ini.string() + ".lock"));
+       }},
+      {"the lock held by another process for longer than a second", nullptr,
+       [&](SettingsRun& r) {
+         r.WriteIni(kMine);
+         r.holder = std::make_shared<LockHolder>(r.ini.string() + ".lock");
+       },
+       0, kLocked, [&](const SettingsRun& r) { EXPECT_EQ(ReadWholeFile(r.ini), kMine); }},
+      {"a lock file naming another host", nullptr,
+       [&](SettingsRun& r) {
+         r.WriteIni(kMine);
+         r.WriteIni("4242\nkem\nanother-host\n", r.ini.string() + ".lock");
+       },
+       0, "",
+       [&](const SettingsRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.ini), kMine + "\n[Recent File List]\nFile1=" + r.Expand("{dir}") + "/doc.txt\n");
+         EXPECT_FALSE(fs::exists(r.ini.string() + ".lock"));
+       }},
+      {"a FIFO as the settings file", nullptr, [](SettingsRun& r) { mkfifo(r.ini.c_str(), 0600); }, 0, kNotRead,
+       [](const SettingsRun& r) { EXPECT_TRUE(fs::is_fifo(r.ini)); }},
+      {"a line that is no setting", nullptr, [](SettingsRun& r) { r.WriteIni("[Settings]\nPreviewPages=2\n[Notes]\nfree text\n"); },
+       0, kNotRead,
+       [](const SettingsRun& r) { EXPECT_EQ(ReadWholeFile(r.ini), "[Settings]\nPreviewPages=2\n[Notes]\nfree text\n"); }},
+      {"a link to a text file of the user", nullptr,
+       [](SettingsRun& r) {
+         r.WriteIni("my text\n", r.config.Path() / "text.txt");
+         fs::create_symlink(r.config.Path() / "text.txt", r.ini);
+       },
+       0, kNotRead, [](const SettingsRun& r) { EXPECT_EQ(ReadWholeFile(r.config.Path() / "text.txt"), "my text\n"); }},
+      {"a link to the user's own settings elsewhere", nullptr,
+       [&](SettingsRun& r) {
+         r.WriteIni(kMine, r.config.Path() / "kem.ini");
+         fs::permissions(r.config.Path() / "kem.ini", fs::perms(0600));
+         fs::create_symlink(r.config.Path() / "kem.ini", r.ini);
+       },
+       0, "",
+       [&](const SettingsRun& r) {
+         EXPECT_TRUE(fs::is_symlink(r.ini));
+         EXPECT_EQ(ReadWholeFile(r.ini), kMine + "\n[Recent File List]\nFile1=" + r.Expand("{dir}") + "/doc.txt\n");
+         EXPECT_EQ(fs::status(r.ini).permissions(), fs::perms(0600));
+       }},
+      {"a link to another user's settings", root,
+       [&](SettingsRun& r) {
+         r.WriteIni(kMine, r.config.Path() / "theirs.ini");
+         chown((r.config.Path() / "theirs.ini").c_str(), kNobody, kNobody);
+         fs::create_symlink(r.config.Path() / "theirs.ini", r.ini);
+       },
+       0, "Kem: {ini}: 設定を保存できません\n",
+       [&](const SettingsRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.ini), kMine);
+         struct stat st {};
+         EXPECT_EQ(stat(r.ini.c_str(), &st) == 0 ? st.st_uid : 0u, kNobody);
+       }},
+      {"comments, other sections and the escaped section name of earlier files", nullptr,
+       [](SettingsRun& r) {
+         r.WriteIni("; my note\n[Other]\nkey = value ; why\n\n[Recent%20File%20List]\nFile1=/old\n\n[Settings]\nPreviewPages=2\n");
+       },
+       0, "",
+       [](const SettingsRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.ini), r.Expand("; my note\n[Other]\nkey = value ; why\n\n[Recent File List]\n"
+                                                  "File1={dir}/doc.txt\nFile2=/old\n\n[Settings]\nPreviewPages=2\n"));
+       }},
+      {"a document name in Shift_JIS", nullptr,
+       [&](SettingsRun& r) {
+         r.folder.Write(kSjisName, "any text");
+         r.options.args = {kSjisName};
+       },
+       0, "",
+       [](const SettingsRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.ini), r.Expand("[Recent File List]\nFile1=@ByteArray({dir}/\\x83\\x65\\x83X\\x83g.txt)\n"));
+       }},
+      {"a Shift_JIS name of an earlier run comes back exactly", nullptr,
+       [](SettingsRun& r) { r.WriteIni(r.Expand("[Recent File List]\nFile1=@ByteArray({dir}/\\x83\\x65\\x83X\\x83g.txt)\n")); },
+       0, "",
+       [](const SettingsRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.ini), r.Expand("[Recent File List]\nFile1={dir}/doc.txt\n"
+                                                  "File2=@ByteArray({dir}/\\x83\\x65\\x83X\\x83g.txt)\n"));
+       }},
+      {"no HOME and no XDG_CONFIG_HOME, as a user whose home does not exist", rootAndNoNobodyHome,
+       [](SettingsRun& r) {
+         r.options.withoutHome = true;
+         r.options.unprivileged = true;
+         fs::permissions(r.folder.Path(), fs::perms::all);
+       },
+       0, kNoHome,
+       [](const SettingsRun& r) {
+         EXPECT_FALSE(fs::exists("/.config"));
+         EXPECT_FALSE(fs::exists(getpwuid(kNobody)->pw_dir)) << "no home is made";
+         EXPECT_EQ(r.folder.Entries(), (std::vector<std::string>{"doc.txt", "jwc_temp.txt", "temp.txt"}));
+       }},
+      {"no HOME and no XDG_CONFIG_HOME, as a user the password database does not know", root,
+       [](SettingsRun& r) {
+         r.options.withoutHome = true;
+         r.options.user = 4242;
+         fs::permissions(r.folder.Path(), fs::perms::all);
+       },
+       0, kNoHome,
+       [](const SettingsRun& r) {
+         EXPECT_FALSE(fs::exists("/.config"));
+         EXPECT_EQ(r.folder.Entries(), (std::vector<std::string>{"doc.txt", "jwc_temp.txt", "temp.txt"}));
+       }},
+  };
+  std::string skipped;
+  for (const Row& row : rows) {
+    if (const char* pszWhy = row.unavailable ? row.unavailable() : nullptr) {
+      skipped += std::string(" \"") + row.name + "\" (" + pszWhy + ")";
+      continue;
+    }
+    SettingsRun run;
+    row.setUp(run);
+    KemRunResult result = RunKemIn(run.folder.Path(), run.options);
+    run.holder.reset();
+    EXPECT_EQ(result.exitCode, row.exitCode) << row.name;
+    EXPECT_EQ(result.err, run.Expand(row.err)) << row.name;
+    EXPECT_EQ(run.folder.Read("jwc_temp.txt"), "hd\r\nlg 1\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\n") << row.name;
+    row.files(run);
+    for (const auto& entry : fs::directory_iterator(run.ini.parent_path()))
+      EXPECT_NE(entry.path().filename().string().rfind(".Kem.ini", 0), 0u) << row.name << ": a temporary file is left";
+  }
+  if (!skipped.empty())
+    GTEST_SKIP() << "rows left out:" << skipped;
+}
+
+TEST(KemFailureTest, RunsAtTheSameTimeKeepTheNewestDocumentsInTheRecentList) {
+  constexpr int kRuns = 8;
+  TempFolder config;
+  fs::path ini = config.Path() / kOrganization / "Kem.ini";
+  fs::create_directories(ini.parent_path());
+  std::ofstream(ini) << "[Recent File List]\nFile1=/old1\nFile2=/old2\nFile3=/old3\nFile4=/old4\n";
+  TempFolder runs;
+  std::vector<KemProcess> processes;
+  std::vector<std::string> documents;
+  for (int i = 0; i <= kRuns; ++i) {
+    fs::path folder = runs.Path() / ("run" + std::to_string(i));
+    fs::create_directory(folder);
+    std::ofstream(folder / "temp.txt") << "lg 1\r\nx\r\n";
+    KemRunOptions options;
+    options.configHome = config.Path().string();
+    if (i < kRuns) {
+      // Each run opens a document of its own; the last one runs plainly alongside.
+      std::ofstream(folder / "doc.txt") << "any text";
+      options.args = {"doc.txt"};
+      documents.push_back((folder / "doc.txt").string());
+    }
+    processes.push_back(StartKem(folder, options));
+  }
+  for (const KemProcess& process : processes) {
+    KemRunResult result = WaitForKem(process);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+  }
+  std::string text = ReadWholeFile(ini);
+  std::vector<std::string> listed;
+  for (int i = 1; i <= 4; ++i) {
+    std::string key = "\nFile" + std::to_string(i) + "=";
+    std::size_t pos = text.find(key);
+    ASSERT_NE(pos, std::string::npos) << text;
+    pos += key.size();
+    listed.push_back(text.substr(pos, text.find('\n', pos) - pos));
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(std::unique(listed.begin(), listed.end()), listed.end()) << "four different entries:\n" << text;
+  for (const std::string& path : listed)
+    EXPECT_NE(std::find(documents.begin(), documents.end(), path), documents.end())
+        << path << " is not one of this round's documents:\n" << text;
+  EXPECT_EQ(text.find("File5"), std::string::npos) << text;
 }

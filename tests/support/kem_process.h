@@ -27,6 +27,8 @@ struct KemRunOptions {
   rlim_t addressSpaceLimit = RLIM_INFINITY;         // RLIMIT_AS, bytes
   bool unprivileged = false;                        // run as "nobody" when the tests run as root
   void (*beforeExec)() = nullptr;                   // called in the child right before kem starts
+  uid_t user = 0;                                   // as root: run as this user id (and group id); 0: as the tests run
+  bool withoutHome = false;                         // neither HOME nor XDG_CONFIG_HOME is set
 };
 
 struct KemRunResult {
@@ -56,8 +58,10 @@ inline KemProcess StartKem(const std::filesystem::path& folder, const KemRunOpti
   process.errPath = folder.parent_path() / (folder.filename().string() + ".err");
   process.outPath = folder.parent_path() / (folder.filename().string() + ".out");
   std::vector<std::string> env = options.env;
-  env.push_back("HOME=" + folder.string());
-  env.push_back("XDG_CONFIG_HOME=" + (options.configHome.empty() ? (folder / ".config").string() : options.configHome));
+  if (!options.withoutHome) {
+    env.push_back("HOME=" + folder.string());
+    env.push_back("XDG_CONFIG_HOME=" + (options.configHome.empty() ? (folder / ".config").string() : options.configHome));
+  }
   env.push_back("PATH=/usr/bin:/bin");
   std::vector<std::string> argStrings = {KEM_EXECUTABLE};
   argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
@@ -71,6 +75,8 @@ inline KemProcess StartKem(const std::filesystem::path& folder, const KemRunOpti
     dup2(err, 2);
     dup2(out, 1);
     if (options.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      _exit(124);
+    if (options.user != 0 && geteuid() == 0 && (setgid(options.user) != 0 || setuid(options.user) != 0))
       _exit(124);
     if (chdir(folder.c_str()) != 0)
       _exit(126);

@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,66 @@ TEST(RecentFileListTest, DisplayNamesFitTheMenu) {
     CRecentFileList list(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4, 30);
     list.Add(CString(c.path));
     EXPECT_EQ(TextToUtf8(list.GetDisplayName(0, "/work").View()), c.shown) << c.why;
+  }
+}
+
+TEST(RecentFileListTest, NamesInOtherEncodingsShowReadably) {
+  struct {
+    const char* path;
+    const char* shown;
+    const char* why;
+  } cases[] = {
+      {"/work/\x83\x65\x83X\x83g.txt", "テスト.txt", "a Shift_JIS name: its characters"},
+      {"/\xe4\xbd\x9c\xe6\xa5\xad/\x83\x65\x83X\x83g.txt", "/作業/テスト.txt", "each part in its own encoding"},
+      {"/work/\xff.txt", "?.txt", "a byte of no encoding: a mark of its own"},
+  };
+  for (const auto& c : cases) {
+    CRecentFileList list(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4, 30);
+    list.Add(CString(c.path));
+    EXPECT_EQ(TextToUtf8(list.GetDisplayName(0, "/work").View()), c.shown) << c.why;
+  }
+}
+
+TEST(RecentFileListTest, WritingMergesWithWhatOtherRunsWrote) {
+  struct {
+    std::vector<std::string> onFileAtStart;  // the list when this run read it
+    std::vector<std::string> added;          // what this run added, in order
+    std::vector<int> removed;                // then removed, by index
+    std::vector<std::string> onFileAtEnd;    // the list other runs left by the time this one writes
+    std::vector<std::string> written;
+    const char* why;
+  } cases[] = {
+      {{"/a", "/b"}, {"/c"}, {}, {"/a", "/b"}, {"/c", "/a", "/b", ""}, "alone: as the list shows it"},
+      {{"/a"}, {}, {}, {"/x", "/a"}, {"/x", "/a", "", ""}, "a run that added nothing keeps what another added"},
+      {{"/a"}, {"/c"}, {}, {"/x", "/y", "/z", "/a"}, {"/c", "/x", "/y", "/z"}, "this run's first, then the others'"},
+      {{"/a", "/b"}, {"/b"}, {}, {"/a", "/b"}, {"/b", "/a", "", ""}, "a path opened again moves up, once"},
+      {{"/a", "/b"}, {}, {0}, {"/x", "/a", "/b"}, {"/x", "/b", "", ""}, "a removed path stays out"},
+      {{"/a"}, {"/c", "/d", "/e", "/f", "/g"}, {}, {"/a"}, {"/g", "/f", "/e", "/d"}, "at most its size"},
+  };
+  for (const auto& c : cases) {
+    CSettingsStore store("KemUiTest", "Merge");
+    auto writeFile = [&](const std::vector<std::string>& paths) {
+      std::string text = "[Recent File List]\n";
+      for (std::size_t i = 0; i < paths.size(); ++i)
+        text += "File" + std::to_string(i + 1) + "=" + paths[i] + "\n";
+      std::filesystem::create_directories(std::filesystem::path(store.GetFilePath()).parent_path());
+      std::ofstream(store.GetFilePath()) << text;
+    };
+    writeFile(c.onFileAtStart);
+    CRecentFileList list(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4, 30);
+    list.ReadList(store);
+    for (const std::string& path : c.added)
+      list.Add(CString(path));
+    for (int nIndex : c.removed)
+      list.Remove(nIndex);
+    writeFile(c.onFileAtEnd);
+    ASSERT_TRUE(store.Update([&](CSettingsStore& current) { list.WriteList(current); })) << c.why;
+    EXPECT_EQ(Entries(list), c.written) << c.why;
+    CRecentFileList reread(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4, 30);
+    CSettingsStore again("KemUiTest", "Merge");
+    reread.ReadList(again);
+    EXPECT_EQ(Entries(reread), c.written) << c.why;
+    store.DeleteAll();
   }
 }
 
