@@ -119,7 +119,6 @@ BOOL CWnd::AttachWidget(QWidget* pWidget, CREATESTRUCT& cs, CWnd* pParentWnd) {
   m_pParentWnd = pParentWnd;
   if (pParentWnd)
     pParentWnd->m_children.push_back(this);
-  cs.hwndParent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
   if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     // A refused creation leaves nothing behind: no window and no PostNcDestroy.
     while (!m_children.empty())
@@ -210,11 +209,6 @@ void CWnd::SetWindowText(const CString& strText) {
     m_pWidget->setWindowTitle(ToQString(strText).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
-CString CWnd::GetWindowText() const {
-  return m_pWidget ? FromQString(m_pWidget->windowTitle().replace(QStringLiteral("[*][*]"), QStringLiteral("[*]")))
-                   : CString();
-}
-
 CSize CWnd::GetWindowSize() const {
   return m_pWidget ? CSize{m_pWidget->width(), m_pWidget->height()} : CSize{};
 }
@@ -223,8 +217,6 @@ void CWnd::SetWindowSize(CSize size) {
   if (m_pWidget)
     m_pWidget->resize(size.cx, size.cy);
 }
-
-CSize CWnd::GetClientSize() const { return GetWindowSize(); }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) { return WindowProc(message, wParam, lParam); }
 
@@ -270,11 +262,6 @@ BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hWnd && !CWnd::FromHandle(hWnd))
     return FALSE;
   return Post(hWnd, message, wParam, lParam);
-}
-
-LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  CWnd* pWnd = CWnd::FromHandle(hWnd);
-  return pWnd ? pWnd->SendMessage(message, wParam, lParam) : 0;
 }
 
 BOOL UpdateWindow(HWND hWnd) {

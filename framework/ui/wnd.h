@@ -47,14 +47,12 @@ inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 struct CREATESTRUCT {
   void* lpCreateParams = nullptr;  // the creator's context (a frame's CCreateContext)
   UINT hMenu = 0;                  // a frame's menu resource; a child's control number
-  HWND hwndParent = nullptr;       // the parent window
   int cy = CW_USEDEFAULT;          // height in pixels
   int cx = CW_USEDEFAULT;          // width in pixels
   int y = CW_USEDEFAULT;           // position of the top edge
   int x = CW_USEDEFAULT;           // position of the left edge
   DWORD style = 0;                 // WS_ and FWS_ styles
   CString strName;                 // the window's text (a frame's caption)
-  DWORD dwExStyle = 0;             // extended styles
 };
 
 struct CSize {
@@ -78,7 +76,6 @@ public:
 
   // The window object of a handle; nullptr when the window is gone.
   static CWnd* FromHandle(HWND hWnd);
-  HWND GetSafeHwnd() const { return m_hWnd; }
 
   // Lets a class change the creation structure before the window exists.
   // Returns FALSE to stop the creation.
@@ -96,19 +93,16 @@ public:
   BOOL EnableWindow(BOOL bEnable = TRUE);
   BOOL IsWindowEnabled() const;
   void SetWindowText(const CString& strText);
-  CString GetWindowText() const;
-  // Window size in pixels (frame included for top-level windows).
+  // The widget's size in pixels. For a top-level window that is what lies
+  // inside the window system's frame: the menu bar and the client area.
   CSize GetWindowSize() const;
   void SetWindowSize(CSize size);
-  // Size of the client area in pixels.
-  CSize GetClientSize() const;
 
   // Handles the message at once and returns the handler's result.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // Queues the message for the event loop; FALSE when there is no window.
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
-  CWnd* GetParent() const { return m_pParentWnd; }
   // The nearest frame window among the parents; nullptr when there is none.
   CFrameWnd* GetParentFrame() const;
 
@@ -149,7 +143,6 @@ private:
 
 // The message functions of the system interface, by handle.
 BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL UpdateWindow(HWND hWnd);
 // Asks the event loop to end with nExitCode once what is queued before has been handled.
 void AfxPostQuitMessage(int nExitCode);
