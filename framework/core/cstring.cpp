@@ -83,18 +83,6 @@ CString& CString::operator=(std::string_view text) {
 
 void CString::Empty() noexcept { Release(); }
 
-CString CString::Mid(std::size_t nFirst) const {
-  std::string_view text = View();
-  return nFirst >= text.size() ? CString() : CString(text.substr(nFirst));
-}
-
-CString CString::Mid(std::size_t nFirst, std::size_t nCount) const {
-  std::string_view text = View();
-  return nFirst >= text.size() ? CString() : CString(text.substr(nFirst, nCount));
-}
-
-CString CString::Left(std::size_t nCount) const { return CString(View().substr(0, nCount)); }
-
 CString& CString::operator+=(std::string_view text) {
   if (text.empty())
     return *this;

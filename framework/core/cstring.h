@@ -34,12 +34,6 @@ public:
   const char* GetString() const noexcept { return m_pData ? m_pData->m_chars : ""; }
   std::string_view View() const noexcept { return {GetString(), GetLength()}; }
   operator std::string_view() const noexcept { return View(); }  // NOLINT
-  char GetAt(std::size_t nIndex) const noexcept { return m_pData->m_chars[nIndex]; }
-
-  // Substrings by byte position; positions past the end give an empty result.
-  CString Mid(std::size_t nFirst) const;
-  CString Mid(std::size_t nFirst, std::size_t nCount) const;
-  CString Left(std::size_t nCount) const;
 
   CString& operator+=(std::string_view text);
   CString& operator+=(char ch) { return *this += std::string_view(&ch, 1); }

@@ -23,7 +23,6 @@ inline constexpr UINT IDP_SETTINGS_NOT_WRITTEN = 0xEF15;   // the settings file 
 
 // Installs the program's resources. REQUIRES: pModule outlives every use.
 void AfxSetResourceModule(const CResourceModule* pModule);
-const CResourceModule* AfxGetResourceModule();
 
 // The string as code page 932 text; FALSE (and rString empty) when there is
 // no string of that number.
