@@ -12,5 +12,3 @@ const CMessageMap* CAboutDlg::GetThisMessageMap() {
 const CMessageMap* CAboutDlg::GetMessageMap() const { return GetThisMessageMap(); }
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
-
-void CAboutDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }

@@ -7,11 +7,7 @@
 class CAboutDlg : public CDialog {
 public:
   CAboutDlg();
-  ~CAboutDlg() override = default;
 
   const CMessageMap* GetMessageMap() const override;
   static const CMessageMap* GetThisMessageMap();
-
-  // Nothing to exchange: the box has no data.
-  void DoDataExchange(CDataExchange* pDX) override;
 };

@@ -10,7 +10,3 @@ const CMessageMap* CKemDoc::GetThisMessageMap() {
 }
 
 const CMessageMap* CKemDoc::GetMessageMap() const { return GetThisMessageMap(); }
-
-BOOL CKemDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
-
-void CKemDoc::Serialize(CArchive& /*ar*/) {}

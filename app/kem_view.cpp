@@ -15,10 +15,6 @@ const CMessageMap* CKemView::GetMessageMap() const { return GetThisMessageMap();
 
 CKemView::CKemView() : CFormView(IDD_KEM_FORM) {}
 
-BOOL CKemView::PreCreateWindow(CREATESTRUCT& cs) { return CFormView::PreCreateWindow(cs); }
-
-void CKemView::DoDataExchange(CDataExchange* pDX) { CFormView::DoDataExchange(pDX); }
-
 void CKemView::OnInitialUpdate() {
   CFormView::OnInitialUpdate();
   GetParentFrame()->RecalcLayout(TRUE);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "framework/core/archive.h"
 #include "framework/core/command_ids.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/file.h"
@@ -70,14 +69,10 @@ BOOL CDocument::OnOpenDocument(const char* lpszPathName) {
     return FALSE;
   }
   DeleteContents();
-  // While loading, the document counts as changed: a failure half-way leaves
-  // contents that do not match any file.
+  // Until the file is closed the document counts as changed: its old contents
+  // are gone, and a failure leaves contents that match no file.
   SetModifiedFlag();
   try {
-    if (file.GetLength() != 0) {
-      CArchive loadArchive(&file, CArchive::load);
-      Serialize(loadArchive);
-    }
     file.Close();
   } catch (const CException& e) {
     file.Abort();
@@ -97,8 +92,6 @@ BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
     return FALSE;
   }
   try {
-    CArchive saveArchive(&file, CArchive::store);
-    Serialize(saveArchive);
     // Close puts the new file in place of the old one only when all of it is written.
     file.Close();
   } catch (const CException& e) {

@@ -2,8 +2,9 @@
 //
 // The core part keeps what every document has: its title, the path it was
 // opened from or saved to, and whether it holds unsaved changes. It also opens
-// and saves the document's file through Serialize and serves the Close, Save
-// and Save As commands. What needs windows (asking for a file name, closing
+// and saves the document's file and serves the Close, Save and Save As
+// commands. The program's documents hold no data: opening a file reads
+// nothing from it, and saving one leaves it empty. What needs windows (asking for a file name, closing
 // the frames that show the document) it asks of its host, the document
 // template that made it; a document without a host lives on its own.
 #pragma once
@@ -56,14 +57,13 @@ public:
   // Drops the document's contents; CDocument has none.
   virtual void DeleteContents();
 
-  // Opens the file (others may read it but not write it meanwhile), drops the
-  // contents and loads the document from it with Serialize unless the file is
-  // empty. Returns FALSE after reporting the failure in a message box that
-  // names the file. The document is left not modified. lpszPathName is the
-  // path as the system spells it.
+  // Opens the file (others may read it but not write it meanwhile) and drops
+  // the contents. Returns FALSE after reporting the failure in a message box
+  // that names the file. The document is left not modified. lpszPathName is
+  // the path as the system spells it.
   virtual BOOL OnOpenDocument(const char* lpszPathName);
-  // Writes the document with Serialize to the file, which is created or
-  // replaced as a whole. Returns FALSE after reporting the failure.
+  // Creates the file, or replaces the old one as a whole, empty. Returns
+  // FALSE after reporting the failure.
   virtual BOOL OnSaveDocument(const char* lpszPathName);
   // Closes the document: its frames are destroyed, its contents dropped, and
   // an auto-deleting document deletes itself.
@@ -98,7 +98,6 @@ public:
   void RemoveView(CView* pView);
   const std::vector<CView*>& GetViews() const { return m_viewList; }
 
-  CDocumentHost* GetHost() const { return m_pHost; }
   void SetHost(CDocumentHost* pHost) { m_pHost = pHost; }
 
   // The command handlers of Close, Save and Save As.

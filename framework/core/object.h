@@ -8,12 +8,10 @@
 
 #include "framework/core/types.h"
 
-class CArchive;
 class CObject;
 
 struct CRuntimeClass {
   const char* m_lpszClassName;           // the class name, as written in the code
-  int m_nObjectSize;                     // sizeof the class
   UINT m_wSchema;                        // 0xFFFF: the class cannot be serialized
   CObject* (*m_pfnCreateObject)();       // nullptr when the class is not creatable
   const CRuntimeClass* m_pBaseClass;     // the base's record; nullptr for CObject
@@ -28,8 +26,6 @@ class CObject {
 public:
   virtual ~CObject() = default;
   virtual const CRuntimeClass* GetRuntimeClass() const;
-  // Writes or reads the object through the archive; CObject's does nothing.
-  virtual void Serialize(CArchive& ar);
 
   bool IsKindOf(const CRuntimeClass* pClass) const;
 
@@ -42,25 +38,23 @@ protected:
 };
 
 // Declares the run-time class record of a class: put it in the class body.
-#define KEM_DECLARE_RUNTIME_CLASS(class_name)                         \
-public:                                                               \
-  static const CRuntimeClass class##class_name;                       \
-  const CRuntimeClass* GetRuntimeClass() const override;              \
+#define KEM_DECLARE_RUNTIME_CLASS(class_name)            \
+public:                                                  \
+  static const CRuntimeClass class##class_name;          \
+  const CRuntimeClass* GetRuntimeClass() const override; \
   static CObject* CreateObject();
 
 // Defines the record of a class that can only be inspected.
 #define KEM_IMPLEMENT_RUNTIME_CLASS(class_name, base_name)                                  \
-  const CRuntimeClass class_name::class##class_name = {                                    \
-      #class_name, static_cast<int>(sizeof(class_name)), 0xFFFF, nullptr,                  \
-      &base_name::class##base_name};                                                       \
+  const CRuntimeClass class_name::class##class_name = {#class_name, 0xFFFF, nullptr,        \
+                                                       &base_name::class##base_name};       \
   const CRuntimeClass* class_name::GetRuntimeClass() const { return &class##class_name; }  \
   CObject* class_name::CreateObject() { return nullptr; }
 
 // Defines the record of a class that can also be created from its record.
 #define KEM_IMPLEMENT_DYNCREATE(class_name, base_name)                                     \
   const CRuntimeClass class_name::class##class_name = {                                    \
-      #class_name, static_cast<int>(sizeof(class_name)), 0xFFFF,                           \
-      &class_name::CreateObject, &base_name::class##base_name};                            \
+      #class_name, 0xFFFF, &class_name::CreateObject, &base_name::class##base_name};       \
   const CRuntimeClass* class_name::GetRuntimeClass() const { return &class##class_name; }  \
   CObject* class_name::CreateObject() { return new class_name; }
 

@@ -8,10 +8,17 @@
 // IDCANCEL through OnCancel.
 #pragma once
 
-#include "framework/ui/view.h"
 #include "framework/ui/wnd.h"
 
 class QDialog;
+
+// The context of a data exchange between a dialog's controls and its data.
+// No dialog of the program has controls that hold data, so nothing reads the
+// window or the direction, and the context keeps neither.
+class CDataExchange {
+public:
+  CDataExchange(CWnd* /*pDlgWnd*/, BOOL /*bSaveAndValidate*/) {}
+};
 
 class CDialog : public CWnd {
   KEM_DECLARE_RUNTIME_CLASS(CDialog)
@@ -40,8 +47,6 @@ public:
   // Moves data between the controls and the dialog; CDialog's has none.
   virtual void DoDataExchange(CDataExchange* pDX);
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
-
-  UINT GetTemplateID() const { return m_nIDTemplate; }
 
 private:
   UINT m_nIDTemplate;         // the dialog template

@@ -76,12 +76,10 @@ CDocument* CDocTemplate::CreateNewDocument() {
   return pDocument;
 }
 
-CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther) {
+CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc) {
   CCreateContext context;
-  context.m_pCurrentFrame = pOther;
   context.m_pCurrentDoc = pDoc;
   context.m_pNewViewClass = m_pViewClass;
-  context.m_pNewDocTemplate = this;
 
   CObject* pObject = m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr;
   if (!pObject)
@@ -197,7 +195,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL b
     // While the frame is being made, losing its view must not delete the document.
     BOOL bAutoDelete = pDocument->m_bAutoDelete;
     pDocument->m_bAutoDelete = FALSE;
-    pFrame = CreateNewFrame(pDocument, nullptr);
+    pFrame = CreateNewFrame(pDocument);
     pDocument->m_bAutoDelete = bAutoDelete;
     if (!pFrame) {
       ReportFailedToCreate();

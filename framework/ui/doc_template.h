@@ -34,7 +34,7 @@ public:
   virtual CDocument* CreateNewDocument();
   // Makes a frame of the template's class showing pDoc in a new view.
   // nullptr (and nothing left behind) when it cannot be made.
-  virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
+  virtual CFrameWnd* CreateNewFrame(CDocument* pDoc);
   // Sends the frame's views their initial update and shows the frame.
   virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
   // Opens the file as a document, or starts a new one when lpszPathName is
@@ -55,8 +55,6 @@ public:
   void OnTitleChanged(CDocument& doc) override;
   void CloseDocumentWindows(CDocument& doc) override;
   void RemoveDocument(CDocument& doc) override = 0;
-
-  UINT GetResourceID() const { return m_nIDResource; }
 
 protected:
   CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, const CRuntimeClass* pFrameClass,
@@ -98,7 +96,6 @@ public:
 
   // Takes ownership of the template.
   void AddDocTemplate(CDocTemplate* pTemplate);
-  const std::vector<std::unique_ptr<CDocTemplate>>& GetTemplates() const { return m_templates; }
 
   // New: a new document of the (only) template.
   void OnFileNew();

@@ -84,12 +84,6 @@ const CMessageMap* CFrameWnd::GetThisMessageMap() {
 
 const CMessageMap* CFrameWnd::GetMessageMap() const { return GetThisMessageMap(); }
 
-CFrameWnd::CFrameWnd() = default;
-
-CFrameWnd::~CFrameWnd() = default;
-
-BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& /*cs*/) { return TRUE; }
-
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   CString strFullString;
   if (AfxLoadString(nIDResource, strFullString))
@@ -357,17 +351,7 @@ void CFrameWnd::OnInitMenuPopup(QMenu* pPopup) {
     UINT nID = CommandOf(pAction);
     if (pAction->isSeparator() || nID == 0 || IsRecentFileCommand(nID))
       continue;
-    CCmdUI state(nID);
-    state.DoUpdate(this, TRUE);
-    pAction->setEnabled(state.m_bEnabled);
-    if (!state.m_strText.IsEmpty())
-      pAction->setText(ToQString(state.m_strText));
-    if (state.m_nCheck) {
-      pAction->setCheckable(true);
-      pAction->setChecked(true);
-    } else if (pAction->isCheckable()) {
-      pAction->setChecked(false);
-    }
+    pAction->setEnabled(IsCommandEnabled(nID));
   }
 }
 

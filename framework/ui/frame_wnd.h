@@ -10,10 +10,8 @@
 // not enabled does nothing.
 #pragma once
 
-
 #include "framework/ui/wnd.h"
 
-class CDocTemplate;
 class CDocument;
 class CView;
 class QMenu;
@@ -22,17 +20,12 @@ class QMenu;
 struct CCreateContext {
   const CRuntimeClass* m_pNewViewClass = nullptr;  // the class of the view to make
   CDocument* m_pCurrentDoc = nullptr;              // the document the view shows
-  CDocTemplate* m_pNewDocTemplate = nullptr;       // the template making them
-  CFrameWnd* m_pCurrentFrame = nullptr;            // a frame to copy from; nullptr
 };
 
 class CFrameWnd : public CWnd {
   KEM_DECLARE_RUNTIME_CLASS(CFrameWnd)
 
 public:
-  CFrameWnd();
-  ~CFrameWnd() override;
-
   const CMessageMap* GetMessageMap() const override;
   static const CMessageMap* GetThisMessageMap();
 
@@ -41,7 +34,6 @@ public:
   // Returns FALSE, with no window, when PreCreateWindow or OnCreate refuses.
   virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                          CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
-  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
   // Sends the views their initial update and shows the frame: the main
   // window with the application's start-up show state.

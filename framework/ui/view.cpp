@@ -114,16 +114,6 @@ QWidget* CScrollView::CreateViewWidget(QWidget* pParent) {
   return pArea;
 }
 
-void CScrollView::SetScrollSizes(int /*nMapMode*/, CSize sizeTotal) {
-  m_totalDev = sizeTotal;
-  if (auto* pArea = qobject_cast<QScrollArea*>(GetWidget()); pArea && pArea->widget())
-    pArea->widget()->setFixedSize(sizeTotal.cx, sizeTotal.cy);
-}
-
-void CScrollView::OnInitialUpdate() {
-  CView::OnInitialUpdate();
-}
-
 void CScrollView::ResizeParentToFit(BOOL bShrinkOnly) {
   CFrameWnd* pFrame = GetParentFrame();
   if (!pFrame || !GetWidget())
@@ -170,17 +160,4 @@ QWidget* CFormView::CreateViewWidget(QWidget* pParent) {
   pForm->setFont(DialogFont(*pTemplate));
   CreateDialogControls(*pTemplate, pForm, [this](int nID) { AfxCallWndProc(this, WM_COMMAND, static_cast<WPARAM>(nID), 0); });
   return pArea;
-}
-
-BOOL CFormView::UpdateData(BOOL bSaveAndValidate) {
-  CDataExchange dx(this, bSaveAndValidate);
-  DoDataExchange(&dx);
-  return TRUE;
-}
-
-void CFormView::DoDataExchange(CDataExchange* /*pDX*/) {}
-
-void CFormView::OnInitialUpdate() {
-  UpdateData(FALSE);
-  CScrollView::OnInitialUpdate();
 }
