@@ -8,8 +8,4 @@
 
 class CKemDoc : public CDocument {
   KEM_DECLARE_RUNTIME_CLASS(CKemDoc)
-
-public:
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
 };

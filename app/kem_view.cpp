@@ -5,14 +5,6 @@
 
 KEM_IMPLEMENT_DYNCREATE(CKemView, CFormView)
 
-const CMessageMap* CKemView::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {EndMessageMap()};
-  static const CMessageMap map = {&CFormView::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CKemView::GetMessageMap() const { return GetThisMessageMap(); }
-
 CKemView::CKemView() : CFormView(IDD_KEM_FORM) {}
 
 void CKemView::OnInitialUpdate() {

@@ -10,9 +10,6 @@ class CKemView : public CFormView {
 public:
   CKemView();
 
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
   // The form's first update, then the frame laid out again and shrunk to the form.
   void OnInitialUpdate() override;
 };

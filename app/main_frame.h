@@ -7,8 +7,4 @@
 
 class CMainFrame : public CFrameWnd {
   KEM_DECLARE_RUNTIME_CLASS(CMainFrame)
-
-public:
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
 };

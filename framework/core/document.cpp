@@ -28,18 +28,11 @@ CString FileErrorText(const CFileException& e) {
 
 }  // namespace
 
-const CMessageMap* CDocument::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {
-      OnCommandEntry(ID_FILE_CLOSE, &CDocument::OnFileClose),
-      OnCommandEntry(ID_FILE_SAVE, &CDocument::OnFileSave),
-      OnCommandEntry(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs),
-      EndMessageMap(),
-  };
-  static const CMessageMap map = {&CCmdTarget::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CDocument::GetMessageMap() const { return GetThisMessageMap(); }
+KEM_BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
+  OnCommandEntry(ID_FILE_CLOSE, &CDocument::OnFileClose),
+  OnCommandEntry(ID_FILE_SAVE, &CDocument::OnFileSave),
+  OnCommandEntry(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs),
+KEM_END_MESSAGE_MAP()
 
 CDocument::~CDocument() {
   if (m_pHost)

@@ -40,6 +40,7 @@ public:
 
 class CDocument : public CCmdTarget {
   KEM_DECLARE_RUNTIME_CLASS(CDocument)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
   CDocument() = default;
@@ -47,9 +48,6 @@ public:
   ~CDocument() override;
   CDocument(const CDocument&) = delete;
   CDocument& operator=(const CDocument&) = delete;
-
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
 
   // Starts an empty document: its contents are dropped, it has no path and no
   // changes. Returns TRUE.

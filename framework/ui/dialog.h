@@ -22,14 +22,12 @@ public:
 
 class CDialog : public CWnd {
   KEM_DECLARE_RUNTIME_CLASS(CDialog)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
   // REQUIRES: nIDTemplate names a dialog template of the program.
   explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   ~CDialog() override;
-
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
 
   // Runs the dialog modally; returns the code it ended with, or -1 when it
   // could not be made (its template is missing).

@@ -71,18 +71,11 @@ QString EscapeAccessKeys(QString text) { return text.replace(u'&', QStringLitera
 
 }  // namespace
 
-const CMessageMap* CFrameWnd::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {
-      OnCreateEntry(&CFrameWnd::OnCreate),
-      OnMessageEntry(WM_CLOSE, &CFrameWnd::OnClose),
-      OnMessageEntry(WM_DESTROY, &CFrameWnd::OnDestroy),
-      EndMessageMap(),
-  };
-  static const CMessageMap map = {&CWnd::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CFrameWnd::GetMessageMap() const { return GetThisMessageMap(); }
+KEM_BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+  OnCreateEntry(&CFrameWnd::OnCreate),
+  OnMessageEntry(WM_CLOSE, &CFrameWnd::OnClose),
+  OnMessageEntry(WM_DESTROY, &CFrameWnd::OnDestroy),
+KEM_END_MESSAGE_MAP()
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   CString strFullString;

@@ -24,11 +24,9 @@ struct CCreateContext {
 
 class CFrameWnd : public CWnd {
   KEM_DECLARE_RUNTIME_CLASS(CFrameWnd)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
   // Creates the frame window from resource nIDResource (title, menu,
   // accelerators, icon) with the style given; makes the view pContext names.
   // Returns FALSE, with no window, when PreCreateWindow or OnCreate refuses.

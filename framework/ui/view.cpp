@@ -20,18 +20,11 @@ KEM_IMPLEMENT_RUNTIME_CLASS(CFormView, CScrollView)
 
 // ---- CView ----
 
-const CMessageMap* CView::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {
-      OnMessageEntry(WM_DESTROY, &CView::OnDestroy),
-      OnCommandEntry(ID_NEXT_PANE, &CView::OnNextPrevPane),
-      OnCommandEntry(ID_PREV_PANE, &CView::OnNextPrevPane),
-      EndMessageMap(),
-  };
-  static const CMessageMap map = {&CWnd::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CView::GetMessageMap() const { return GetThisMessageMap(); }
+KEM_BEGIN_MESSAGE_MAP(CView, CWnd)
+  OnMessageEntry(WM_DESTROY, &CView::OnDestroy),
+  OnCommandEntry(ID_NEXT_PANE, &CView::OnNextPrevPane),
+  OnCommandEntry(ID_PREV_PANE, &CView::OnNextPrevPane),
+KEM_END_MESSAGE_MAP()
 
 CView::CView() = default;
 
@@ -93,14 +86,6 @@ void CView::PostNcDestroy() { delete this; }
 
 // ---- CScrollView ----
 
-const CMessageMap* CScrollView::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {EndMessageMap()};
-  static const CMessageMap map = {&CView::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CScrollView::GetMessageMap() const { return GetThisMessageMap(); }
-
 CScrollView::CScrollView() = default;
 
 QWidget* CScrollView::CreateViewWidget(QWidget* pParent) {
@@ -132,14 +117,6 @@ void CScrollView::ResizeParentToFit(BOOL bShrinkOnly) {
 }
 
 // ---- CFormView ----
-
-const CMessageMap* CFormView::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {EndMessageMap()};
-  static const CMessageMap map = {&CScrollView::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CFormView::GetMessageMap() const { return GetThisMessageMap(); }
 
 CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
 

@@ -13,12 +13,10 @@ struct CCreateContext;
 
 class CView : public CWnd {
   KEM_DECLARE_RUNTIME_CLASS(CView)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
   ~CView() override;
-
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
 
   // Creates the view window as a child of the frame and connects it to the
   // context's document. Returns FALSE, with no window, when refused.
@@ -54,9 +52,6 @@ class CScrollView : public CView {
   KEM_DECLARE_RUNTIME_CLASS(CScrollView)
 
 public:
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
   // The size the view scrolls over, in pixels.
   CSize GetTotalSize() const { return m_totalDev; }
   // Resizes the parent frame so that the view's client area becomes the total
@@ -75,9 +70,6 @@ class CFormView : public CScrollView {
   KEM_DECLARE_RUNTIME_CLASS(CFormView)
 
 public:
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
   // Creates the view with the template's size as the size it scrolls over;
   // FALSE when the template is missing.
   BOOL Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) override;

@@ -86,14 +86,6 @@ BOOL Post(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-const CMessageMap* CWnd::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {EndMessageMap()};
-  static const CMessageMap map = {&CCmdTarget::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
-
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {

@@ -71,9 +71,6 @@ public:
   CWnd(const CWnd&) = delete;
   CWnd& operator=(const CWnd&) = delete;
 
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
   // The window object of a handle; nullptr when the window is gone.
   static CWnd* FromHandle(HWND hWnd);
 

@@ -9,19 +9,17 @@ namespace {
 
 class CTestTarget : public CCmdTarget {
   KEM_DECLARE_RUNTIME_CLASS(CTestTarget)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
-  const CMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
-  static const CMessageMap* GetThisMessageMap() {
-    static const CMessageEntry entries[] = {OnCommandEntry(100, &CTestTarget::OnHundred), EndMessageMap()};
-    static const CMessageMap map = {&CCmdTarget::GetThisMessageMap, entries};
-    return &map;
-  }
   void OnHundred() { ++m_nCalls; }
   int m_nCalls = 0;
 };
 
 KEM_IMPLEMENT_DYNCREATE(CTestTarget, CCmdTarget)
+KEM_BEGIN_MESSAGE_MAP(CTestTarget, CCmdTarget)
+  OnCommandEntry(100, &CTestTarget::OnHundred),
+KEM_END_MESSAGE_MAP()
 
 }  // namespace
 
