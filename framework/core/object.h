@@ -6,6 +6,8 @@
 // (this is how a document template makes its document, frame and view).
 #pragma once
 
+#include <memory>
+
 #include "framework/core/types.h"
 
 class CObject;
@@ -38,10 +40,11 @@ protected:
 };
 
 // Declares the run-time class record of a class: put it in the class body.
-#define KEM_DECLARE_RUNTIME_CLASS(class_name)            \
-public:                                                  \
-  static const CRuntimeClass class##class_name;          \
-  const CRuntimeClass* GetRuntimeClass() const override; \
+#define KEM_DECLARE_RUNTIME_CLASS(class_name)                                     \
+public:                                                                           \
+  static const CRuntimeClass class##class_name;                                   \
+  static const CRuntimeClass* GetThisClass() { return &class##class_name; }      \
+  const CRuntimeClass* GetRuntimeClass() const override;                          \
   static CObject* CreateObject();
 
 // Defines the record of a class that can only be inspected.
@@ -60,3 +63,13 @@ public:                                                  \
 
 // The record of a class by its name.
 #define KEM_RUNTIME_CLASS(class_name) (&class_name::class##class_name)
+
+// A new object of the class pClass describes, when that class is creatable
+// and is a kind of T; otherwise nullptr, and nothing is left behind.
+template <class T>
+std::unique_ptr<T> AfxCreateObject(const CRuntimeClass* pClass) {
+  std::unique_ptr<CObject> pObject(pClass ? pClass->CreateObject() : nullptr);
+  if (!pObject || !pObject->IsKindOf(T::GetThisClass()))
+    return nullptr;
+  return std::unique_ptr<T>(static_cast<T*>(pObject.release()));
+}

@@ -63,14 +63,9 @@ BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const {
 }
 
 CDocument* CDocTemplate::CreateNewDocument() {
-  CObject* pObject = m_pDocClass ? m_pDocClass->CreateObject() : nullptr;
-  if (!pObject)
+  CDocument* pDocument = AfxCreateObject<CDocument>(m_pDocClass).release();
+  if (!pDocument)
     return nullptr;
-  if (!pObject->IsKindOf(KEM_RUNTIME_CLASS(CDocument))) {
-    delete pObject;
-    return nullptr;
-  }
-  auto* pDocument = static_cast<CDocument*>(pObject);
   pDocument->SetHost(this);
   AddDocument(pDocument);
   return pDocument;
@@ -80,21 +75,12 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc) {
   CCreateContext context;
   context.m_pCurrentDoc = pDoc;
   context.m_pNewViewClass = m_pViewClass;
-
-  CObject* pObject = m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr;
-  if (!pObject)
+  std::unique_ptr<CFrameWnd> pFrame = AfxCreateObject<CFrameWnd>(m_pFrameClass);
+  // A frame that never got its window is deleted here, not by PostNcDestroy.
+  if (!pFrame || !pFrame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context))
     return nullptr;
-  if (!pObject->IsKindOf(KEM_RUNTIME_CLASS(CFrameWnd))) {
-    delete pObject;
-    return nullptr;
-  }
-  auto* pFrame = static_cast<CFrameWnd*>(pObject);
-  if (!pFrame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) {
-    // A frame that never got its window is not deleted by PostNcDestroy.
-    delete pFrame;
-    return nullptr;
-  }
-  return pFrame;
+  // From here the frame deletes itself when its window is destroyed.
+  return pFrame.release();
 }
 
 void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible) {
@@ -297,7 +283,8 @@ BOOL CDocManager::DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bO
 
   CWnd* pMainWnd = AfxGetMainWnd();
   QWidget* pParent = pMainWnd && pMainWnd->IsWindowVisible() ? pMainWnd->GetWidget() : nullptr;
-  auto* pDialog = new QFileDialog(pParent, Utf8ToQString(AfxLoadStringUtf8(nIDSTitle)));
+  auto pDialog = std::make_unique<QFileDialog>(pParent, Utf8ToQString(AfxLoadStringUtf8(nIDSTitle)));
+  // Owned here: closing it must not delete it.
   pDialog->setAttribute(Qt::WA_DeleteOnClose, false);
   // The same dialog with a display and without one, where it is driven by scripts.
   pDialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -309,10 +296,9 @@ BOOL CDocManager::DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bO
   if (!strFileName.IsEmpty())
     pDialog->selectFile(PathToQString(strFileName));
 
-  BOOL bChosen = AfxRunModalDialog(pDialog) == QDialog::Accepted && !pDialog->selectedFiles().isEmpty();
+  BOOL bChosen = AfxRunModalDialog(pDialog.get()) == QDialog::Accepted && !pDialog->selectedFiles().isEmpty();
   if (bChosen)
     strFileName = PathFromQString(pDialog->selectedFiles().front());
-  delete pDialog;
   return bChosen;
 }
 

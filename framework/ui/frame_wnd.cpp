@@ -12,6 +12,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <memory>
 
 #include "framework/core/command_ids.h"
 #include "framework/core/document.h"
@@ -206,21 +207,13 @@ BOOL CFrameWnd::OnCreateClient(CREATESTRUCT* /*lpcs*/, CCreateContext* pContext)
 }
 
 CView* CFrameWnd::CreateView(CCreateContext* pContext) {
-  CObject* pObject = pContext->m_pNewViewClass->CreateObject();
-  if (!pObject)
+  std::unique_ptr<CView> pView = AfxCreateObject<CView>(pContext->m_pNewViewClass);
+  // A view that never got its window is deleted here, not by PostNcDestroy.
+  if (!pView || !pView->Create(this, IDW_PANE_FIRST, pContext))
     return nullptr;
-  if (!pObject->IsKindOf(KEM_RUNTIME_CLASS(CView))) {
-    delete pObject;
-    return nullptr;
-  }
-  auto* pView = static_cast<CView*>(pObject);
-  if (!pView->Create(this, IDW_PANE_FIRST, pContext)) {
-    // A view that never got its window is not deleted by PostNcDestroy.
-    delete pView;
-    return nullptr;
-  }
   static_cast<QMainWindow*>(GetWidget())->setCentralWidget(pView->GetWidget());
-  return pView;
+  // From here the view deletes itself when its window is destroyed.
+  return pView.release();
 }
 
 void CFrameWnd::RecalcLayout(BOOL /*bNotify*/) {

@@ -41,6 +41,15 @@ TEST(ObjectTest, CreatableClassesAreMadeFromTheirRecord) {
   EXPECT_EQ(KEM_RUNTIME_CLASS(CCmdTarget)->CreateObject(), nullptr);
 }
 
+TEST(ObjectTest, AfxCreateObjectMakesOnlyCreatableKindsOfTheTypeAsked) {
+  std::unique_ptr<CCmdTarget> pTarget = AfxCreateObject<CCmdTarget>(KEM_RUNTIME_CLASS(CTestTarget));
+  ASSERT_TRUE(pTarget);
+  EXPECT_TRUE(pTarget->IsKindOf(KEM_RUNTIME_CLASS(CTestTarget)));
+  EXPECT_FALSE(AfxCreateObject<CDocument>(KEM_RUNTIME_CLASS(CTestTarget))) << "not a kind of CDocument";
+  EXPECT_FALSE(AfxCreateObject<CCmdTarget>(KEM_RUNTIME_CLASS(CCmdTarget))) << "not creatable";
+  EXPECT_FALSE(AfxCreateObject<CCmdTarget>(nullptr)) << "no class";
+}
+
 TEST(ObjectTest, CommandsRouteThroughTheMapChain) {
   CTestTarget target;
   EXPECT_TRUE(target.OnCmdMsg(100, CN_COMMAND_PROBE, nullptr));
