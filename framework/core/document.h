@@ -70,8 +70,8 @@ public:
   virtual void ReportSaveLoadException(const char* lpszPathName, const CException* pError, BOOL bSaving);
 
   // Asks whether unsaved changes should be saved (and saves them when the
-  // answer is yes). Returns FALSE when the person cancels; TRUE at once when
-  // the document is not modified.
+  // answer is yes). Returns FALSE when the person cancels or the save fails;
+  // TRUE at once when the document is not modified.
   virtual BOOL SaveModified();
   // Whether the frame may close: the document's changes are settled first.
   virtual BOOL CanCloseFrame(CFrameWnd* pFrame);

@@ -25,12 +25,14 @@ class CDialog : public CWnd {
   KEM_DECLARE_MESSAGE_MAP()
 
 public:
-  // REQUIRES: nIDTemplate names a dialog template of the program.
+  // A dialog of template nIDTemplate owned by pParentWnd (nullptr: the main
+  // window). Nothing is built until DoModal.
   explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   ~CDialog() override;
 
   // Runs the dialog modally; returns the code it ended with, or -1 when it
-  // could not be made (its template is missing).
+  // could not be made (the program has no template of its number). Without a
+  // display nobody can answer: a dialog left open ends as cancelled.
   virtual INT_PTR DoModal();
   // Ends the modal dialog with nResult as DoModal's result.
   void EndDialog(int nResult);

@@ -35,10 +35,12 @@ public:
   // Makes a frame of the template's class showing pDoc in a new view.
   // nullptr (and nothing left behind) when it cannot be made.
   virtual CFrameWnd* CreateNewFrame(CDocument* pDoc);
-  // Sends the frame's views their initial update and shows the frame.
+  // The frame's InitialUpdateFrame.
   virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
   // Opens the file as a document, or starts a new one when lpszPathName is
-  // nullptr. Returns the document, or nullptr after reporting why not.
+  // nullptr. Returns the document; nullptr when the old document's changes
+  // are not settled (the person cancels, or saving them fails), or after
+  // reporting why not.
   virtual CDocument* OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible = TRUE) = 0;
   // The title of a new document: the document name, or "無題" without one.
   virtual void SetDefaultTitle(CDocument* pDocument);
@@ -101,8 +103,8 @@ public:
   void OnFileNew();
   // Open: asks for a file with the Open dialog and opens it.
   void OnFileOpen();
-  // Opens the file (made a full path first) as a document; nullptr after
-  // reporting why not.
+  // Opens the file (made a full path first) as a document; nullptr when there
+  // is no template, or as the template's OpenDocumentFile.
   CDocument* OpenDocumentFile(const char* lpszFileName);
   // Shows the Open or Save As dialog with the templates' filters and the
   // all-files filter. Returns FALSE when the person cancels.

@@ -33,8 +33,9 @@ public:
   virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                          CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
 
-  // Sends the views their initial update and shows the frame: the main
-  // window with the application's start-up show state.
+  // With bMakeVisible, sends the views their initial update and shows the
+  // frame (the main window, the first time, with the application's start-up
+  // show state). Either way the caption is brought up to date.
   void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
   // Shows the frame (nCmdShow -1: as it was, or normally when hidden).
   virtual void ActivateFrame(int nCmdShow = -1);

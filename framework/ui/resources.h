@@ -21,7 +21,9 @@ inline constexpr UINT IDP_FAILED_MEMORY_ALLOC = 0xEF13;    // memory ran out
 inline constexpr UINT IDP_SETTINGS_NOT_READ = 0xEF14;      // the settings file could not be read
 inline constexpr UINT IDP_SETTINGS_NOT_WRITTEN = 0xEF15;   // the settings file could not be written
 
-// Installs the program's resources. REQUIRES: pModule outlives every use.
+// Installs the program's resources (nullptr: none). The framework keeps the
+// pointer, not a copy: a module is the program's constant tables, which live
+// as long as the process.
 void AfxSetResourceModule(const CResourceModule* pModule);
 
 // The string as code page 932 text; FALSE (and rString empty) when there is

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -105,6 +106,7 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
 BOOL CWnd::PreCreateWindow(CREATESTRUCT& /*cs*/) { return TRUE; }
 
 BOOL CWnd::AttachWidget(QWidget* pWidget, CREATESTRUCT& cs, CWnd* pParentWnd) {
+  assert(!m_hWnd && !m_pWidget && pWidget);
   m_pWidget = pWidget;
   m_hWnd = NewHandle();
   HandleMap()[m_hWnd] = this;
