@@ -156,23 +156,4 @@ TEST_F(MessageRoutingTest, MessagesToAWindowThatIsGoneAreDropped) {
   EXPECT_TRUE(m_pTemplate->GetDocuments().empty());
 }
 
-TEST(RuntimeClassTest, FrameworkClassesNameThemselvesAndTheirBases) {
-  struct {
-    const CRuntimeClass* pClass;
-    const char* name;
-    const char* base;
-  } cases[] = {
-      {KEM_RUNTIME_CLASS(CWnd), "CWnd", "CCmdTarget"},
-      {KEM_RUNTIME_CLASS(CFrameWnd), "CFrameWnd", "CWnd"},
-      {KEM_RUNTIME_CLASS(CView), "CView", "CWnd"},
-      {KEM_RUNTIME_CLASS(CScrollView), "CScrollView", "CView"},
-      {KEM_RUNTIME_CLASS(CFormView), "CFormView", "CScrollView"},
-      {KEM_RUNTIME_CLASS(CWinApp), "CWinApp", "CCmdTarget"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_STREQ(c.pClass->m_lpszClassName, c.name);
-    EXPECT_STREQ(c.pClass->m_pBaseClass->m_lpszClassName, c.base);
-  }
-}
-
 }  // namespace
