@@ -58,7 +58,7 @@ BOOL CDocument::OnOpenDocument(const char* lpszPathName) {
   CFile file;
   CFileException error(CFileException::none, 0, CString());
   if (!file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &error)) {
-    ReportSaveLoadException(lpszPathName, &error, FALSE);
+    ReportSaveLoadException(lpszPathName, &error);
     return FALSE;
   }
   DeleteContents();
@@ -70,7 +70,7 @@ BOOL CDocument::OnOpenDocument(const char* lpszPathName) {
   } catch (const CException& e) {
     file.Abort();
     DeleteContents();
-    ReportSaveLoadException(lpszPathName, &e, FALSE);
+    ReportSaveLoadException(lpszPathName, &e);
     return FALSE;
   }
   SetModifiedFlag(FALSE);
@@ -81,7 +81,7 @@ BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
   CFile file;
   CFileException error(CFileException::none, 0, CString());
   if (!file.Open(lpszPathName, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) {
-    ReportSaveLoadException(lpszPathName, &error, TRUE);
+    ReportSaveLoadException(lpszPathName, &error);
     return FALSE;
   }
   try {
@@ -89,14 +89,14 @@ BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
     file.Close();
   } catch (const CException& e) {
     file.Abort();
-    ReportSaveLoadException(lpszPathName, &e, TRUE);
+    ReportSaveLoadException(lpszPathName, &e);
     return FALSE;
   }
   SetModifiedFlag(FALSE);
   return TRUE;
 }
 
-void CDocument::ReportSaveLoadException(const char* lpszPathName, const CException* pError, BOOL /*bSaving*/) {
+void CDocument::ReportSaveLoadException(const char* lpszPathName, const CException* pError) {
   CString strText;
   if (const auto* pFileError = dynamic_cast<const CFileException*>(pError))
     strText = TextFromSystem(lpszPathName) + ": " + FileErrorText(*pFileError);
@@ -130,7 +130,7 @@ BOOL CDocument::SaveModified() {
 
 BOOL CDocument::CanCloseFrame(CFrameWnd* /*pFrame*/) { return SaveModified(); }
 
-BOOL CDocument::DoSave(const char* lpszPathName, BOOL bReplace) {
+BOOL CDocument::DoSave(const char* lpszPathName) {
   CString strNewName = lpszPathName ? CString(lpszPathName) : CString();
   if (strNewName.IsEmpty()) {
     strNewName = m_strPathName;
@@ -139,11 +139,9 @@ BOOL CDocument::DoSave(const char* lpszPathName, BOOL bReplace) {
   }
   if (!OnSaveDocument(strNewName.GetString()))
     return FALSE;
-  if (bReplace) {
-    SetPathName(strNewName);
-    if (m_pHost)
-      m_pHost->OnPathNameChanged(*this);
-  }
+  SetPathName(strNewName);
+  if (m_pHost)
+    m_pHost->OnPathNameChanged(*this);
   return TRUE;
 }
 

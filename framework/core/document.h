@@ -66,8 +66,8 @@ public:
   // Closes the document: its frames are destroyed, its contents dropped, and
   // an auto-deleting document deletes itself.
   virtual void OnCloseDocument();
-  // Shows the message for a failed open or save of the file.
-  virtual void ReportSaveLoadException(const char* lpszPathName, const CException* pError, BOOL bSaving);
+  // Shows the message for a failed open or save of the file; both read alike.
+  virtual void ReportSaveLoadException(const char* lpszPathName, const CException* pError);
 
   // Asks whether unsaved changes should be saved (and saves them when the
   // answer is yes). Returns FALSE when the person cancels or the save fails;
@@ -76,8 +76,8 @@ public:
   // Whether the frame may close: the document's changes are settled first.
   virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
   // Saves to lpszPathName, or to a path the host asks for when it is null or
-  // empty. With bReplace the saved path becomes the document's path.
-  virtual BOOL DoSave(const char* lpszPathName, BOOL bReplace = TRUE);
+  // empty. The saved path becomes the document's path.
+  virtual BOOL DoSave(const char* lpszPathName);
   // Saves to the document's own path, asking for one when it has none.
   virtual BOOL DoFileSave();
 

@@ -47,7 +47,6 @@ public:
   CView* GetActiveView() const { return m_pViewActive; }
   void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
   CDocument* GetActiveDocument() const;
-  const CString& GetTitle() const { return m_strTitle; }
 
   // Routes a command: active view (and its document), frame, application.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
