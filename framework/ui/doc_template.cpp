@@ -56,8 +56,6 @@ CDocTemplate::CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, con
   AfxLoadString(nIDResource, m_strDocStrings);
 }
 
-CDocTemplate::~CDocTemplate() = default;
-
 BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const {
   return AfxExtractSubString(rString, m_strDocStrings, static_cast<int>(index)) && !rString.IsEmpty();
 }
@@ -226,8 +224,6 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL b
 }
 
 // ---- CDocManager ----
-
-CDocManager::~CDocManager() = default;
 
 void CDocManager::AddDocTemplate(CDocTemplate* pTemplate) { m_templates.emplace_back(pTemplate); }
 

@@ -24,8 +24,6 @@ public:
   // The indexes of the sub-strings of the template's string.
   enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
 
-  ~CDocTemplate() override;
-
   // The sub-string; FALSE (and rString empty) when it is missing or empty.
   BOOL GetDocString(CString& rString, DocStringIndex index) const;
 
@@ -91,11 +89,6 @@ private:
 // The application's templates and the commands that make and open documents.
 class CDocManager {
 public:
-  CDocManager() = default;
-  ~CDocManager();
-  CDocManager(const CDocManager&) = delete;
-  CDocManager& operator=(const CDocManager&) = delete;
-
   // Takes ownership of the template.
   void AddDocTemplate(CDocTemplate* pTemplate);
 
