@@ -1,7 +1,6 @@
 #include "framework/core/document.h"
 
 #include <algorithm>
-#include <new>
 
 #include "framework/core/command_ids.h"
 #include "framework/core/exceptions.h"
