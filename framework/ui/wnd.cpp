@@ -162,19 +162,16 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
   if (!m_pWidget)
     return FALSE;
   BOOL bWasVisible = m_pWidget->isVisible();
-  switch (nCmdShow) {
-    case SW_HIDE: m_pWidget->hide(); break;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE: m_pWidget->showMinimized(); break;
-    case SW_SHOWMAXIMIZED: m_pWidget->showMaximized(); break;
-    case SW_SHOWNORMAL:
-    case SW_RESTORE:
-    case SW_SHOWDEFAULT: m_pWidget->showNormal(); break;
-    default: m_pWidget->show(); break;
+  if (nCmdShow == SW_HIDE) {
+    m_pWidget->hide();
+    return bWasVisible;
   }
-  // Showing a top-level window makes it the active one, so that its keyboard
-  // shortcuts work, unless the state asks to leave activation alone.
-  if (nCmdShow != SW_HIDE && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_MINIMIZE && m_pWidget->isWindow())
+  if (nCmdShow == SW_SHOWNORMAL)
+    m_pWidget->showNormal();
+  else
+    m_pWidget->show();
+  // The active window is the one whose keyboard shortcuts work.
+  if (m_pWidget->isWindow())
     m_pWidget->activateWindow();
   return bWasVisible;
 }

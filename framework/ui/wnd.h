@@ -25,15 +25,9 @@ using HWND = HWND__*;  // a window's handle; nullptr for none
 using INT_PTR = std::intptr_t;
 
 // Show states for ShowWindow.
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOWNORMAL = 1;
-inline constexpr int SW_SHOWMINIMIZED = 2;
-inline constexpr int SW_SHOWMAXIMIZED = 3;
-inline constexpr int SW_SHOWNOACTIVATE = 4;
-inline constexpr int SW_SHOW = 5;
-inline constexpr int SW_MINIMIZE = 6;
-inline constexpr int SW_RESTORE = 9;
-inline constexpr int SW_SHOWDEFAULT = 10;
+inline constexpr int SW_HIDE = 0;        // hidden
+inline constexpr int SW_SHOWNORMAL = 1;  // shown in its normal size and place, not minimized or maximized
+inline constexpr int SW_SHOW = 5;        // shown as it is
 
 // The framework's own message: a view's first update after it is connected
 // to its document and frame.
@@ -82,6 +76,7 @@ public:
   virtual BOOL DestroyWindow();
 
   // Shows or hides the window (SW_ states); returns whether it was visible.
+  // A top-level window that is shown becomes the active one.
   BOOL ShowWindow(int nCmdShow);
   // Repaints what is pending at once.
   void UpdateWindow();
