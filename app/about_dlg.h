@@ -1,5 +1,6 @@
 // CAboutDlg: the About box of dialog template 100: the icon, the version,
-// one more line and OK.
+// one more line and OK. OK, Enter, Escape and the close box end it through
+// the dialog's own commands.
 #pragma once
 
 #include "framework/ui/dialog.h"
@@ -7,11 +8,4 @@
 class CAboutDlg : public CDialog {
 public:
   CAboutDlg();
-  ~CAboutDlg() override = default;
-
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
-  // Nothing to exchange: the box has no data.
-  void DoDataExchange(CDataExchange* pDX) override;
 };

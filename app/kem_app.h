@@ -7,13 +7,9 @@
 #include "framework/ui/win_app.h"
 
 class CKemApp : public CWinApp {
+  KEM_DECLARE_MESSAGE_MAP()
+
 public:
-  CKemApp() = default;
-  ~CKemApp() override = default;
-
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
   // The start-up: settings, document template, command line; then, when the
   // framework's start-up succeeded, the batch run. FALSE when the framework
   // declined (printing, unregistering, a document that could not be opened).

@@ -1,16 +1,3 @@
 #include "app/kem_doc.h"
 
 KEM_IMPLEMENT_DYNCREATE(CKemDoc, CDocument)
-
-// Close, Save and Save As are the framework's document commands.
-const CMessageMap* CKemDoc::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {EndMessageMap()};
-  static const CMessageMap map = {&CDocument::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CKemDoc::GetMessageMap() const { return GetThisMessageMap(); }
-
-BOOL CKemDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : FALSE; }
-
-void CKemDoc::Serialize(CArchive& /*ar*/) {}

@@ -5,19 +5,7 @@
 
 KEM_IMPLEMENT_DYNCREATE(CKemView, CFormView)
 
-const CMessageMap* CKemView::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {EndMessageMap()};
-  static const CMessageMap map = {&CFormView::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CKemView::GetMessageMap() const { return GetThisMessageMap(); }
-
 CKemView::CKemView() : CFormView(IDD_KEM_FORM) {}
-
-BOOL CKemView::PreCreateWindow(CREATESTRUCT& cs) { return CFormView::PreCreateWindow(cs); }
-
-void CKemView::DoDataExchange(CDataExchange* pDX) { CFormView::DoDataExchange(pDX); }
 
 void CKemView::OnInitialUpdate() {
   CFormView::OnInitialUpdate();

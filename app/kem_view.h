@@ -9,15 +9,7 @@ class CKemView : public CFormView {
 
 public:
   CKemView();
-  ~CKemView() override = default;
 
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
-  // Leaves the creation structure as the form view makes it.
-  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-  // The form has no controls: nothing to exchange.
-  void DoDataExchange(CDataExchange* pDX) override;
   // The form's first update, then the frame laid out again and shrunk to the form.
   void OnInitialUpdate() override;
 };

@@ -4,8 +4,18 @@
 // A message map is a static table of entries, one per command or message the
 // class handles, chained to the map of its base class. Routing a command walks
 // the chain from the most derived map to CCmdTarget's; the first entry found
-// handles it. A class declares its map by overriding GetMessageMap (see
-// CMessageMap) and lists entries with the helpers below.
+// handles it. A class that handles nothing of its own has no map: it routes
+// through its base's. A class with entries declares its map with one line in
+// its body and defines it in its source file:
+//
+//   class CMyView : public CView {
+//     KEM_DECLARE_MESSAGE_MAP()
+//     ...
+//   };
+//
+//   KEM_BEGIN_MESSAGE_MAP(CMyView, CView)
+//     OnCommandEntry(ID_EDIT_COPY, &CMyView::OnCopy),
+//   KEM_END_MESSAGE_MAP()
 #pragma once
 
 #include "framework/core/object.h"
@@ -79,7 +89,7 @@ class CCmdTarget : public CObject {
   KEM_DECLARE_RUNTIME_CLASS(CCmdTarget)
 
 public:
-  // This object's message map; each class with a map of its own overrides it.
+  // This object's message map: that of the most derived class with a map.
   virtual const CMessageMap* GetMessageMap() const;
   // Routes a command (nCode: CN_COMMAND, CN_UPDATE_COMMAND_UI with pExtra the
   // CCmdUI, or CN_COMMAND_PROBE) through this object's map. Returns TRUE when an
@@ -95,3 +105,23 @@ protected:
   // signature given, or nullptr.
   const CMessageEntry* FindMessageEntry(UINT nMessage, UINT nID, CMessageSig nSig) const;
 };
+
+// Declares a class's message map: put it in the class body.
+#define KEM_DECLARE_MESSAGE_MAP()                    \
+public:                                              \
+  const CMessageMap* GetMessageMap() const override; \
+  static const CMessageMap* GetThisMessageMap();
+
+// Defines a class's message map, chained to its base's: the entries go
+// between KEM_BEGIN_MESSAGE_MAP and KEM_END_MESSAGE_MAP, each followed by a comma.
+#define KEM_BEGIN_MESSAGE_MAP(class_name, base_name)                                      \
+  const CMessageMap* class_name::GetMessageMap() const { return GetThisMessageMap(); }   \
+  const CMessageMap* class_name::GetThisMessageMap() {                                   \
+    using KemBaseClass = base_name;                                                     \
+    static const CMessageEntry entries[] = {
+
+#define KEM_END_MESSAGE_MAP()                                                    \
+    EndMessageMap()};                                                            \
+    static const CMessageMap map = {&KemBaseClass::GetThisMessageMap, entries};  \
+    return &map;                                                                 \
+  }

@@ -13,7 +13,6 @@ inline constexpr UINT ID_FILE_OPEN = 0xE101;          // 57601
 inline constexpr UINT ID_FILE_CLOSE = 0xE102;         // 57602
 inline constexpr UINT ID_FILE_SAVE = 0xE103;          // 57603
 inline constexpr UINT ID_FILE_SAVE_AS = 0xE104;       // 57604
-inline constexpr UINT ID_FILE_PRINT = 0xE107;         // 57607
 inline constexpr UINT ID_FILE_PRINT_DIRECT = 0xE108;  // 57608: print without asking
 inline constexpr UINT ID_FILE_MRU_FILE1 = 0xE110;     // 57616: first of 16 recent files
 inline constexpr UINT ID_FILE_MRU_LAST = 0xE11F;      // 57631: last of them

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <utility>
 
 #include "framework/core/exceptions.h"
 
-CString::Data* CString::Allocate(std::size_t nLength) {
+CRefPtr<CString::Data> CString::Allocate(std::size_t nLength) {
   if (nLength > (std::size_t(-1) >> 1))
     AfxThrowMemoryException();
   void* block = std::malloc(offsetof(Data, m_chars) + nLength + 1);
@@ -16,24 +16,18 @@ CString::Data* CString::Allocate(std::size_t nLength) {
   pData->m_nRefs = 1;
   pData->m_nLength = nLength;
   pData->m_chars[nLength] = '\0';
-  return pData;
-}
-
-void CString::Release() noexcept {
-  if (m_pData && --m_pData->m_nRefs == 0)
-    std::free(m_pData);
-  m_pData = nullptr;
+  return CRefPtr<Data>(pData);
 }
 
 void CString::Assign(std::string_view text) {
   if (text.empty()) {
-    Release();
+    m_pData.Reset();
     return;
   }
-  Data* pData = Allocate(text.size());
+  // The text may lie in this string's own buffer: it is copied before that goes.
+  CRefPtr<Data> pData = Allocate(text.size());
   std::memcpy(pData->m_chars, text.data(), text.size());
-  Release();
-  m_pData = pData;
+  m_pData = std::move(pData);
 }
 
 CString::CString(const char* psz) {
@@ -45,32 +39,6 @@ CString::CString(const char* pch, std::size_t nLength) { Assign(std::string_view
 
 CString::CString(std::string_view text) { Assign(text); }
 
-CString::CString(const CString& other) noexcept : m_pData(other.m_pData) {
-  if (m_pData)
-    ++m_pData->m_nRefs;
-}
-
-CString::CString(CString&& other) noexcept : m_pData(other.m_pData) { other.m_pData = nullptr; }
-
-CString::~CString() { Release(); }
-
-CString& CString::operator=(const CString& other) noexcept {
-  if (other.m_pData)
-    ++other.m_pData->m_nRefs;
-  Release();
-  m_pData = other.m_pData;
-  return *this;
-}
-
-CString& CString::operator=(CString&& other) noexcept {
-  if (this != &other) {
-    Release();
-    m_pData = other.m_pData;
-    other.m_pData = nullptr;
-  }
-  return *this;
-}
-
 CString& CString::operator=(const char* psz) {
   Assign(psz ? std::string_view(psz) : std::string_view());
   return *this;
@@ -81,29 +49,14 @@ CString& CString::operator=(std::string_view text) {
   return *this;
 }
 
-void CString::Empty() noexcept { Release(); }
-
-CString CString::Mid(std::size_t nFirst) const {
-  std::string_view text = View();
-  return nFirst >= text.size() ? CString() : CString(text.substr(nFirst));
-}
-
-CString CString::Mid(std::size_t nFirst, std::size_t nCount) const {
-  std::string_view text = View();
-  return nFirst >= text.size() ? CString() : CString(text.substr(nFirst, nCount));
-}
-
-CString CString::Left(std::size_t nCount) const { return CString(View().substr(0, nCount)); }
-
 CString& CString::operator+=(std::string_view text) {
   if (text.empty())
     return *this;
   std::string_view mine = View();
-  Data* pData = Allocate(mine.size() + text.size());
+  CRefPtr<Data> pData = Allocate(mine.size() + text.size());
   std::memcpy(pData->m_chars, mine.data(), mine.size());
   std::memcpy(pData->m_chars + mine.size(), text.data(), text.size());
-  Release();
-  m_pData = pData;
+  m_pData = std::move(pData);
   return *this;
 }
 

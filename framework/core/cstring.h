@@ -8,7 +8,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <string_view>
+
+#include "framework/core/ref_ptr.h"
 
 class CString {
 public:
@@ -16,55 +19,50 @@ public:
   CString(const char* psz);  // NOLINT: implicit, as for a string literal
   CString(const char* pch, std::size_t nLength);
   explicit CString(std::string_view text);
-  CString(const CString& other) noexcept;
-  CString(CString&& other) noexcept;
-  ~CString();
-
-  CString& operator=(const CString& other) noexcept;
-  CString& operator=(CString&& other) noexcept;
   CString& operator=(const char* psz);
   CString& operator=(std::string_view text);
 
   // Number of bytes.
   std::size_t GetLength() const noexcept { return m_pData ? m_pData->m_nLength : 0; }
   bool IsEmpty() const noexcept { return GetLength() == 0; }
-  void Empty() noexcept;
+  void Empty() noexcept { m_pData.Reset(); }
 
   // The bytes, followed by a zero byte. Valid until this string changes.
   const char* GetString() const noexcept { return m_pData ? m_pData->m_chars : ""; }
   std::string_view View() const noexcept { return {GetString(), GetLength()}; }
   operator std::string_view() const noexcept { return View(); }  // NOLINT
-  char GetAt(std::size_t nIndex) const noexcept { return m_pData->m_chars[nIndex]; }
-
-  // Substrings by byte position; positions past the end give an empty result.
-  CString Mid(std::size_t nFirst) const;
-  CString Mid(std::size_t nFirst, std::size_t nCount) const;
-  CString Left(std::size_t nCount) const;
 
   CString& operator+=(std::string_view text);
   CString& operator+=(char ch) { return *this += std::string_view(&ch, 1); }
 
   // True when both strings use one shared buffer (or both are empty).
-  bool SharesBufferWith(const CString& other) const noexcept { return m_pData == other.m_pData; }
+  bool SharesBufferWith(const CString& other) const noexcept { return m_pData.Get() == other.m_pData.Get(); }
 
   friend bool operator==(const CString& a, const CString& b) noexcept {
-    return a.m_pData == b.m_pData || a.View() == b.View();
+    return a.SharesBufferWith(b) || a.View() == b.View();
   }
   friend bool operator==(const CString& a, std::string_view b) noexcept { return a.View() == b; }
   friend bool operator==(const CString& a, const char* b) noexcept { return a.View() == std::string_view(b); }
 
 private:
+  // One block from malloc: the header, then the text and its terminator.
   struct Data {
     std::size_t m_nRefs;    // strings sharing this buffer
     std::size_t m_nLength;  // bytes of text, without the terminator
     char m_chars[1];        // the text and its terminating zero byte
+
+    void AddRef() noexcept { ++m_nRefs; }
+    void Release() noexcept {
+      if (--m_nRefs == 0)
+        std::free(this);
+    }
   };
 
-  static Data* Allocate(std::size_t nLength);
-  void Release() noexcept;
+  // A new buffer for nLength bytes, its terminator set, held by one string.
+  static CRefPtr<Data> Allocate(std::size_t nLength);
   void Assign(std::string_view text);
 
-  Data* m_pData = nullptr;  // nullptr for the empty string
+  CRefPtr<Data> m_pData;  // empty for the empty string
 };
 
 CString operator+(const CString& a, std::string_view b);

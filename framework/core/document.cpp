@@ -1,9 +1,7 @@
 #include "framework/core/document.h"
 
 #include <algorithm>
-#include <new>
 
-#include "framework/core/archive.h"
 #include "framework/core/command_ids.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/file.h"
@@ -29,18 +27,11 @@ CString FileErrorText(const CFileException& e) {
 
 }  // namespace
 
-const CMessageMap* CDocument::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {
-      OnCommandEntry(ID_FILE_CLOSE, &CDocument::OnFileClose),
-      OnCommandEntry(ID_FILE_SAVE, &CDocument::OnFileSave),
-      OnCommandEntry(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs),
-      EndMessageMap(),
-  };
-  static const CMessageMap map = {&CCmdTarget::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CDocument::GetMessageMap() const { return GetThisMessageMap(); }
+KEM_BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
+  OnCommandEntry(ID_FILE_CLOSE, &CDocument::OnFileClose),
+  OnCommandEntry(ID_FILE_SAVE, &CDocument::OnFileSave),
+  OnCommandEntry(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs),
+KEM_END_MESSAGE_MAP()
 
 CDocument::~CDocument() {
   if (m_pHost)
@@ -66,23 +57,19 @@ BOOL CDocument::OnOpenDocument(const char* lpszPathName) {
   CFile file;
   CFileException error(CFileException::none, 0, CString());
   if (!file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &error)) {
-    ReportSaveLoadException(lpszPathName, &error, FALSE);
+    ReportSaveLoadException(lpszPathName, &error);
     return FALSE;
   }
   DeleteContents();
-  // While loading, the document counts as changed: a failure half-way leaves
-  // contents that do not match any file.
+  // Until the file is closed the document counts as changed: its old contents
+  // are gone, and a failure leaves contents that match no file.
   SetModifiedFlag();
   try {
-    if (file.GetLength() != 0) {
-      CArchive loadArchive(&file, CArchive::load);
-      Serialize(loadArchive);
-    }
     file.Close();
   } catch (const CException& e) {
     file.Abort();
     DeleteContents();
-    ReportSaveLoadException(lpszPathName, &e, FALSE);
+    ReportSaveLoadException(lpszPathName, &e);
     return FALSE;
   }
   SetModifiedFlag(FALSE);
@@ -93,24 +80,22 @@ BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
   CFile file;
   CFileException error(CFileException::none, 0, CString());
   if (!file.Open(lpszPathName, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) {
-    ReportSaveLoadException(lpszPathName, &error, TRUE);
+    ReportSaveLoadException(lpszPathName, &error);
     return FALSE;
   }
   try {
-    CArchive saveArchive(&file, CArchive::store);
-    Serialize(saveArchive);
     // Close puts the new file in place of the old one only when all of it is written.
     file.Close();
   } catch (const CException& e) {
     file.Abort();
-    ReportSaveLoadException(lpszPathName, &e, TRUE);
+    ReportSaveLoadException(lpszPathName, &e);
     return FALSE;
   }
   SetModifiedFlag(FALSE);
   return TRUE;
 }
 
-void CDocument::ReportSaveLoadException(const char* lpszPathName, const CException* pError, BOOL /*bSaving*/) {
+void CDocument::ReportSaveLoadException(const char* lpszPathName, const CException* pError) {
   CString strText;
   if (const auto* pFileError = dynamic_cast<const CFileException*>(pError))
     strText = TextFromSystem(lpszPathName) + ": " + FileErrorText(*pFileError);
@@ -144,7 +129,7 @@ BOOL CDocument::SaveModified() {
 
 BOOL CDocument::CanCloseFrame(CFrameWnd* /*pFrame*/) { return SaveModified(); }
 
-BOOL CDocument::DoSave(const char* lpszPathName, BOOL bReplace) {
+BOOL CDocument::DoSave(const char* lpszPathName) {
   CString strNewName = lpszPathName ? CString(lpszPathName) : CString();
   if (strNewName.IsEmpty()) {
     strNewName = m_strPathName;
@@ -153,11 +138,9 @@ BOOL CDocument::DoSave(const char* lpszPathName, BOOL bReplace) {
   }
   if (!OnSaveDocument(strNewName.GetString()))
     return FALSE;
-  if (bReplace) {
-    SetPathName(strNewName);
-    if (m_pHost)
-      m_pHost->OnPathNameChanged(*this);
-  }
+  SetPathName(strNewName);
+  if (m_pHost)
+    m_pHost->OnPathNameChanged(*this);
   return TRUE;
 }
 

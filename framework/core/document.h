@@ -2,8 +2,9 @@
 //
 // The core part keeps what every document has: its title, the path it was
 // opened from or saved to, and whether it holds unsaved changes. It also opens
-// and saves the document's file through Serialize and serves the Close, Save
-// and Save As commands. What needs windows (asking for a file name, closing
+// and saves the document's file and serves the Close, Save and Save As
+// commands. The program's documents hold no data: opening a file reads
+// nothing from it, and saving one leaves it empty. What needs windows (asking for a file name, closing
 // the frames that show the document) it asks of its host, the document
 // template that made it; a document without a host lives on its own.
 #pragma once
@@ -39,6 +40,7 @@ public:
 
 class CDocument : public CCmdTarget {
   KEM_DECLARE_RUNTIME_CLASS(CDocument)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
   CDocument() = default;
@@ -47,39 +49,35 @@ public:
   CDocument(const CDocument&) = delete;
   CDocument& operator=(const CDocument&) = delete;
 
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
   // Starts an empty document: its contents are dropped, it has no path and no
   // changes. Returns TRUE.
   virtual BOOL OnNewDocument();
   // Drops the document's contents; CDocument has none.
   virtual void DeleteContents();
 
-  // Opens the file (others may read it but not write it meanwhile), drops the
-  // contents and loads the document from it with Serialize unless the file is
-  // empty. Returns FALSE after reporting the failure in a message box that
-  // names the file. The document is left not modified. lpszPathName is the
-  // path as the system spells it.
+  // Opens the file (others may read it but not write it meanwhile) and drops
+  // the contents. Returns FALSE after reporting the failure in a message box
+  // that names the file. The document is left not modified. lpszPathName is
+  // the path as the system spells it.
   virtual BOOL OnOpenDocument(const char* lpszPathName);
-  // Writes the document with Serialize to the file, which is created or
-  // replaced as a whole. Returns FALSE after reporting the failure.
+  // Creates the file, or replaces the old one as a whole, empty. Returns
+  // FALSE after reporting the failure.
   virtual BOOL OnSaveDocument(const char* lpszPathName);
   // Closes the document: its frames are destroyed, its contents dropped, and
   // an auto-deleting document deletes itself.
   virtual void OnCloseDocument();
-  // Shows the message for a failed open or save of the file.
-  virtual void ReportSaveLoadException(const char* lpszPathName, const CException* pError, BOOL bSaving);
+  // Shows the message for a failed open or save of the file; both read alike.
+  virtual void ReportSaveLoadException(const char* lpszPathName, const CException* pError);
 
   // Asks whether unsaved changes should be saved (and saves them when the
-  // answer is yes). Returns FALSE when the person cancels; TRUE at once when
-  // the document is not modified.
+  // answer is yes). Returns FALSE when the person cancels or the save fails;
+  // TRUE at once when the document is not modified.
   virtual BOOL SaveModified();
   // Whether the frame may close: the document's changes are settled first.
   virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
   // Saves to lpszPathName, or to a path the host asks for when it is null or
-  // empty. With bReplace the saved path becomes the document's path.
-  virtual BOOL DoSave(const char* lpszPathName, BOOL bReplace = TRUE);
+  // empty. The saved path becomes the document's path.
+  virtual BOOL DoSave(const char* lpszPathName);
   // Saves to the document's own path, asking for one when it has none.
   virtual BOOL DoFileSave();
 
@@ -98,7 +96,6 @@ public:
   void RemoveView(CView* pView);
   const std::vector<CView*>& GetViews() const { return m_viewList; }
 
-  CDocumentHost* GetHost() const { return m_pHost; }
   void SetHost(CDocumentHost* pHost) { m_pHost = pHost; }
 
   // The command handlers of Close, Save and Save As.

@@ -47,10 +47,6 @@ CString CFileException::GetErrorMessage() const { return m_strFileName + ": " + 
 
 CString CMemoryException::GetErrorMessage() const { return TextFromSystem(std::strerror(ENOMEM)); }
 
-void AfxThrowFileException(CFileException::Cause cause, int nOsError, const CString& strFileName) {
-  throw CFileException(cause, nOsError, strFileName);
-}
-
 void AfxThrowFileErrno(int nErrno, const CString& strFileName) {
   throw CFileException(CFileException::CauseFromErrno(nErrno), nErrno, strFileName);
 }

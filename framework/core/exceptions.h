@@ -58,8 +58,6 @@ public:
   CString GetErrorMessage() const override;
 };
 
-// Throws CFileException for the file and the system error number.
-[[noreturn]] void AfxThrowFileException(CFileException::Cause cause, int nOsError, const CString& strFileName);
 // Throws CFileException with the cause derived from the system error number.
 [[noreturn]] void AfxThrowFileErrno(int nErrno, const CString& strFileName);
 [[noreturn]] void AfxThrowMemoryException();

@@ -1,7 +1,6 @@
 #include "framework/core/object.h"
 
-const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), 0xFFFF,
-                                             nullptr, nullptr};
+const CRuntimeClass CObject::classCObject = {"CObject", 0xFFFF, nullptr, nullptr};
 
 CObject* CRuntimeClass::CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
 
@@ -13,7 +12,5 @@ bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pClass) const {
 }
 
 const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
-
-void CObject::Serialize(CArchive&) {}
 
 bool CObject::IsKindOf(const CRuntimeClass* pClass) const { return GetRuntimeClass()->IsDerivedFrom(pClass); }

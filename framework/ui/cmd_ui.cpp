@@ -5,10 +5,6 @@ void CCmdUI::Enable(BOOL bOn) {
   m_bEnableChanged = TRUE;
 }
 
-void CCmdUI::SetCheck(int nCheck) { m_nCheck = nCheck; }
-
-void CCmdUI::SetText(const CString& strText) { m_strText = strText; }
-
 BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler) {
   m_bEnableChanged = FALSE;
   BOOL bResult = pTarget->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this);

@@ -1,25 +1,19 @@
 // CCmdUI: asks the command targets whether a command can run now, on behalf
 // of the menu item (or accelerator) that would send it.
 //
-// An update handler (ON_UPDATE_COMMAND_UI) may enable, check or rename the
-// item. When no update handler speaks and no command handler exists anywhere
-// on the route, the item is disabled: a command nobody serves is never offered.
+// An update handler (ON_UPDATE_COMMAND_UI) may enable or disable the item.
+// When no update handler speaks and no command handler exists anywhere on
+// the route, the item is disabled: a command nobody serves is never offered.
 #pragma once
 
 #include "framework/core/cmd_target.h"
-#include "framework/core/cstring.h"
 
 class CCmdUI {
 public:
   explicit CCmdUI(UINT nID) : m_nID(nID) {}
-  virtual ~CCmdUI() = default;
 
   // Enables or disables the item.
-  virtual void Enable(BOOL bOn = TRUE);
-  // Sets the check mark: 0 none, 1 checked.
-  virtual void SetCheck(int nCheck = 1);
-  // Replaces the item's text (code page 932).
-  virtual void SetText(const CString& strText);
+  void Enable(BOOL bOn = TRUE);
 
   // Asks pTarget's route for an update handler; with bDisableIfNoHandler an
   // item without one is enabled exactly when some command handler exists.
@@ -29,6 +23,4 @@ public:
   UINT m_nID;                     // the command
   BOOL m_bEnabled = TRUE;         // the item's state after the update
   BOOL m_bEnableChanged = FALSE;  // an update handler called Enable
-  int m_nCheck = 0;               // the check mark after the update
-  CString m_strText;              // text set by an update handler; empty when unchanged
 };

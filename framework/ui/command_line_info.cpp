@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "framework/ui/win_app.h"
-
 BOOL CCommandLineInfo::IsFlag(const char* pszArgument) {
   if (pszArgument[0] == '-')
     return TRUE;
@@ -28,16 +26,11 @@ void CCommandLineInfo::ParseParamFlag(const char* pszParam) {
   } else if (strcasecmp(pszParam, "Unregister") == 0 || strcasecmp(pszParam, "Unregserver") == 0) {
     m_nShellCommand = AppUnregister;
   } else if (std::strcmp(pszParam, "dde") == 0) {
-    AfxOleSetUserCtrl(FALSE);
     m_nShellCommand = FileDDE;
   } else if (strcasecmp(pszParam, "Embedding") == 0) {
-    AfxOleSetUserCtrl(FALSE);
     m_bRunEmbedded = TRUE;
-    m_bShowSplash = FALSE;
   } else if (strcasecmp(pszParam, "Automation") == 0) {
-    AfxOleSetUserCtrl(FALSE);
     m_bRunAutomated = TRUE;
-    m_bShowSplash = FALSE;
   }
 }
 
@@ -57,5 +50,4 @@ void CCommandLineInfo::ParseLast(BOOL bLast) {
     return;
   if (m_nShellCommand == FileNew && !m_strFileName.IsEmpty())
     m_nShellCommand = FileOpen;
-  m_bShowSplash = !m_bRunEmbedded && !m_bRunAutomated;
 }

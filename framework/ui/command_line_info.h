@@ -36,7 +36,6 @@ public:
   // Whether an argument as given on the command line is a flag.
   static BOOL IsFlag(const char* pszArgument);
 
-  BOOL m_bShowSplash = TRUE;        // a start-up screen may show
   BOOL m_bRunEmbedded = FALSE;      // "Embedding": started by another program
   BOOL m_bRunAutomated = FALSE;     // "Automation": started to be driven by another program
   ShellCommand m_nShellCommand = FileNew;  // what the start-up does

@@ -10,24 +10,31 @@
 // area, kept on the screen.
 #pragma once
 
-#include "framework/ui/view.h"
 #include "framework/ui/wnd.h"
 
 class QDialog;
 
+// The context of a data exchange between a dialog's controls and its data.
+// No dialog of the program has controls that hold data, so nothing reads the
+// window or the direction, and the context keeps neither.
+class CDataExchange {
+public:
+  CDataExchange(CWnd* /*pDlgWnd*/, BOOL /*bSaveAndValidate*/) {}
+};
+
 class CDialog : public CWnd {
   KEM_DECLARE_RUNTIME_CLASS(CDialog)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
-  // REQUIRES: nIDTemplate names a dialog template of the program.
+  // A dialog of template nIDTemplate owned by pParentWnd (nullptr: the main
+  // window). Nothing is built until DoModal.
   explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   ~CDialog() override;
 
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
   // Runs the dialog modally; returns the code it ended with, or -1 when it
-  // could not be made (its template is missing).
+  // could not be made (the program has no template of its number). Without a
+  // display nobody can answer: a dialog left open ends as cancelled.
   virtual INT_PTR DoModal();
   // Ends the modal dialog with nResult as DoModal's result.
   void EndDialog(int nResult);
@@ -42,8 +49,6 @@ public:
   // Moves data between the controls and the dialog; CDialog's has none.
   virtual void DoDataExchange(CDataExchange* pDX);
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
-
-  UINT GetTemplateID() const { return m_nIDTemplate; }
 
 private:
   UINT m_nIDTemplate;         // the dialog template

@@ -29,6 +29,13 @@ QString StaticText(const CDialogItemResource& item) {
   return shown;
 }
 
+// The base units of a font in pixels: average character width and height.
+CSize DialogBaseUnits(const QFont& font) {
+  QFontMetrics metrics(font);
+  int nWidth = metrics.horizontalAdvance(QString::fromLatin1(kLetters));
+  return {(nWidth / 26 + 1) / 2, metrics.height()};
+}
+
 }  // namespace
 
 void RegisterDialogFontSubstitutes() {
@@ -41,12 +48,6 @@ QFont DialogFont(const CDialogResource& dlg) {
   if (!(dlg.m_dwStyle & DS_SETFONT) || !dlg.m_pszFontName)
     return QFont();
   return QFont(Utf8ToQString(dlg.m_pszFontName), dlg.m_nPointSize);
-}
-
-CSize DialogBaseUnits(const QFont& font) {
-  QFontMetrics metrics(font);
-  int nWidth = metrics.horizontalAdvance(QString::fromLatin1(kLetters));
-  return {(nWidth / 26 + 1) / 2, metrics.height()};
 }
 
 QSize DialogUnitsToPixels(const CDialogResource& dlg, int x, int y) {

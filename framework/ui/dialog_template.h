@@ -18,8 +18,6 @@ class QWidget;
 
 // The font a template asks for; the application's font without DS_SETFONT.
 QFont DialogFont(const CDialogResource& dlg);
-// The base units of a font in pixels: average character width and height.
-CSize DialogBaseUnits(const QFont& font);
 // Pixels for a size or position in dialog units of the template's font.
 QSize DialogUnitsToPixels(const CDialogResource& dlg, int x, int y);
 // Tells Qt which installed fonts stand in for the templates' font names.

@@ -56,47 +56,29 @@ CDocTemplate::CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, con
   AfxLoadString(nIDResource, m_strDocStrings);
 }
 
-CDocTemplate::~CDocTemplate() = default;
-
 BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const {
   return AfxExtractSubString(rString, m_strDocStrings, static_cast<int>(index)) && !rString.IsEmpty();
 }
 
 CDocument* CDocTemplate::CreateNewDocument() {
-  CObject* pObject = m_pDocClass ? m_pDocClass->CreateObject() : nullptr;
-  if (!pObject)
+  CDocument* pDocument = AfxCreateObject<CDocument>(m_pDocClass).release();
+  if (!pDocument)
     return nullptr;
-  if (!pObject->IsKindOf(KEM_RUNTIME_CLASS(CDocument))) {
-    delete pObject;
-    return nullptr;
-  }
-  auto* pDocument = static_cast<CDocument*>(pObject);
   pDocument->SetHost(this);
   AddDocument(pDocument);
   return pDocument;
 }
 
-CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther) {
+CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc) {
   CCreateContext context;
-  context.m_pCurrentFrame = pOther;
   context.m_pCurrentDoc = pDoc;
   context.m_pNewViewClass = m_pViewClass;
-  context.m_pNewDocTemplate = this;
-
-  CObject* pObject = m_pFrameClass ? m_pFrameClass->CreateObject() : nullptr;
-  if (!pObject)
+  std::unique_ptr<CFrameWnd> pFrame = AfxCreateObject<CFrameWnd>(m_pFrameClass);
+  // A frame that never got its window is deleted here, not by PostNcDestroy.
+  if (!pFrame || !pFrame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context))
     return nullptr;
-  if (!pObject->IsKindOf(KEM_RUNTIME_CLASS(CFrameWnd))) {
-    delete pObject;
-    return nullptr;
-  }
-  auto* pFrame = static_cast<CFrameWnd*>(pObject);
-  if (!pFrame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) {
-    // A frame that never got its window is not deleted by PostNcDestroy.
-    delete pFrame;
-    return nullptr;
-  }
-  return pFrame;
+  // From here the frame deletes itself when its window is destroyed.
+  return pFrame.release();
 }
 
 void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible) {
@@ -197,7 +179,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL b
     // While the frame is being made, losing its view must not delete the document.
     BOOL bAutoDelete = pDocument->m_bAutoDelete;
     pDocument->m_bAutoDelete = FALSE;
-    pFrame = CreateNewFrame(pDocument, nullptr);
+    pFrame = CreateNewFrame(pDocument);
     pDocument->m_bAutoDelete = bAutoDelete;
     if (!pFrame) {
       ReportFailedToCreate();
@@ -242,8 +224,6 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL b
 }
 
 // ---- CDocManager ----
-
-CDocManager::~CDocManager() = default;
 
 void CDocManager::AddDocTemplate(CDocTemplate* pTemplate) { m_templates.emplace_back(pTemplate); }
 
@@ -299,7 +279,8 @@ BOOL CDocManager::DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bO
 
   CWnd* pMainWnd = AfxGetMainWnd();
   QWidget* pParent = pMainWnd && pMainWnd->IsWindowVisible() ? pMainWnd->GetWidget() : nullptr;
-  auto* pDialog = new QFileDialog(pParent, Utf8ToQString(AfxLoadStringUtf8(nIDSTitle)));
+  auto pDialog = std::make_unique<QFileDialog>(pParent, Utf8ToQString(AfxLoadStringUtf8(nIDSTitle)));
+  // Owned here: closing it must not delete it.
   pDialog->setAttribute(Qt::WA_DeleteOnClose, false);
   // The same dialog with a display and without one, where it is driven by scripts.
   pDialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -311,10 +292,9 @@ BOOL CDocManager::DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bO
   if (!strFileName.IsEmpty())
     pDialog->selectFile(PathToQString(strFileName));
 
-  BOOL bChosen = AfxRunModalDialog(pDialog) == QDialog::Accepted && !pDialog->selectedFiles().isEmpty();
+  BOOL bChosen = AfxRunModalDialog(pDialog.get()) == QDialog::Accepted && !pDialog->selectedFiles().isEmpty();
   if (bChosen)
     strFileName = PathFromQString(pDialog->selectedFiles().front());
-  delete pDialog;
   return bChosen;
 }
 

@@ -24,8 +24,6 @@ public:
   // The indexes of the sub-strings of the template's string.
   enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
 
-  ~CDocTemplate() override;
-
   // The sub-string; FALSE (and rString empty) when it is missing or empty.
   BOOL GetDocString(CString& rString, DocStringIndex index) const;
 
@@ -34,11 +32,13 @@ public:
   virtual CDocument* CreateNewDocument();
   // Makes a frame of the template's class showing pDoc in a new view.
   // nullptr (and nothing left behind) when it cannot be made.
-  virtual CFrameWnd* CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther);
-  // Sends the frame's views their initial update and shows the frame.
+  virtual CFrameWnd* CreateNewFrame(CDocument* pDoc);
+  // The frame's InitialUpdateFrame.
   virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
   // Opens the file as a document, or starts a new one when lpszPathName is
-  // nullptr. Returns the document, or nullptr after reporting why not.
+  // nullptr. Returns the document; nullptr when the old document's changes
+  // are not settled (the person cancels, or saving them fails), or after
+  // reporting why not.
   virtual CDocument* OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible = TRUE) = 0;
   // The title of a new document: the document name, or "無題" without one.
   virtual void SetDefaultTitle(CDocument* pDocument);
@@ -55,8 +55,6 @@ public:
   void OnTitleChanged(CDocument& doc) override;
   void CloseDocumentWindows(CDocument& doc) override;
   void RemoveDocument(CDocument& doc) override = 0;
-
-  UINT GetResourceID() const { return m_nIDResource; }
 
 protected:
   CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, const CRuntimeClass* pFrameClass,
@@ -91,21 +89,15 @@ private:
 // The application's templates and the commands that make and open documents.
 class CDocManager {
 public:
-  CDocManager() = default;
-  ~CDocManager();
-  CDocManager(const CDocManager&) = delete;
-  CDocManager& operator=(const CDocManager&) = delete;
-
   // Takes ownership of the template.
   void AddDocTemplate(CDocTemplate* pTemplate);
-  const std::vector<std::unique_ptr<CDocTemplate>>& GetTemplates() const { return m_templates; }
 
   // New: a new document of the (only) template.
   void OnFileNew();
   // Open: asks for a file with the Open dialog and opens it.
   void OnFileOpen();
-  // Opens the file (made a full path first) as a document; nullptr after
-  // reporting why not.
+  // Opens the file (made a full path first) as a document; nullptr when there
+  // is no template, or as the template's OpenDocumentFile.
   CDocument* OpenDocumentFile(const char* lpszFileName);
   // Shows the Open or Save As dialog with the templates' filters and the
   // all-files filter. Returns FALSE when the person cancels.

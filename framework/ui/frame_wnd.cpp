@@ -12,6 +12,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <memory>
 
 #include "framework/core/command_ids.h"
 #include "framework/core/document.h"
@@ -71,24 +72,11 @@ QString EscapeAccessKeys(QString text) { return text.replace(u'&', QStringLitera
 
 }  // namespace
 
-const CMessageMap* CFrameWnd::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {
-      OnCreateEntry(&CFrameWnd::OnCreate),
-      OnMessageEntry(WM_CLOSE, &CFrameWnd::OnClose),
-      OnMessageEntry(WM_DESTROY, &CFrameWnd::OnDestroy),
-      EndMessageMap(),
-  };
-  static const CMessageMap map = {&CWnd::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CFrameWnd::GetMessageMap() const { return GetThisMessageMap(); }
-
-CFrameWnd::CFrameWnd() = default;
-
-CFrameWnd::~CFrameWnd() = default;
-
-BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& /*cs*/) { return TRUE; }
+KEM_BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+  OnCreateEntry(&CFrameWnd::OnCreate),
+  OnMessageEntry(WM_CLOSE, &CFrameWnd::OnClose),
+  OnMessageEntry(WM_DESTROY, &CFrameWnd::OnDestroy),
+KEM_END_MESSAGE_MAP()
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   CString strFullString;
@@ -219,21 +207,13 @@ BOOL CFrameWnd::OnCreateClient(CREATESTRUCT* /*lpcs*/, CCreateContext* pContext)
 }
 
 CView* CFrameWnd::CreateView(CCreateContext* pContext) {
-  CObject* pObject = pContext->m_pNewViewClass->CreateObject();
-  if (!pObject)
+  std::unique_ptr<CView> pView = AfxCreateObject<CView>(pContext->m_pNewViewClass);
+  // A view that never got its window is deleted here, not by PostNcDestroy.
+  if (!pView || !pView->Create(this, IDW_PANE_FIRST, pContext))
     return nullptr;
-  if (!pObject->IsKindOf(KEM_RUNTIME_CLASS(CView))) {
-    delete pObject;
-    return nullptr;
-  }
-  auto* pView = static_cast<CView*>(pObject);
-  if (!pView->Create(this, IDW_PANE_FIRST, pContext)) {
-    // A view that never got its window is not deleted by PostNcDestroy.
-    delete pView;
-    return nullptr;
-  }
   static_cast<QMainWindow*>(GetWidget())->setCentralWidget(pView->GetWidget());
-  return pView;
+  // From here the view deletes itself when its window is destroyed.
+  return pView.release();
 }
 
 void CFrameWnd::RecalcLayout(BOOL /*bNotify*/) {
@@ -357,17 +337,7 @@ void CFrameWnd::OnInitMenuPopup(QMenu* pPopup) {
     UINT nID = CommandOf(pAction);
     if (pAction->isSeparator() || nID == 0 || IsRecentFileCommand(nID))
       continue;
-    CCmdUI state(nID);
-    state.DoUpdate(this, TRUE);
-    pAction->setEnabled(state.m_bEnabled);
-    if (!state.m_strText.IsEmpty())
-      pAction->setText(ToQString(state.m_strText));
-    if (state.m_nCheck) {
-      pAction->setCheckable(true);
-      pAction->setChecked(true);
-    } else if (pAction->isCheckable()) {
-      pAction->setChecked(false);
-    }
+    pAction->setEnabled(IsCommandEnabled(nID));
   }
 }
 

@@ -10,10 +10,8 @@
 // not enabled does nothing.
 #pragma once
 
-
 #include "framework/ui/wnd.h"
 
-class CDocTemplate;
 class CDocument;
 class CView;
 class QMenu;
@@ -22,29 +20,22 @@ class QMenu;
 struct CCreateContext {
   const CRuntimeClass* m_pNewViewClass = nullptr;  // the class of the view to make
   CDocument* m_pCurrentDoc = nullptr;              // the document the view shows
-  CDocTemplate* m_pNewDocTemplate = nullptr;       // the template making them
-  CFrameWnd* m_pCurrentFrame = nullptr;            // a frame to copy from; nullptr
 };
 
 class CFrameWnd : public CWnd {
   KEM_DECLARE_RUNTIME_CLASS(CFrameWnd)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
-  CFrameWnd();
-  ~CFrameWnd() override;
-
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
   // Creates the frame window from resource nIDResource (title, menu,
   // accelerators, icon) with the style given; makes the view pContext names.
   // Returns FALSE, with no window, when PreCreateWindow or OnCreate refuses.
   virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                          CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
-  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
-  // Sends the views their initial update and shows the frame: the main
-  // window with the application's start-up show state.
+  // With bMakeVisible, sends the views their initial update and shows the
+  // frame (the main window, the first time, with the application's start-up
+  // show state). Either way the caption is brought up to date.
   void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
   // Shows the frame (nCmdShow -1: as it was, or normally when hidden).
   virtual void ActivateFrame(int nCmdShow = -1);
@@ -56,7 +47,6 @@ public:
   CView* GetActiveView() const { return m_pViewActive; }
   void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
   CDocument* GetActiveDocument() const;
-  const CString& GetTitle() const { return m_strTitle; }
 
   // Routes a command: active view (and its document), frame, application.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;

@@ -41,7 +41,6 @@ inline constexpr DWORD SS_LEFT = 0x0000;
 inline constexpr DWORD SS_ICON = 0x0003;
 inline constexpr DWORD SS_NOPREFIX = 0x0080;  // "&" is shown, not taken as an access key
 // Button styles.
-inline constexpr DWORD BS_PUSHBUTTON = 0x0000;
 inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 // Frame style: the caption shows the document's title before the frame's own.
 inline constexpr DWORD FWS_ADDTOTITLE = 0x00008000;

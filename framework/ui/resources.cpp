@@ -36,8 +36,6 @@ const T* FindById(std::span<const T> table, UINT nID) {
 
 void AfxSetResourceModule(const CResourceModule* pModule) { g_pModule = pModule; }
 
-const CResourceModule* AfxGetResourceModule() { return g_pModule; }
-
 const char* AfxLoadStringUtf8(UINT nID) {
   if (g_pModule)
     if (const CStringResource* p = FindById(g_pModule->m_strings, nID))

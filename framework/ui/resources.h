@@ -23,9 +23,10 @@ inline constexpr UINT IDP_SETTINGS_NOT_WRITTEN = 0xEF15;   // the settings file 
 inline constexpr UINT IDP_SETTINGS_LOCKED = 0xEF16;        // the settings' lock could not be had: not written
 inline constexpr UINT IDP_SETTINGS_NO_HOME = 0xEF17;       // no home folder: no settings
 
-// Installs the program's resources. REQUIRES: pModule outlives every use.
+// Installs the program's resources (nullptr: none). The framework keeps the
+// pointer, not a copy: a module is the program's constant tables, which live
+// as long as the process.
 void AfxSetResourceModule(const CResourceModule* pModule);
-const CResourceModule* AfxGetResourceModule();
 
 // The string as code page 932 text; FALSE (and rString empty) when there is
 // no string of that number.

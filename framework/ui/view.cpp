@@ -20,18 +20,11 @@ KEM_IMPLEMENT_RUNTIME_CLASS(CFormView, CScrollView)
 
 // ---- CView ----
 
-const CMessageMap* CView::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {
-      OnMessageEntry(WM_DESTROY, &CView::OnDestroy),
-      OnCommandEntry(ID_NEXT_PANE, &CView::OnNextPrevPane),
-      OnCommandEntry(ID_PREV_PANE, &CView::OnNextPrevPane),
-      EndMessageMap(),
-  };
-  static const CMessageMap map = {&CWnd::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CView::GetMessageMap() const { return GetThisMessageMap(); }
+KEM_BEGIN_MESSAGE_MAP(CView, CWnd)
+  OnMessageEntry(WM_DESTROY, &CView::OnDestroy),
+  OnCommandEntry(ID_NEXT_PANE, &CView::OnNextPrevPane),
+  OnCommandEntry(ID_PREV_PANE, &CView::OnNextPrevPane),
+KEM_END_MESSAGE_MAP()
 
 CView::CView() = default;
 
@@ -93,14 +86,6 @@ void CView::PostNcDestroy() { delete this; }
 
 // ---- CScrollView ----
 
-const CMessageMap* CScrollView::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {EndMessageMap()};
-  static const CMessageMap map = {&CView::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CScrollView::GetMessageMap() const { return GetThisMessageMap(); }
-
 CScrollView::CScrollView() = default;
 
 QWidget* CScrollView::CreateViewWidget(QWidget* pParent) {
@@ -112,16 +97,6 @@ QWidget* CScrollView::CreateViewWidget(QWidget* pParent) {
   pContent->setFixedSize(m_totalDev.cx, m_totalDev.cy);
   pArea->setWidget(pContent);
   return pArea;
-}
-
-void CScrollView::SetScrollSizes(int /*nMapMode*/, CSize sizeTotal) {
-  m_totalDev = sizeTotal;
-  if (auto* pArea = qobject_cast<QScrollArea*>(GetWidget()); pArea && pArea->widget())
-    pArea->widget()->setFixedSize(sizeTotal.cx, sizeTotal.cy);
-}
-
-void CScrollView::OnInitialUpdate() {
-  CView::OnInitialUpdate();
 }
 
 void CScrollView::ResizeParentToFit(BOOL bShrinkOnly) {
@@ -143,14 +118,6 @@ void CScrollView::ResizeParentToFit(BOOL bShrinkOnly) {
 
 // ---- CFormView ----
 
-const CMessageMap* CFormView::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {EndMessageMap()};
-  static const CMessageMap map = {&CScrollView::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CFormView::GetMessageMap() const { return GetThisMessageMap(); }
-
 CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
 
 BOOL CFormView::Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
@@ -170,17 +137,4 @@ QWidget* CFormView::CreateViewWidget(QWidget* pParent) {
   pForm->setFont(DialogFont(*pTemplate));
   CreateDialogControls(*pTemplate, pForm, [this](int nID) { AfxCallWndProc(this, WM_COMMAND, static_cast<WPARAM>(nID), 0); });
   return pArea;
-}
-
-BOOL CFormView::UpdateData(BOOL bSaveAndValidate) {
-  CDataExchange dx(this, bSaveAndValidate);
-  DoDataExchange(&dx);
-  return TRUE;
-}
-
-void CFormView::DoDataExchange(CDataExchange* /*pDX*/) {}
-
-void CFormView::OnInitialUpdate() {
-  UpdateData(FALSE);
-  CScrollView::OnInitialUpdate();
 }

@@ -11,23 +11,12 @@
 class CDocument;
 struct CCreateContext;
 
-// The context of a data exchange between a dialog's controls and its data.
-class CDataExchange {
-public:
-  CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate) : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
-
-  BOOL m_bSaveAndValidate;  // TRUE: controls to data; FALSE: data to controls
-  CWnd* m_pDlgWnd;          // the dialog or form whose controls take part
-};
-
 class CView : public CWnd {
   KEM_DECLARE_RUNTIME_CLASS(CView)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
   ~CView() override;
-
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
 
   // Creates the view window as a child of the frame and connects it to the
   // context's document. Returns FALSE, with no window, when refused.
@@ -63,18 +52,12 @@ class CScrollView : public CView {
   KEM_DECLARE_RUNTIME_CLASS(CScrollView)
 
 public:
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
-  // Sets the size the view scrolls over, in pixels (the only mapping mode).
-  void SetScrollSizes(int nMapMode, CSize sizeTotal);
+  // The size the view scrolls over, in pixels.
   CSize GetTotalSize() const { return m_totalDev; }
   // Resizes the parent frame so that the view's client area becomes the total
   // size; with bShrinkOnly a direction that is already smaller stays as it
   // is, so the frame never grows.
   void ResizeParentToFit(BOOL bShrinkOnly = TRUE);
-
-  void OnInitialUpdate() override;
 
 protected:
   CScrollView();
@@ -83,27 +66,13 @@ protected:
   CSize m_totalDev;  // the scrolled size in pixels
 };
 
-// The mapping mode of CScrollView: one logical unit is one pixel.
-inline constexpr int MM_TEXT = 1;
-
 class CFormView : public CScrollView {
   KEM_DECLARE_RUNTIME_CLASS(CFormView)
 
 public:
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
+  // Creates the view with the template's size as the size it scrolls over;
+  // FALSE when the template is missing.
   BOOL Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) override;
-
-  // Data exchange with the form's controls; FALSE when validation failed.
-  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
-  // Moves data between the controls and the view; CFormView's has none.
-  virtual void DoDataExchange(CDataExchange* pDX);
-
-  // Fills the controls from the data, then the scroll view's initial update.
-  void OnInitialUpdate() override;
-
-  UINT GetTemplateID() const { return m_nIDTemplate; }
 
 protected:
   explicit CFormView(UINT nIDTemplate);

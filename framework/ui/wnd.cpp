@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -86,14 +87,6 @@ BOOL Post(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-const CMessageMap* CWnd::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {EndMessageMap()};
-  static const CMessageMap map = {&CCmdTarget::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
-
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
@@ -113,13 +106,13 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
 BOOL CWnd::PreCreateWindow(CREATESTRUCT& /*cs*/) { return TRUE; }
 
 BOOL CWnd::AttachWidget(QWidget* pWidget, CREATESTRUCT& cs, CWnd* pParentWnd) {
+  assert(!m_hWnd && !m_pWidget && pWidget);
   m_pWidget = pWidget;
   m_hWnd = NewHandle();
   HandleMap()[m_hWnd] = this;
   m_pParentWnd = pParentWnd;
   if (pParentWnd)
     pParentWnd->m_children.push_back(this);
-  cs.hwndParent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
   if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     // A refused creation leaves nothing behind: no window and no PostNcDestroy.
     while (!m_children.empty())
@@ -169,19 +162,16 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
   if (!m_pWidget)
     return FALSE;
   BOOL bWasVisible = m_pWidget->isVisible();
-  switch (nCmdShow) {
-    case SW_HIDE: m_pWidget->hide(); break;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE: m_pWidget->showMinimized(); break;
-    case SW_SHOWMAXIMIZED: m_pWidget->showMaximized(); break;
-    case SW_SHOWNORMAL:
-    case SW_RESTORE:
-    case SW_SHOWDEFAULT: m_pWidget->showNormal(); break;
-    default: m_pWidget->show(); break;
+  if (nCmdShow == SW_HIDE) {
+    m_pWidget->hide();
+    return bWasVisible;
   }
-  // Showing a top-level window makes it the active one, so that its keyboard
-  // shortcuts work, unless the state asks to leave activation alone.
-  if (nCmdShow != SW_HIDE && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_MINIMIZE && m_pWidget->isWindow())
+  if (nCmdShow == SW_SHOWNORMAL)
+    m_pWidget->showNormal();
+  else
+    m_pWidget->show();
+  // The active window is the one whose keyboard shortcuts work.
+  if (m_pWidget->isWindow())
     m_pWidget->activateWindow();
   return bWasVisible;
 }
@@ -210,11 +200,6 @@ void CWnd::SetWindowText(const CString& strText) {
     m_pWidget->setWindowTitle(ToQString(strText).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
-CString CWnd::GetWindowText() const {
-  return m_pWidget ? FromQString(m_pWidget->windowTitle().replace(QStringLiteral("[*][*]"), QStringLiteral("[*]")))
-                   : CString();
-}
-
 CSize CWnd::GetWindowSize() const {
   return m_pWidget ? CSize{m_pWidget->width(), m_pWidget->height()} : CSize{};
 }
@@ -223,8 +208,6 @@ void CWnd::SetWindowSize(CSize size) {
   if (m_pWidget)
     m_pWidget->resize(size.cx, size.cy);
 }
-
-CSize CWnd::GetClientSize() const { return GetWindowSize(); }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) { return WindowProc(message, wParam, lParam); }
 
@@ -270,11 +253,6 @@ BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hWnd && !CWnd::FromHandle(hWnd))
     return FALSE;
   return Post(hWnd, message, wParam, lParam);
-}
-
-LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  CWnd* pWnd = CWnd::FromHandle(hWnd);
-  return pWnd ? pWnd->SendMessage(message, wParam, lParam) : 0;
 }
 
 BOOL UpdateWindow(HWND hWnd) {

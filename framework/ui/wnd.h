@@ -25,15 +25,9 @@ using HWND = HWND__*;  // a window's handle; nullptr for none
 using INT_PTR = std::intptr_t;
 
 // Show states for ShowWindow.
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOWNORMAL = 1;
-inline constexpr int SW_SHOWMINIMIZED = 2;
-inline constexpr int SW_SHOWMAXIMIZED = 3;
-inline constexpr int SW_SHOWNOACTIVATE = 4;
-inline constexpr int SW_SHOW = 5;
-inline constexpr int SW_MINIMIZE = 6;
-inline constexpr int SW_RESTORE = 9;
-inline constexpr int SW_SHOWDEFAULT = 10;
+inline constexpr int SW_HIDE = 0;        // hidden
+inline constexpr int SW_SHOWNORMAL = 1;  // shown in its normal size and place, not minimized or maximized
+inline constexpr int SW_SHOW = 5;        // shown as it is
 
 // The framework's own message: a view's first update after it is connected
 // to its document and frame.
@@ -47,14 +41,12 @@ inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 struct CREATESTRUCT {
   void* lpCreateParams = nullptr;  // the creator's context (a frame's CCreateContext)
   UINT hMenu = 0;                  // a frame's menu resource; a child's control number
-  HWND hwndParent = nullptr;       // the parent window
   int cy = CW_USEDEFAULT;          // height in pixels
   int cx = CW_USEDEFAULT;          // width in pixels
   int y = CW_USEDEFAULT;           // position of the top edge
   int x = CW_USEDEFAULT;           // position of the left edge
   DWORD style = 0;                 // WS_ and FWS_ styles
   CString strName;                 // the window's text (a frame's caption)
-  DWORD dwExStyle = 0;             // extended styles
 };
 
 struct CSize {
@@ -73,12 +65,8 @@ public:
   CWnd(const CWnd&) = delete;
   CWnd& operator=(const CWnd&) = delete;
 
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-
   // The window object of a handle; nullptr when the window is gone.
   static CWnd* FromHandle(HWND hWnd);
-  HWND GetSafeHwnd() const { return m_hWnd; }
 
   // Lets a class change the creation structure before the window exists.
   // Returns FALSE to stop the creation.
@@ -88,6 +76,7 @@ public:
   virtual BOOL DestroyWindow();
 
   // Shows or hides the window (SW_ states); returns whether it was visible.
+  // A top-level window that is shown becomes the active one.
   BOOL ShowWindow(int nCmdShow);
   // Repaints what is pending at once.
   void UpdateWindow();
@@ -96,19 +85,16 @@ public:
   BOOL EnableWindow(BOOL bEnable = TRUE);
   BOOL IsWindowEnabled() const;
   void SetWindowText(const CString& strText);
-  CString GetWindowText() const;
-  // Window size in pixels (frame included for top-level windows).
+  // The widget's size in pixels. For a top-level window that is what lies
+  // inside the window system's frame: the menu bar and the client area.
   CSize GetWindowSize() const;
   void SetWindowSize(CSize size);
-  // Size of the client area in pixels.
-  CSize GetClientSize() const;
 
   // Handles the message at once and returns the handler's result.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // Queues the message for the event loop; FALSE when there is no window.
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
-  CWnd* GetParent() const { return m_pParentWnd; }
   // The nearest frame window among the parents; nullptr when there is none.
   CFrameWnd* GetParentFrame() const;
 
@@ -149,7 +135,6 @@ private:
 
 // The message functions of the system interface, by handle.
 BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT SendMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL UpdateWindow(HWND hWnd);
 // Asks the event loop to end with nExitCode once what is queued before has been handled.
 void AfxPostQuitMessage(int nExitCode);

@@ -11,7 +11,6 @@
 #include <QTest>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,20 +78,23 @@ TEST_F(AppWindowTest, ANewDocumentIsUntitledAndUnmodified) {
   EXPECT_TRUE(m_pFrame->IsWindowVisible());
 }
 
-TEST_F(AppWindowTest, RunTimeClassesNameTheClassesAndTheirBases) {
+TEST_F(AppWindowTest, RunTimeClassesNameEachClassAndItsBases) {
   struct {
     const CObject* pObject;
-    const char* name;
-    const char* base;
+    std::vector<std::string> chain;  // the object's record, then its bases' up to CObject
   } cases[] = {
-      {Document(), "CKemDoc", "CDocument"},
-      {m_pFrame->GetActiveView(), "CKemView", "CFormView"},
-      {m_pFrame, "CMainFrame", "CFrameWnd"},
+      {Document(), {"CKemDoc", "CDocument", "CCmdTarget", "CObject"}},
+      {m_pFrame->GetActiveView(), {"CKemView", "CFormView", "CScrollView", "CView", "CWnd", "CCmdTarget", "CObject"}},
+      {m_pFrame, {"CMainFrame", "CFrameWnd", "CWnd", "CCmdTarget", "CObject"}},
+      // CKemApp has no record of its own: the application's is CWinApp's.
+      {&theApp, {"CWinApp", "CCmdTarget", "CObject"}},
   };
   for (const auto& c : cases) {
-    EXPECT_STREQ(c.pObject->GetRuntimeClass()->m_lpszClassName, c.name);
-    EXPECT_STREQ(c.pObject->GetRuntimeClass()->m_pBaseClass->m_lpszClassName, c.base);
-    EXPECT_EQ(c.pObject->GetRuntimeClass()->m_wSchema, 0xFFFFu);
+    std::vector<std::string> chain;
+    for (const CRuntimeClass* pClass = c.pObject->GetRuntimeClass(); pClass; pClass = pClass->m_pBaseClass)
+      chain.emplace_back(pClass->m_lpszClassName);
+    EXPECT_EQ(chain, c.chain);
+    EXPECT_EQ(c.pObject->GetRuntimeClass()->m_wSchema, 0xFFFFu) << c.chain.front();
   }
 }
 
@@ -173,40 +175,33 @@ TEST_F(AppWindowTest, CtrlOOffersOnlyTheAllFilesFilter) {
   EXPECT_EQ(Caption(), Q("無題 - Kem"));
 }
 
+// The ways a dialog ends (OK, Enter, Escape, the close box) are the dialog's
+// own: dialog_test.cpp holds their table. Here: the menu's About command
+// shows the box over the main window, which takes no input until it closes.
 TEST_F(AppWindowTest, TheAboutBoxIsModalOverADisabledMainWindow) {
-  struct {
-    std::function<void(QDialog*)> close;
-    const char* why;
-  } cases[] = {
-      {[](QDialog* p) { p->findChild<QPushButton*>()->click(); }, "OK"},
-      {[](QDialog* p) { QTest::keyClick(p, Qt::Key_Return); }, "Enter"},
-      {[](QDialog* p) { QTest::keyClick(p, Qt::Key_Escape); }, "Escape"},
-  };
   QAction* pAbout = Items(m_pFrame->GetMenuPopups().at(2)).at(0);
   EXPECT_EQ(pAbout->text(), Q("Kem のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
-  for (const auto& c : cases) {
-    QString caption;
-    QStringList texts;
-    bool bMainDisabled = false;
-    bool bShown = false;
-    WhenModal([&](QWidget* pModal) {
-      auto* pDialog = qobject_cast<QDialog*>(pModal);
-      ASSERT_TRUE(pDialog);
-      bShown = true;
-      caption = pDialog->windowTitle();
-      for (QLabel* pLabel : pDialog->findChildren<QLabel*>())
-        texts << pLabel->text();
-      bMainDisabled = !m_pFrame->IsWindowEnabled();
-      c.close(pDialog);
-    });
-    pAbout->trigger();
-    EXPECT_TRUE(bShown) << c.why;
-    EXPECT_EQ(caption, Q("Kemのﾊﾞｰｼﾞｮﾝ情報")) << c.why;
-    EXPECT_TRUE(texts.contains(QStringLiteral("Kem Version 1.0"))) << c.why;
-    EXPECT_TRUE(bMainDisabled) << c.why;
-    EXPECT_TRUE(m_pFrame->IsWindowEnabled()) << c.why;
-    DrainEvents();
-  }
+  QString caption;
+  QStringList texts;
+  bool bMainDisabled = false;
+  bool bShown = false;
+  WhenModal([&](QWidget* pModal) {
+    auto* pDialog = qobject_cast<QDialog*>(pModal);
+    ASSERT_TRUE(pDialog);
+    bShown = true;
+    caption = pDialog->windowTitle();
+    for (QLabel* pLabel : pDialog->findChildren<QLabel*>())
+      texts << pLabel->text();
+    bMainDisabled = !m_pFrame->IsWindowEnabled();
+    pDialog->findChild<QPushButton*>()->click();
+  });
+  pAbout->trigger();
+  EXPECT_TRUE(bShown);
+  EXPECT_EQ(caption, Q("Kemのﾊﾞｰｼﾞｮﾝ情報"));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Kem Version 1.0")));
+  EXPECT_TRUE(bMainDisabled);
+  EXPECT_TRUE(m_pFrame->IsWindowEnabled());
+  DrainEvents();
 }
 
 // Its template puts the About box at 0,0 of the frame's client area: right

@@ -24,15 +24,11 @@ TEST(CStringTest, CountsAndComparesBytesIncludingZeroBytes) {
   EXPECT_EQ(s.GetString()[5], '\0');
 }
 
-TEST(CStringTest, EmptyAndSubstrings) {
+TEST(CStringTest, Empty) {
   CString s;
   EXPECT_TRUE(s.IsEmpty());
   EXPECT_EQ(s.GetString(), std::string(""));
   CString line("lg 12");
-  EXPECT_EQ(line.Mid(2), " 12");
-  EXPECT_EQ(line.Mid(9), "");
-  EXPECT_EQ(line.Mid(1, 2), "g ");
-  EXPECT_EQ(line.Left(2), "lg");
   line.Empty();
   EXPECT_TRUE(line.IsEmpty());
 }

@@ -9,19 +9,17 @@ namespace {
 
 class CTestTarget : public CCmdTarget {
   KEM_DECLARE_RUNTIME_CLASS(CTestTarget)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
-  const CMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
-  static const CMessageMap* GetThisMessageMap() {
-    static const CMessageEntry entries[] = {OnCommandEntry(100, &CTestTarget::OnHundred), EndMessageMap()};
-    static const CMessageMap map = {&CCmdTarget::GetThisMessageMap, entries};
-    return &map;
-  }
   void OnHundred() { ++m_nCalls; }
   int m_nCalls = 0;
 };
 
 KEM_IMPLEMENT_DYNCREATE(CTestTarget, CCmdTarget)
+KEM_BEGIN_MESSAGE_MAP(CTestTarget, CCmdTarget)
+  OnCommandEntry(100, &CTestTarget::OnHundred),
+KEM_END_MESSAGE_MAP()
 
 }  // namespace
 
@@ -41,6 +39,15 @@ TEST(ObjectTest, CreatableClassesAreMadeFromTheirRecord) {
   ASSERT_TRUE(pObject);
   EXPECT_TRUE(pObject->IsKindOf(KEM_RUNTIME_CLASS(CTestTarget)));
   EXPECT_EQ(KEM_RUNTIME_CLASS(CCmdTarget)->CreateObject(), nullptr);
+}
+
+TEST(ObjectTest, AfxCreateObjectMakesOnlyCreatableKindsOfTheTypeAsked) {
+  std::unique_ptr<CCmdTarget> pTarget = AfxCreateObject<CCmdTarget>(KEM_RUNTIME_CLASS(CTestTarget));
+  ASSERT_TRUE(pTarget);
+  EXPECT_TRUE(pTarget->IsKindOf(KEM_RUNTIME_CLASS(CTestTarget)));
+  EXPECT_FALSE(AfxCreateObject<CDocument>(KEM_RUNTIME_CLASS(CTestTarget))) << "not a kind of CDocument";
+  EXPECT_FALSE(AfxCreateObject<CCmdTarget>(KEM_RUNTIME_CLASS(CCmdTarget))) << "not creatable";
+  EXPECT_FALSE(AfxCreateObject<CCmdTarget>(nullptr)) << "no class";
 }
 
 TEST(ObjectTest, CommandsRouteThroughTheMapChain) {

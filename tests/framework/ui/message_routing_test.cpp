@@ -22,57 +22,48 @@ std::vector<std::string> g_log;  // which handler ran, in order
 
 class CRouteDoc : public CDocument {
   KEM_DECLARE_RUNTIME_CLASS(CRouteDoc)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
-  const CMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
-  static const CMessageMap* GetThisMessageMap() {
-    static const CMessageEntry entries[] = {OnCommandEntry(ID_EDIT_REDO, &CRouteDoc::OnRedo), EndMessageMap()};
-    static const CMessageMap map = {&CDocument::GetThisMessageMap, entries};
-    return &map;
-  }
   void OnRedo() { g_log.push_back("doc:redo"); }
 };
 KEM_IMPLEMENT_DYNCREATE(CRouteDoc, CDocument)
+KEM_BEGIN_MESSAGE_MAP(CRouteDoc, CDocument)
+  OnCommandEntry(ID_EDIT_REDO, &CRouteDoc::OnRedo),
+KEM_END_MESSAGE_MAP()
 
 class CRouteView : public CFormView {
   KEM_DECLARE_RUNTIME_CLASS(CRouteView)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
   CRouteView() : CFormView(IDD_KEM_FORM) {}
-  const CMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
-  static const CMessageMap* GetThisMessageMap() {
-    static const CMessageEntry entries[] = {OnCommandEntry(ID_EDIT_UNDO, &CRouteView::OnUndo), EndMessageMap()};
-    static const CMessageMap map = {&CFormView::GetThisMessageMap, entries};
-    return &map;
-  }
   void OnUndo() { g_log.push_back("view:undo"); }
 };
 KEM_IMPLEMENT_DYNCREATE(CRouteView, CFormView)
+KEM_BEGIN_MESSAGE_MAP(CRouteView, CFormView)
+  OnCommandEntry(ID_EDIT_UNDO, &CRouteView::OnUndo),
+KEM_END_MESSAGE_MAP()
 
 // A frame that serves Copy, serves Cut but disables it, and also serves Undo
 // (which the view must get first).
 class CRouteFrame : public CFrameWnd {
   KEM_DECLARE_RUNTIME_CLASS(CRouteFrame)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
-  const CMessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
-  static const CMessageMap* GetThisMessageMap() {
-    static const CMessageEntry entries[] = {
-        OnCommandEntry(ID_EDIT_COPY, &CRouteFrame::OnCopy),
-        OnCommandEntry(ID_EDIT_CUT, &CRouteFrame::OnCut),
-        OnUpdateEntry(ID_EDIT_CUT, &CRouteFrame::OnUpdateCut),
-        OnCommandEntry(ID_EDIT_UNDO, &CRouteFrame::OnUndo),
-        EndMessageMap(),
-    };
-    static const CMessageMap map = {&CFrameWnd::GetThisMessageMap, entries};
-    return &map;
-  }
   void OnCopy() { g_log.push_back("frame:copy"); }
   void OnCut() { g_log.push_back("frame:cut"); }
   void OnUpdateCut(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
   void OnUndo() { g_log.push_back("frame:undo"); }
 };
 KEM_IMPLEMENT_DYNCREATE(CRouteFrame, CFrameWnd)
+KEM_BEGIN_MESSAGE_MAP(CRouteFrame, CFrameWnd)
+  OnCommandEntry(ID_EDIT_COPY, &CRouteFrame::OnCopy),
+  OnCommandEntry(ID_EDIT_CUT, &CRouteFrame::OnCut),
+  OnUpdateEntry(ID_EDIT_CUT, &CRouteFrame::OnUpdateCut),
+  OnCommandEntry(ID_EDIT_UNDO, &CRouteFrame::OnUndo),
+KEM_END_MESSAGE_MAP()
 
 class MessageRoutingTest : public testing::Test {
 protected:
@@ -163,25 +154,6 @@ TEST_F(MessageRoutingTest, MessagesToAWindowThatIsGoneAreDropped) {
   EXPECT_TRUE(g_log.empty());
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
   EXPECT_TRUE(m_pTemplate->GetDocuments().empty());
-}
-
-TEST(RuntimeClassTest, FrameworkClassesNameThemselvesAndTheirBases) {
-  struct {
-    const CRuntimeClass* pClass;
-    const char* name;
-    const char* base;
-  } cases[] = {
-      {KEM_RUNTIME_CLASS(CWnd), "CWnd", "CCmdTarget"},
-      {KEM_RUNTIME_CLASS(CFrameWnd), "CFrameWnd", "CWnd"},
-      {KEM_RUNTIME_CLASS(CView), "CView", "CWnd"},
-      {KEM_RUNTIME_CLASS(CScrollView), "CScrollView", "CView"},
-      {KEM_RUNTIME_CLASS(CFormView), "CFormView", "CScrollView"},
-      {KEM_RUNTIME_CLASS(CWinApp), "CWinApp", "CCmdTarget"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_STREQ(c.pClass->m_lpszClassName, c.name);
-    EXPECT_STREQ(c.pClass->m_pBaseClass->m_lpszClassName, c.base);
-  }
 }
 
 }  // namespace
