@@ -7,6 +7,7 @@
 
 #include "framework/core/text_codec.h"
 #include "framework/ui/resources.h"
+#include "res/kem_resources.h"
 #include "res/kem_version.h"
 #include "res/resource.h"
 
@@ -55,7 +56,7 @@ TEST(ResourcesTest, TheVersionBlockAndTheAboutBoxCarryTheBuildsVersion) {
   // Parts the project's version leaves out count as 0.
   EXPECT_TRUE(dotted.starts_with(KEM_VERSION)) << KEM_VERSION << " against " << dotted;
 
-  const CVersionResource* pVersion = AfxGetResourceModule()->m_pVersion;
+  const CVersionResource* pVersion = KemResources().m_pVersion;
   ASSERT_TRUE(pVersion);
   EXPECT_EQ(std::vector<int>(std::begin(pVersion->m_fileVersion), std::end(pVersion->m_fileVersion)), numbers);
   EXPECT_EQ(std::vector<int>(std::begin(pVersion->m_productVersion), std::end(pVersion->m_productVersion)), numbers);
