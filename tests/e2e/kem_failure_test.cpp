@@ -378,8 +378,10 @@ private:
 bool WaitForWindow(const std::string& display, const std::string& title) {
   if (access("/usr/bin/xdotool", X_OK) != 0)
     return false;
-  std::string command = "DISPLAY=" + display + " timeout 60 xdotool search --sync --onlyvisible --name '^" + title +
-                        "$' >/dev/null 2>&1";
+  // Asked again and again: a search fails as a whole when another window
+  // vanishes while it looks.
+  std::string command = "DISPLAY=" + display + " timeout 60 sh -c 'until xdotool search --onlyvisible --name \"^" +
+                        title + "$\" >/dev/null 2>&1; do sleep 0.05; done'";
   return std::system(command.c_str()) == 0;
 }
 
@@ -403,18 +405,21 @@ TEST(KemFailureTest, HostileSurroundingsKeepTheConversionAndItsMessages) {
   };
   TempFolder locales;
   const bool bLatin1 = MakeLatin1Locale(locales.Path());
+  const fs::path suppressions = locales.Path() / "leaks.supp";
+  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
 
   struct Row {
     const char* why;
     std::vector<std::string> env;  // besides the runner's LANG
-    std::function<bool(const TempFolder&, KemRunOptions&)> setUp;  // FALSE: the row cannot run here
+    std::function<std::string(const TempFolder&, KemRunOptions&)> setUp;  // why the row cannot run here; "": it can
     std::function<void(const KemProcess&)> whileRunning;           // may be empty
     int exitCode;
     std::string err;     // "-" when standard error cannot be read
     std::string output;  // jwc_temp.txt afterwards
   };
-  const auto withInput = [&](const TempFolder& f, KemRunOptions&) { return f.Write("temp.txt", input), true; };
-  const auto withoutInput = [](const TempFolder&, KemRunOptions&) { return true; };
+  const auto withInput = [&](const TempFolder& f, KemRunOptions&) { return f.Write("temp.txt", input), std::string(); };
+  const auto withoutInput = [](const TempFolder&, KemRunOptions&) { return std::string(); };
+  const std::string noXvfb = "no Xvfb (scripts/setup.sh installs it)";
   int fifo = -1;  // the writing end of the slow input, while a row uses it
   const Row rows[] = {
       {"a desktop's QT_QPA_PLATFORM=wayland without a compositor", {"QT_QPA_PLATFORM=wayland"}, withoutInput, {}, 0,
@@ -429,10 +434,12 @@ TEST(KemFailureTest, HostileSurroundingsKeepTheConversionAndItsMessages) {
        {"QT_QPA_PLATFORM=xcb"},
        [&](const TempFolder& f, KemRunOptions& o) {
          // A writer is there before kem opens the input, so that it waits for the rest.
-         if (!startDisplay(o) || mkfifo((f.Path() / "temp.txt").c_str(), 0600) != 0)
-           return false;
+         if (!startDisplay(o))
+           return noXvfb;
+         EXPECT_EQ(mkfifo((f.Path() / "temp.txt").c_str(), 0600), 0);
          fifo = open((f.Path() / "temp.txt").c_str(), O_RDWR | O_CLOEXEC);
-         return fifo >= 0 && write(fifo, "lg 2\r\nx 1\r\n", 11) == 11;
+         EXPECT_EQ(write(fifo, "lg 2\r\nx 1\r\n", 11), 11);
+         return std::string();
        },
        [&](const KemProcess& process) {
          // kem reads only once its window has been shown: it is connected.
@@ -446,36 +453,49 @@ TEST(KemFailureTest, HostileSurroundingsKeepTheConversionAndItsMessages) {
        0, "", converted},
       {"the X server dies while the message box waits for OK",
        {"QT_QPA_PLATFORM=xcb"},
-       [&](const TempFolder&, KemRunOptions& o) { return startDisplay(o) && access("/usr/bin/xdotool", X_OK) == 0; },
+       [&](const TempFolder&, KemRunOptions& o) {
+         return !startDisplay(o) ? noXvfb
+                : access("/usr/bin/xdotool", X_OK) != 0 ? "no xdotool to see the box (scripts/setup.sh installs it)"
+                                                        : std::string();
+       },
        [&](const KemProcess&) {
          EXPECT_TRUE(WaitForWindow(pDisplay->Name(), "Kem"));
          pDisplay->Kill();
        },
        0, noInput, "hd\r\n"},
       {"standard error a pipe nobody reads: the message is dropped", {},
-       [](const TempFolder&, KemRunOptions& o) { return o.standardError = KemStandardError::BrokenPipe, true; }, {}, 0,
+       [](const TempFolder&, KemRunOptions& o) { return o.standardError = KemStandardError::BrokenPipe, std::string(); },
+       {}, 0,
        "-", "hd\r\n"},
       {"the same with a settings message",
        {},
        [&](const TempFolder& f, KemRunOptions& o) {
          o.standardError = KemStandardError::BrokenPipe;
          f.Write("temp.txt", input);
-         return fs::create_directories(f.Path() / ".config" / kOrganization / "Kem.ini");
+         EXPECT_TRUE(fs::create_directories(f.Path() / ".config" / kOrganization / "Kem.ini"));
+         return std::string();
        },
        {}, 0, "-", converted},
       {"standard error closed: no message lands in a file", {},
-       [](const TempFolder&, KemRunOptions& o) { return o.standardError = KemStandardError::Closed, true; }, {}, 0, "-",
+       [](const TempFolder&, KemRunOptions& o) { return o.standardError = KemStandardError::Closed, std::string(); }, {},
+       0, "-",
        "hd\r\n"},
       {"four file descriptors: Qt cannot start, the old output stays", {},
        [&](const TempFolder& f, KemRunOptions& o) {
+         if (kAddressSanitizer)
+           return std::string("the sanitizers' own run-time needs more descriptors than four");
          o.openFileLimit = 4;
          f.Write("temp.txt", input);
-         return f.Write("jwc_temp.txt", "old output"), true;
+         f.Write("jwc_temp.txt", "old output");
+         return std::string();
        },
        {}, 1, windowSystem, "old output"},
       {"a Latin-1 locale: the message in UTF-8",
        {std::string("LANG=") + kLatin1Locale, "LOCPATH=" + locales.Path().string()},
-       [&](const TempFolder&, KemRunOptions&) { return bLatin1; }, {}, 0, noInput, "hd\r\n"},
+       [&](const TempFolder&, KemRunOptions&) {
+         return bLatin1 ? std::string() : "no Latin-1 locale can be built here (localedef, package locales)";
+       },
+       {}, 0, noInput, "hd\r\n"},
   };
   for (const Row& row : rows) {
     TempFolder folder;
@@ -486,8 +506,11 @@ TEST(KemFailureTest, HostileSurroundingsKeepTheConversionAndItsMessages) {
       std::erase_if(options.env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
       options.env.push_back(entry);
     }
-    if (!row.setUp(folder, options)) {
-      std::cout << "[ SKIPPED  ] " << row.why << ": needs Xvfb, xdotool or a Latin-1 locale (scripts/setup.sh)\n";
+    // The X platform's session bus library leaks a little at exit; that is not kem's to find.
+    if (kAddressSanitizer)
+      options.env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions.string());
+    if (std::string why = row.setUp(folder, options); !why.empty()) {
+      std::cout << "[ SKIPPED  ] " << row.why << ": " << why << "\n";
       continue;
     }
     KemProcess process = StartKem(folder.Path(), options);
