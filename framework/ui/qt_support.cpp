@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -156,6 +157,7 @@ struct CDisplayWatch {
   int (*pfnHasError)(void* pConnection) = nullptr;  // the library's own verdict on it
   int nFd = -1;                                     // its socket
   bool bLost = false;                               // the connection has broken
+  int (*pfnPending)(void* pContext) = nullptr;      // whether Qt's event loop has anything to handle
 };
 CDisplayWatch g_watch;
 
@@ -260,6 +262,11 @@ void AfxWatchDisplay() {
   g_watch.pConnection = pX11->connection();
   g_watch.pfnHasError = pfnHasError;
   g_watch.nFd = pfnFd(g_watch.pConnection);
+  // Qt's loop on the main thread runs on the default context of GLib (unless
+  // Qt was told not to use it), which can tell whether anything is waiting.
+  if (QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib"))
+    if (void* pGlib = dlopen("libglib-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD))
+      g_watch.pfnPending = reinterpret_cast<int (*)(void*)>(dlsym(pGlib, "g_main_context_pending"));
   // Replaces the handler Qt's platform installed while it connected (Qt's
   // diagnostic, then exit).
   if (void* pXlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
@@ -281,19 +288,20 @@ bool AfxIsDisplayLost() {
 }
 
 bool AfxPumpEventsUntil(const std::function<bool()>& done) {
+  assert(AfxIsDisplayWatched());
   while (!done()) {
     if (AfxIsDisplayLost())
       return false;
-    if (!g_watch.pConnection) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Qt must never wait for events itself, nor be entered without need: the
+    // server could go away meanwhile, and Qt would end the process. It
+    // handles what is waiting, and the waiting happens here, on the
+    // connection's socket.
+    if (!g_watch.pfnPending || g_watch.pfnPending(nullptr)) {
+      if (AfxIsDisplayLost())
+        return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
       continue;
     }
-    // Qt must never wait for events itself: the server could go away while
-    // it waits, and Qt would end the process. It handles what is there, and
-    // the wait happens here, on the connection's socket.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (done())
-      break;
     pollfd pfd{g_watch.nFd, POLLRDHUP, 0};
     poll(&pfd, 1, kDisplayWatchMs);
   }

@@ -51,7 +51,8 @@ bool AfxIsDisplayWatched();
 // from then on no event of Qt's may be handled, only posted ones delivered.
 bool AfxIsDisplayLost();
 // Handles Qt's events, waiting for them, until done() holds; FALSE when the
-// display was lost first. Without a watched display it is Qt that waits.
+// display was lost first.
+// REQUIRES: AfxIsDisplayWatched() (without a watch Qt's own loops wait).
 bool AfxPumpEventsUntil(const std::function<bool()>& done);
 
 // Runs the dialog modally and returns the code it ended with. With a display
