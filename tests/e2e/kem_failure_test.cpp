@@ -18,6 +18,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -385,6 +386,29 @@ bool WaitForWindow(const std::string& display, const std::string& title) {
   return std::system(command.c_str()) == 0;
 }
 
+// Waits until the process has used no processor time for half a second: a
+// window it has just shown is drawn and it waits for the person.
+void WaitUntilIdle(pid_t pid) {
+  const std::string statPath = "/proc/" + std::to_string(pid) + "/stat";
+  auto cpuTime = [&] {
+    std::string stat = ReadWholeFile(statPath);
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long long total = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+      if (i >= 14)
+        total += std::stoll(field);  // user and system time
+    return total;
+  };
+  long long last = -1;
+  for (int quiet = 0, i = 0; quiet < 5 && i < 600; ++i) {
+    long long now = cpuTime();
+    quiet = now == last ? quiet + 1 : 0;
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 }  // namespace
 
 // Hostile surroundings of a run: the display, the platform asked for,
@@ -458,8 +482,11 @@ TEST(KemFailureTest, HostileSurroundingsKeepTheConversionAndItsMessages) {
                 : access("/usr/bin/xdotool", X_OK) != 0 ? "no xdotool to see the box (scripts/setup.sh installs it)"
                                                         : std::string();
        },
-       [&](const KemProcess&) {
+       [&](const KemProcess& process) {
          EXPECT_TRUE(WaitForWindow(pDisplay->Name(), "Kem"));
+         // Not while Qt still draws the box: see the README on the moments Qt
+         // handles the display's events.
+         WaitUntilIdle(process.pid);
          pDisplay->Kill();
        },
        0, noInput, "hd\r\n"},
