@@ -1,13 +1,19 @@
 #include "framework/core/message_box.h"
 
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "framework/core/text_codec.h"
 
 namespace {
 
 CMessagePresenter* g_pPresenter = nullptr;
+CStandardErrorPresenter g_standardErrorPresenter;
 
 CString& AppTitle() {
   static CString title;
@@ -24,25 +30,52 @@ int FirstButton(UINT nType) {
   }
 }
 
-}  // namespace
-
-void AfxWriteMessageLine(const CString& strCaption, const CString& strText) {
-  std::string line;
-  if (!strCaption.IsEmpty())
-    line = TextToSystem(strCaption) + ": ";
+// Writes the line as it is. A failed write (no standard error, or a reader
+// that has gone) loses only this message: nothing waits for it.
+void WriteLine(std::string line) {
   // The box may hold several lines; on one line they are joined by spaces.
-  for (char ch : TextToSystem(strText))
-    line.push_back(ch == '\n' || ch == '\r' ? ' ' : ch);
+  for (char& ch : line)
+    if (ch == '\n' || ch == '\r')
+      ch = ' ';
   line.push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
+  std::clearerr(stderr);
+}
+
+}  // namespace
+
+void AfxWriteMessageLine(const CString& strCaption, const CString& strText) {
+  // One conversion for the whole line, so that it is in one encoding.
+  WriteLine(TextToSystem((strCaption.IsEmpty() ? strText : strCaption + ": " + strText).View()));
+}
+
+void AfxWriteMessageLineUtf8(const CString& strCaption, const char* pszUtf8Text) {
+  std::string_view caption = strCaption.View();
+  std::string_view text = pszUtf8Text;
+  bool bAsciiCaption = std::all_of(caption.begin(), caption.end(), [](char ch) { return (ch & 0x80) == 0; });
+  if (SystemTakesUtf8() && bAsciiCaption && text.find_first_of("\r\n") == std::string_view::npos) {
+    std::fflush(stderr);
+    iovec parts[] = {{const_cast<char*>(caption.data()), caption.size()},
+                     {const_cast<char*>(": "), caption.empty() ? 0u : 2u},
+                     {const_cast<char*>(text.data()), text.size()},
+                     {const_cast<char*>("\n"), 1}};
+    ssize_t written = writev(STDERR_FILENO, parts, 4);
+    (void)written;  // a message that cannot be delivered is dropped
+    return;
+  }
+  std::string line = caption.empty() ? std::string() : TextToUtf8(caption) + ": ";
+  WriteLine(Utf8ToSystem(line + pszUtf8Text));
+}
+
+int CStandardErrorPresenter::Present(const CString& strCaption, const CString& strText, UINT nType) {
+  AfxWriteMessageLine(strCaption, strText);
+  return FirstButton(nType);
 }
 
 int AfxMessageBox(const CString& strText, UINT nType, UINT /*nIDHelp*/) {
-  if (g_pPresenter)
-    return g_pPresenter->Present(AfxGetAppTitle(), strText, nType);
-  AfxWriteMessageLine(AfxGetAppTitle(), strText);
-  return FirstButton(nType);
+  CMessagePresenter* pPresenter = g_pPresenter ? g_pPresenter : &g_standardErrorPresenter;
+  return pPresenter->Present(AfxGetAppTitle(), strText, nType);
 }
 
 void AfxSetMessagePresenter(CMessagePresenter* pPresenter) { g_pPresenter = pPresenter; }

@@ -3,7 +3,9 @@
 // How the message reaches the user is up to the installed presenter: the
 // window side installs one that shows a real dialog box. Without one, the
 // message is written to standard error as one line, "caption: text", in the
-// user's locale encoding, and counts as closed with OK.
+// user's locale encoding, and counts as closed with its first button (OK).
+// A message that cannot be delivered there (standard error closed, or a pipe
+// nobody reads any more) is dropped and the run goes on.
 #pragma once
 
 #include "framework/core/cstring.h"
@@ -31,6 +33,13 @@ public:
   virtual int Present(const CString& strCaption, const CString& strText, UINT nType) = 0;
 };
 
+// Writes each message as one line to standard error; the answer is the
+// box's first button, as if a person had pressed Enter.
+class CStandardErrorPresenter : public CMessagePresenter {
+public:
+  int Present(const CString& strCaption, const CString& strText, UINT nType) override;
+};
+
 // Shows the message with the application's title as caption; returns the
 // button that closed it. nIDHelp is the help context (unused).
 int AfxMessageBox(const CString& strText, UINT nType = MB_OK, UINT nIDHelp = 0);
@@ -45,3 +54,7 @@ const CString& AfxGetAppTitle();
 
 // Writes "caption: text" as one line to standard error in the locale encoding.
 void AfxWriteMessageLine(const CString& strCaption, const CString& strText);
+// The same for a UTF-8 text. In a UTF-8 or ASCII locale, with an ASCII
+// caption, it neither converts nor allocates, so that it still works when the
+// process has no file descriptor or memory to spare.
+void AfxWriteMessageLineUtf8(const CString& strCaption, const char* pszUtf8Text);

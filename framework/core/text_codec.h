@@ -5,7 +5,7 @@
 // The program keeps its text as code page 932 bytes and converts only where a
 // person or the system reads it. A locale whose encoding is plain ASCII (the
 // "C" locale) is treated as UTF-8, so that Japanese messages stay readable.
-// Bytes that cannot be converted become "?".
+// Bytes that are no code page 932 text become "?".
 #pragma once
 
 #include <string>
@@ -15,8 +15,16 @@
 
 // Code page 932 text for text in the locale encoding.
 CString TextFromSystem(std::string_view systemText);
-// Text in the locale encoding for code page 932 text.
+// Text in the locale encoding for code page 932 text. A text that the locale
+// encoding cannot show in full (Japanese in a Latin-1 locale) comes back
+// whole in UTF-8: every character stays readable by anything that reads
+// UTF-8, where replacing them would lose them.
 std::string TextToSystem(std::string_view cp932Text);
+// The same for UTF-8 text; needs no conversion (and so no free file
+// descriptor or memory for one) in a UTF-8 or ASCII locale.
+std::string Utf8ToSystem(std::string_view utf8Text);
+// TRUE when the locale encoding is UTF-8 (or plain ASCII, taken as UTF-8).
+bool SystemTakesUtf8();
 // Code page 932 text for UTF-8 text (the encoding of the program's sources).
 CString TextFromUtf8(std::string_view utf8Text);
 // UTF-8 text for code page 932 text.

@@ -49,6 +49,9 @@ UINT SettingsPrompt(CSettingsStore::Problem eProblem) {
 class CWindowedMessagePresenter : public CMessagePresenter {
 public:
   int Present(const CString& strCaption, const CString& strText, UINT nType) override {
+    // Once the display has gone, messages go where they go without one.
+    if (!AfxHasDisplay())
+      return m_standardError.Present(strCaption, strText, nType);
     QMessageBox box;
     box.setWindowTitle(ToQString(strCaption));
     box.setText(ToQString(strText));
@@ -81,9 +84,13 @@ public:
     HWND hOwner = pMainWnd && pMainWnd->IsWindowVisible() ? pMainWnd->m_hWnd : nullptr;
     if (CWnd* pOwner = CWnd::FromHandle(hOwner))
       pOwner->EnableWindow(FALSE);
-    box.exec();
+    bool bDisplayLost = false;
+    AfxRunModalDialog(&box, &bDisplayLost);
     if (CWnd* pOwner = CWnd::FromHandle(hOwner))
       pOwner->EnableWindow(TRUE);
+    // The display went away before anyone answered: the message must not be lost.
+    if (bDisplayLost)
+      return m_standardError.Present(strCaption, strText, nType);
     QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
     for (const Answer& answer : answers)
       if (answer.button == clicked)
@@ -91,35 +98,32 @@ public:
     // Closed by Escape or the close box.
     return answers.size() == 1 ? IDOK : IDCANCEL;
   }
+
+private:
+  CStandardErrorPresenter m_standardError;  // for messages after the display has gone
 };
 
 CWindowedMessagePresenter g_windowedPresenter;
 
-// Qt's own diagnostics are for Qt's developers; the user of a batch filter
-// must never see them.
-void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-bool IsSet(const char* pszName) {
-  const char* pszValue = std::getenv(pszName);
-  return pszValue && *pszValue;
-}
-
-// Chooses Qt's platform when the user has not: the desktop's, falling back to
-// offscreen when its display cannot be reached, and offscreen without one.
-void ChoosePlatform() {
-  if (IsSet("QT_QPA_PLATFORM"))
-    return;
-  if (IsSet("DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
-  else if (IsSet("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "wayland;xcb;offscreen", 1);
-  else
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
 // Platforms whose windows no person sees.
 bool IsHeadlessPlatform(const QString& name) {
   return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
+// The display has gone while the application ran: Qt may handle no event of
+// its any more, so what is queued (the batch run's close request) is
+// delivered directly; a window still open is closed as at the end of a
+// session; then the loop is over.
+void EndWithoutDisplay(CWinApp* pApp) {
+  QCoreApplication::sendPostedEvents();
+  if (!AfxIsQuitting() && pApp->m_pMainWnd) {
+    pApp->m_pMainWnd->SendMessage(WM_CLOSE);
+    QCoreApplication::sendPostedEvents();
+  }
+  if (!AfxIsQuitting()) {
+    AfxPostQuitMessage(0);
+    QCoreApplication::sendPostedEvents();
+  }
 }
 
 // Ends the run after a failure nobody handled: what is open is closed, the
@@ -170,8 +174,12 @@ int CWinApp::Run() {
   // Without a main window nothing would ever end the loop.
   if (!m_pMainWnd)
     AfxPostQuitMessage(0);
-  if (!AfxIsQuitting())
-    QApplication::exec();
+  if (!AfxIsDisplayWatched()) {
+    if (!AfxIsQuitting())
+      QApplication::exec();
+  } else if (!AfxPumpEventsUntil(AfxIsQuitting)) {
+    EndWithoutDisplay(this);
+  }
   return ExitInstance();
 }
 
@@ -373,7 +381,7 @@ void CWinApp::HideApplication() {
 
 // ---- start-up and shut-down ----
 
-BOOL AfxHasDisplay() { return g_bHasDisplay; }
+BOOL AfxHasDisplay() { return g_bHasDisplay && !AfxIsDisplayLost(); }
 
 void AfxEnableControlContainer() {}
 
@@ -383,8 +391,13 @@ BOOL AfxOleGetUserCtrl() { return g_bUserCtrl; }
 
 BOOL AfxWinInit(int argc, char* argv[]) {
   CWinApp* pApp = AfxGetApp();
-  qInstallMessageHandler(DropQtMessage);
-  ChoosePlatform();
+  // The caption of every message, also of one Qt's start-up may cause.
+  if (pApp && pApp->m_strAppName.IsEmpty())
+    AfxLoadString(IDS_APP_TITLE, pApp->m_strAppName);
+  if (pApp)
+    AfxSetAppTitle(pApp->m_strAppName);
+  AfxSetFailureHandlers();
+  AfxChoosePlatform();
   if (!g_pQtApp) {
     // Qt sees only the program's name: the arguments are the program's, and
     // Qt would take some of them ("-style", "-platform") for itself.
@@ -394,6 +407,7 @@ BOOL AfxWinInit(int argc, char* argv[]) {
     g_pQtApp = new QApplication(qtArgc, qtArgv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  AfxWatchDisplay();
   g_bHasDisplay = !IsHeadlessPlatform(QGuiApplication::platformName());
   RegisterDialogFontSubstitutes();
   InstallQtTranslations();
@@ -403,9 +417,6 @@ BOOL AfxWinInit(int argc, char* argv[]) {
     pApp->m_arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (argc > 0)
       pApp->m_strExeName = CString(std::filesystem::path(argv[0]).filename().string());
-    if (pApp->m_strAppName.IsEmpty())
-      AfxLoadString(IDS_APP_TITLE, pApp->m_strAppName);
-    AfxSetAppTitle(pApp->m_strAppName);
   }
   return TRUE;
 }

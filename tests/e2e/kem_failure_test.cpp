@@ -11,14 +11,17 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -26,6 +29,7 @@
 
 #include "support/kem_process.h"
 #include "support/lock_holder.h"
+#include "support/latin1_locale.h"
 #include "support/plain_model.h"
 #include "support/syscall_fault.h"
 #include "support/temp_folder.h"
@@ -980,4 +984,279 @@ TEST(KemFailureTest, RunsAtTheSameTimeKeepTheNewestDocumentsInTheRecentList) {
     EXPECT_NE(std::find(documents.begin(), documents.end(), path), documents.end())
         << path << " is not one of this round's documents:\n" << text;
   EXPECT_EQ(text.find("File5"), std::string::npos) << text;
+}
+
+namespace {
+
+// A virtual X server of the test's own, on a display number it picks itself;
+// ended by Kill or at the end of the object's life.
+class VirtualDisplay {
+public:
+  VirtualDisplay() {
+    int fds[2];
+    if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe2(fds, O_CLOEXEC) != 0)
+      return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      // The server writes its display number to descriptor 3 once it is ready.
+      int null = open("/dev/null", O_RDWR);
+      if (dup2(fds[1], 3) != 3 || dup2(null, 1) != 1 || dup2(null, 2) != 2)
+        _exit(127);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char number[32] = {};
+    ssize_t n = m_pid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+    close(fds[0]);
+    if (n > 0)
+      m_name = ":" + std::string(number, static_cast<std::size_t>(n - (number[n - 1] == '\n' ? 1 : 0)));
+  }
+  ~VirtualDisplay() { Kill(); }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // The display's name for DISPLAY; empty when no server could be started.
+  const std::string& Name() const { return m_name; }
+  // Ends the server, as a crash or the end of a session would, and waits for it.
+  void Kill() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+      m_pid = -1;
+    }
+  }
+
+private:
+  pid_t m_pid = -1;    // the server's process; -1 when it is not running
+  std::string m_name;  // ":N"
+};
+
+// Waits until a window with this exact title is shown on the display; FALSE
+// when it is not within a minute or the tool for looking is missing.
+bool WaitForWindow(const std::string& display, const std::string& title) {
+  if (access("/usr/bin/xdotool", X_OK) != 0)
+    return false;
+  // Asked again and again: a search fails as a whole when another window
+  // vanishes while it looks.
+  std::string command = "DISPLAY=" + display + " timeout 60 sh -c 'until xdotool search --onlyvisible --name \"^" +
+                        title + "$\" >/dev/null 2>&1; do sleep 0.05; done'";
+  return std::system(command.c_str()) == 0;
+}
+
+// Waits until the process has used no processor time for half a second: a
+// window it has just shown is drawn and it waits for the person.
+void WaitUntilIdle(pid_t pid) {
+  const std::string statPath = "/proc/" + std::to_string(pid) + "/stat";
+  auto cpuTime = [&] {
+    std::string stat = ReadWholeFile(statPath);
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long long total = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+      if (i >= 14)
+        total += std::stoll(field);  // user and system time
+    return total;
+  };
+  long long last = -1;
+  for (int quiet = 0, i = 0; quiet < 5 && i < 600; ++i) {
+    long long now = cpuTime();
+    quiet = now == last ? quiet + 1 : 0;
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+}  // namespace
+
+// Hostile surroundings of a run: the display, the platform asked for,
+// standard error, resource limits, the locale. Each row ends with the
+// conversion's own result: its output, its messages on standard error, its
+// exit code.
+TEST(KemFailureTest, HostileSurroundingsKeepTheConversionAndItsMessages) {
+  const std::string input = "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\n";
+  const std::string converted = "hd\r\nlg 1\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\n";
+  const std::string noInput = "Kem: temp.txt: " + kNoFile + "\n";
+  const std::string windowSystem = "Kem: ウィンドウ システムを使用できません。\n";
+  std::unique_ptr<VirtualDisplay> pDisplay;  // the X server of the row that uses one
+  // Starts the row's X server and points the run at it; FALSE without Xvfb.
+  const auto startDisplay = [&](KemRunOptions& o) {
+    pDisplay = std::make_unique<VirtualDisplay>();
+    o.env.push_back("DISPLAY=" + pDisplay->Name());
+    return !pDisplay->Name().empty();
+  };
+  TempFolder locales;
+  const bool bLatin1 = MakeLatin1Locale(locales.Path());
+  const fs::path suppressions = locales.Path() / "leaks.supp";
+  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+
+  struct Row {
+    const char* why;
+    std::vector<std::string> env;  // besides the runner's LANG
+    std::function<std::string(const TempFolder&, KemRunOptions&)> setUp;  // why the row cannot run here; "": it can
+    std::function<void(const KemProcess&)> whileRunning;           // may be empty
+    int exitCode;
+    std::string err;     // "-" when standard error cannot be read
+    std::string output;  // jwc_temp.txt afterwards
+  };
+  const auto withInput = [&](const TempFolder& f, KemRunOptions&) { return f.Write("temp.txt", input), std::string(); };
+  const auto withoutInput = [](const TempFolder&, KemRunOptions&) { return std::string(); };
+  const std::string noXvfb = "no Xvfb (scripts/setup.sh installs it)";
+  int fifo = -1;  // the writing end of the slow input, while a row uses it
+  const Row rows[] = {
+      {"a desktop's QT_QPA_PLATFORM=wayland without a compositor", {"QT_QPA_PLATFORM=wayland"}, withoutInput, {}, 0,
+       noInput, "hd\r\n"},
+      {"QT_QPA_PLATFORM=xcb and a DISPLAY where no server listens", {"QT_QPA_PLATFORM=xcb", "DISPLAY=:4093"}, withInput,
+       {}, 0, "", converted},
+      {"QT_QPA_PLATFORM=wayland;xcb, both unreachable",
+       {"QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=wayland-404", "XDG_RUNTIME_DIR=/proc/no-runtime-dir"}, withInput, {}, 0,
+       "", converted},
+      {"QT_QPA_PLATFORM=eglfs without a graphics device", {"QT_QPA_PLATFORM=eglfs"}, withInput, {}, 0, "", converted},
+      {"the X server dies while kem reads a slow input",
+       {"QT_QPA_PLATFORM=xcb"},
+       [&](const TempFolder& f, KemRunOptions& o) {
+         // A writer is there before kem opens the input, so that it waits for the rest.
+         if (!startDisplay(o))
+           return noXvfb;
+         EXPECT_EQ(mkfifo((f.Path() / "temp.txt").c_str(), 0600), 0);
+         fifo = open((f.Path() / "temp.txt").c_str(), O_RDWR | O_CLOEXEC);
+         EXPECT_EQ(write(fifo, "lg 2\r\nx 1\r\n", 11), 11);
+         return std::string();
+       },
+       [&](const KemProcess& process) {
+         // kem reads only once its window has been shown: it is connected.
+         int waiting = 1;
+         while (waiting > 0 && IsRunning(process) && ioctl(fifo, FIONREAD, &waiting) == 0)
+           std::this_thread::sleep_for(std::chrono::milliseconds(5));
+         pDisplay->Kill();
+         EXPECT_EQ(write(fifo, "lg 1\r\nx 2\r\n", 11), 11);
+         close(fifo);
+       },
+       0, "", converted},
+      {"the X server dies while the message box waits for OK",
+       {"QT_QPA_PLATFORM=xcb"},
+       [&](const TempFolder&, KemRunOptions& o) {
+         return !startDisplay(o) ? noXvfb
+                : access("/usr/bin/xdotool", X_OK) != 0 ? "no xdotool to see the box (scripts/setup.sh installs it)"
+                                                        : std::string();
+       },
+       [&](const KemProcess& process) {
+         EXPECT_TRUE(WaitForWindow(pDisplay->Name(), "Kem"));
+         // Not while Qt still draws the box: see the README on the moments Qt
+         // handles the display's events.
+         WaitUntilIdle(process.pid);
+         pDisplay->Kill();
+       },
+       0, noInput, "hd\r\n"},
+      {"standard error a pipe nobody reads: the message is dropped", {},
+       [](const TempFolder&, KemRunOptions& o) { return o.standardError = KemStandardError::BrokenPipe, std::string(); },
+       {}, 0,
+       "-", "hd\r\n"},
+      {"the same with a settings message",
+       {},
+       [&](const TempFolder& f, KemRunOptions& o) {
+         o.standardError = KemStandardError::BrokenPipe;
+         f.Write("temp.txt", input);
+         EXPECT_TRUE(fs::create_directories(f.Path() / ".config" / kOrganization / "Kem.ini"));
+         return std::string();
+       },
+       {}, 0, "-", converted},
+      {"standard error closed: no message lands in a file", {},
+       [](const TempFolder&, KemRunOptions& o) { return o.standardError = KemStandardError::Closed, std::string(); }, {},
+       0, "-",
+       "hd\r\n"},
+      {"four file descriptors: Qt cannot start, the old output stays", {},
+       [&](const TempFolder& f, KemRunOptions& o) {
+         if (kAddressSanitizer)
+           return std::string("the sanitizers' own run-time needs more descriptors than four");
+         o.openFileLimit = 4;
+         f.Write("temp.txt", input);
+         f.Write("jwc_temp.txt", "old output");
+         return std::string();
+       },
+       {}, 1, windowSystem, "old output"},
+      {"a Latin-1 locale: the message in UTF-8",
+       {std::string("LANG=") + kLatin1Locale, "LOCPATH=" + locales.Path().string()},
+       [&](const TempFolder&, KemRunOptions&) {
+         return bLatin1 ? std::string() : "no Latin-1 locale can be built here (localedef, package locales)";
+       },
+       {}, 0, noInput, "hd\r\n"},
+  };
+  for (const Row& row : rows) {
+    TempFolder folder;
+    KemRunOptions options;
+    for (const std::string& entry : row.env) {
+      // The row's value replaces the runner's: the first of a name counts.
+      const std::string name = entry.substr(0, entry.find('=') + 1);
+      std::erase_if(options.env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+      options.env.push_back(entry);
+    }
+    // The X platform's session bus library leaks a little at exit; that is not kem's to find.
+    if (kAddressSanitizer)
+      options.env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions.string());
+    if (std::string why = row.setUp(folder, options); !why.empty()) {
+      std::cout << "[ SKIPPED  ] " << row.why << ": " << why << "\n";
+      continue;
+    }
+    KemProcess process = StartKem(folder.Path(), options);
+    if (row.whileRunning)
+      row.whileRunning(process);
+    KemRunResult result = WaitForKem(process);
+    EXPECT_EQ(result.exitCode, row.exitCode) << row.why << ": " << result.err;
+    if (row.err != "-") {
+      EXPECT_EQ(result.err, row.err) << row.why;
+    }
+    EXPECT_EQ(folder.Exists("jwc_temp.txt") ? folder.Read("jwc_temp.txt") : "(none)", row.output) << row.why;
+    // Nothing but the input, the output and the settings is left behind.
+    for (const std::string& name : folder.Entries())
+      EXPECT_TRUE(name == "temp.txt" || name == "jwc_temp.txt" || name == ".config") << row.why << ": " << name;
+    pDisplay.reset();
+  }
+}
+
+// Just above the memory kem needs to start, each run either converts, or ends
+// with one message and exit code 1, or dies where nothing can catch it (the
+// loader, Qt's own start, the font library); the old output stays in all but
+// the first case, and no run aborts without a word.
+TEST(KemFailureTest, AddressSpaceJustAboveTheStartEndsInOrder) {
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limits";
+  const std::string input = "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\n";
+  const std::string converted = "hd\r\nlg 1\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\n";
+  auto run = [&](rlim_t limit) {
+    TempFolder folder;
+    folder.Write("temp.txt", input);
+    folder.Write("jwc_temp.txt", "old output");
+    KemRunOptions options;
+    options.addressSpaceLimit = limit;
+    KemRunResult result = RunKemIn(folder.Path(), options);
+    return std::make_pair(result, folder.Read("jwc_temp.txt"));
+  };
+  // The smallest limit under which the loader maps the program (exit code
+  // 127 below it), found by halving.
+  rlim_t low = 8u << 20, high = 512u << 20;
+  ASSERT_EQ(run(high).first.exitCode, 0);
+  while (high - low > (256u << 10)) {
+    rlim_t middle = low + (high - low) / 2;
+    (run(middle).first.exitCode == 127 ? low : high) = middle;
+  }
+  int nConverted = 0;
+  for (rlim_t limit = high; limit < high + (24u << 20); limit += 256u << 10) {
+    auto [result, output] = run(limit);
+    std::string why = "limit " + std::to_string(limit >> 10) + " KiB: " + result.err;
+    if (result.exitCode == 0) {
+      ++nConverted;
+      EXPECT_EQ(output, converted) << why;
+      continue;
+    }
+    EXPECT_EQ(output, "old output") << why;
+    if (result.exitCode == 1) {
+      EXPECT_NE(result.err.find("Kem: "), std::string::npos) << why;
+    } else {
+      EXPECT_NE(result.signal, 0) << why;
+      EXPECT_TRUE(result.signal == SIGSEGV || !result.err.empty()) << why;
+    }
+  }
+  EXPECT_GT(nConverted, 0) << "24 MiB above the start no run converted";
 }

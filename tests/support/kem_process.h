@@ -19,16 +19,25 @@
 #include <thread>
 #include <vector>
 
+// Where the run's standard error goes.
+enum class KemStandardError {
+  File,        // a file the result reads back
+  BrokenPipe,  // a pipe whose reader has gone before kem starts
+  Closed,      // no standard error at all
+};
+
 struct KemRunOptions {
   std::vector<std::string> args;                    // after the program name
   std::vector<std::string> env = {"LANG=C.UTF-8"};  // besides HOME, XDG_CONFIG_HOME and PATH
   std::string configHome;                           // XDG_CONFIG_HOME; default: <folder>/.config
   rlim_t fileSizeLimit = RLIM_INFINITY;             // RLIMIT_FSIZE, bytes
   rlim_t addressSpaceLimit = RLIM_INFINITY;         // RLIMIT_AS, bytes
+  rlim_t openFileLimit = RLIM_INFINITY;             // RLIMIT_NOFILE; infinity: as inherited
   bool unprivileged = false;                        // run as "nobody" when the tests run as root
   void (*beforeExec)() = nullptr;                   // called in the child right before kem starts
   uid_t user = 0;                                   // as root: run as this user id (and group id); 0: as the tests run
   bool withoutHome = false;                         // neither HOME nor XDG_CONFIG_HOME is set
+  KemStandardError standardError = KemStandardError::File;  // err stays empty unless File
 };
 
 struct KemRunResult {
@@ -74,6 +83,15 @@ inline KemProcess StartKem(const std::filesystem::path& folder, const KemRunOpti
       _exit(125);
     dup2(err, 2);
     dup2(out, 1);
+    int pipeEnds[2];
+    if (options.standardError == KemStandardError::Closed)
+      close(2);
+    if (options.standardError == KemStandardError::BrokenPipe) {
+      if (pipe(pipeEnds) != 0 || dup2(pipeEnds[1], 2) != 2)
+        _exit(122);
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+    }
     if (options.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
       _exit(124);
     if (options.user != 0 && geteuid() == 0 && (setgid(options.user) != 0 || setuid(options.user) != 0))
@@ -84,6 +102,14 @@ inline KemProcess StartKem(const std::filesystem::path& folder, const KemRunOpti
     rlimit as{options.addressSpaceLimit, options.addressSpaceLimit};
     if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0)
       _exit(123);
+    rlimit nofile{options.openFileLimit, options.openFileLimit};
+    if (options.openFileLimit != RLIM_INFINITY) {
+      // Only the standard streams stay open, as from a shell: the limit counts
+      // descriptor numbers, and the test runner's own would take them.
+      close_range(3, ~0u, 0);
+      if (setrlimit(RLIMIT_NOFILE, &nofile) != 0)
+        _exit(123);
+    }
     std::vector<char*> envp;
     for (std::string& entry : env)
       envp.push_back(entry.data());
