@@ -36,8 +36,6 @@
 
 QString ToQString(const CString& strText) { return QString::fromStdString(TextToUtf8(strText.View())); }
 
-CString FromQString(const QString& text) { return TextFromUtf8(text.toStdString()); }
-
 QString PathToQString(const CString& strPath) { return QFile::decodeName(QByteArray(strPath.GetString(), static_cast<qsizetype>(strPath.GetLength()))); }
 
 CString PathFromQString(const QString& path) {
@@ -218,6 +216,7 @@ void ReportOutOfMemory() {
 }  // namespace
 
 void AfxChoosePlatform() {
+  assert(!QCoreApplication::instance());
   std::string requested = Environment("QT_QPA_PLATFORM");
   if (requested.empty() && !Environment("DISPLAY").empty())
     requested = "xcb";
@@ -248,6 +247,7 @@ void AfxSetFailureHandlers() {
 }
 
 void AfxWatchDisplay() {
+  assert(QCoreApplication::instance());
   auto* pX11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (!pX11 || !pX11->connection())
     return;
@@ -311,6 +311,7 @@ bool AfxPumpEventsUntil(const std::function<bool()>& done) {
 // ---- modal dialogs ----
 
 int AfxRunModalDialog(QDialog* pDialog, bool* pbDisplayLost) {
+  assert(pDialog && !pDialog->isVisible());
   QPointer<QDialog> pGuard(pDialog);
   pDialog->setWindowModality(Qt::ApplicationModal);
   if (AfxHasDisplay() && g_watch.pConnection) {
@@ -350,6 +351,7 @@ int AfxRunModalDialog(QDialog* pDialog, bool* pbDisplayLost) {
 }
 
 void AfxReportCurrentException() {
+  assert(std::current_exception());
   try {
     throw;
   } catch (const CFileException& e) {

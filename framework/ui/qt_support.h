@@ -18,8 +18,6 @@ class CWnd;
 QString ToQString(const CString& strText);
 // UTF-8 resource text for the screen.
 inline QString Utf8ToQString(const char* pszText) { return QString::fromUtf8(pszText ? pszText : ""); }
-// Screen text as code page 932 program text.
-CString FromQString(const QString& text);
 // A path as the system spells it, for the screen, and back.
 QString PathToQString(const CString& strPath);
 CString PathFromQString(const QString& path);
@@ -29,7 +27,7 @@ CString PathFromQString(const QString& path);
 // set) that can start here, then offscreen, which always can. A platform
 // asked for that cannot start is left out, so that a desktop's variable
 // inherited by a script never ends the run.
-// REQUIRES: Qt's application object does not exist yet.
+// REQUIRES: Qt's application object does not exist yet (checked in debug builds).
 void AfxChoosePlatform();
 
 // Routes Qt's diagnostics (dropped: they are for Qt's developers) and the
@@ -43,7 +41,7 @@ void AfxSetFailureHandlers();
 // it (X). Qt ends the process with exit code 1 as soon as it handles an event
 // on a broken X connection, so every wait of the framework is made through
 // AfxPumpEventsUntil, which checks the connection first.
-// REQUIRES: Qt's application object exists.
+// REQUIRES: Qt's application object exists (checked in debug builds).
 void AfxWatchDisplay();
 // TRUE when the display's connection is watched.
 bool AfxIsDisplayWatched();
@@ -52,7 +50,8 @@ bool AfxIsDisplayWatched();
 bool AfxIsDisplayLost();
 // Handles Qt's events, waiting for them, until done() holds; FALSE when the
 // display was lost first.
-// REQUIRES: AfxIsDisplayWatched() (without a watch Qt's own loops wait).
+// REQUIRES: AfxIsDisplayWatched() (without a watch Qt's own loops wait;
+// checked in debug builds).
 bool AfxPumpEventsUntil(const std::function<bool()>& done);
 
 // Runs the dialog modally and returns the code it ended with. With a display
@@ -60,7 +59,7 @@ bool AfxPumpEventsUntil(const std::function<bool()>& done);
 // is already queued (a script driving it) and, once the queue runs dry with
 // the dialog still open, rejects it. A display that goes away while the
 // dialog is open rejects it too, and sets *pbDisplayLost.
-// REQUIRES: pDialog is not shown yet.
+// REQUIRES: pDialog is not shown yet (checked in debug builds).
 int AfxRunModalDialog(QDialog* pDialog, bool* pbDisplayLost = nullptr);
 
 // Delivers one message to a window from the event loop or from a Qt signal:
@@ -69,5 +68,5 @@ int AfxRunModalDialog(QDialog* pDialog, bool* pbDisplayLost = nullptr);
 void AfxCallWndProc(CWnd* pWnd, unsigned int message, std::uintptr_t wParam, std::intptr_t lParam);
 
 // Shows the message of the exception being handled.
-// REQUIRES: called inside a catch block.
+// REQUIRES: called inside a catch block (checked in debug builds).
 void AfxReportCurrentException();
