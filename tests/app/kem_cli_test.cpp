@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 
+#include "app/kem_settings.h"
 #include "res/kem_version.h"
 #include "support/kem_process.h"
 #include "support/temp_folder.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr char kInput[] = "hd\r\nlg 2\r\nly 5\r\nx 1\r\nlg 1\r\nx 2\r\n";
 constexpr char kOutput[] = "hd\r\nlg 1\r\nly 5\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\nly 5\r\n";
-constexpr char kOrganization[] = "Local AppWizard-Generated Applications";
+constexpr auto& kOrganization = kSettingsOrganization;
 
 // Runs kem with the arguments in the folder, headless, with its settings under configHome.
 KemRunResult RunKem(const fs::path& folder, const std::vector<std::string>& args, const std::string& configHome) {

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/kem_settings.h"
 #include "support/kem_process.h"
 #include "support/lock_holder.h"
 #include "support/latin1_locale.h"
@@ -39,7 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kNoFile = "ファイルがありません";
-constexpr char kOrganization[] = "Local AppWizard-Generated Applications";
+constexpr auto& kOrganization = kSettingsOrganization;
 
 std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
