@@ -1,7 +1,10 @@
 #include "app/kem_app.h"
 
+#include <memory>
+
 #include "app/about_dlg.h"
 #include "app/kem_doc.h"
+#include "app/kem_settings.h"
 #include "app/kem_view.h"
 #include "app/main_frame.h"
 #include "engine/go1.h"
@@ -10,31 +13,32 @@
 
 CKemApp theApp;
 
-const CMessageMap* CKemApp::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {
-      OnCommandEntry(ID_APP_ABOUT, &CKemApp::OnAppAbout),
-      OnCommandEntry(ID_FILE_NEW, &CWinApp::OnFileNew),
-      OnCommandEntry(ID_FILE_OPEN, &CWinApp::OnFileOpen),
-      EndMessageMap(),
-  };
-  static const CMessageMap map = {&CWinApp::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CKemApp::GetMessageMap() const { return GetThisMessageMap(); }
+KEM_BEGIN_MESSAGE_MAP(CKemApp, CWinApp)
+  OnCommandEntry(ID_APP_ABOUT, &CKemApp::OnAppAbout),
+  OnCommandEntry(ID_FILE_NEW, &CWinApp::OnFileNew),
+  OnCommandEntry(ID_FILE_OPEN, &CWinApp::OnFileOpen),
+KEM_END_MESSAGE_MAP()
 
 BOOL CKemApp::InitInstance() {
-  AfxEnableControlContainer();
-  SetRegistryKey("Local AppWizard-Generated Applications");
-  LoadStdProfileSettings(4);
-  AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, KEM_RUNTIME_CLASS(CKemDoc), KEM_RUNTIME_CLASS(CMainFrame),
-                                        KEM_RUNTIME_CLASS(CKemView)));
-  CCommandLineInfo cmdInfo;
-  ParseCommandLine(cmdInfo);
-  if (!ProcessShellCommand(cmdInfo))
+  RegisterServices();
+  if (!ProcessCommandLine())
     return FALSE;
   RunBatch();
   return TRUE;
+}
+
+void CKemApp::RegisterServices() {
+  AfxEnableControlContainer();
+  SetRegistryKey(kSettingsOrganization);
+  LoadStdProfileSettings(4);
+  AddDocTemplate(std::make_unique<CSingleDocTemplate>(IDR_MAINFRAME, KEM_RUNTIME_CLASS(CKemDoc),
+                                                      KEM_RUNTIME_CLASS(CMainFrame), KEM_RUNTIME_CLASS(CKemView)));
+}
+
+BOOL CKemApp::ProcessCommandLine() {
+  CCommandLineInfo cmdInfo;
+  ParseCommandLine(cmdInfo);
+  return ProcessShellCommand(cmdInfo);
 }
 
 void CKemApp::RunBatch() {

@@ -10,18 +10,26 @@ class CKemApp : public CWinApp {
   KEM_DECLARE_MESSAGE_MAP()
 
 public:
-  // The start-up: settings, document template, command line; then, when the
-  // framework's start-up succeeded, the batch run. FALSE when the framework
-  // declined (printing, unregistering, a document that could not be opened).
+  // The start-up, step by step: RegisterServices, ProcessCommandLine, then,
+  // when the framework's start-up succeeded, RunBatch. FALSE when the
+  // framework declined (printing, unregistering, a document that could not
+  // be opened).
   BOOL InitInstance() override;
 
-  // The About command: shows the About box modally.
-  void OnAppAbout();
-
+  // The start-up's registrations, made once per process: the settings (with
+  // the recent-file list) under kSettingsOrganization, and the one document
+  // template. The window tests and the tools take this step as the start-up does.
+  void RegisterServices();
+  // Parses the arguments and carries out their shell command: for an ordinary
+  // start, the first document and its main window. FALSE as InitInstance.
+  BOOL ProcessCommandLine();
   // Hides the main window, converts once and posts the close request. Without
   // a main window (started for the shell's commands) it converts only.
   // Failures of the output file or of memory leave as the framework's exceptions.
   void RunBatch();
+
+  // The About command: shows the About box modally.
+  void OnAppAbout();
 };
 
 // The application object.

@@ -3,14 +3,11 @@
 // Usage: screenshot_about <file.png>
 //
 // Kem's own start-up never leaves a window up: it converts and ends. This
-// tool starts the application the way that start-up does up to the first
-// document, stops before the batch run, opens the About box through its menu
-// command and, once the box is on the screen, renders it into the file and
-// closes it with its OK button. It needs a display (scripts/screenshots.sh
-// gives it a virtual one); the settings live in a temporary folder of their
-// own, so the user's are never read or written.
-#include <stdlib.h>
-
+// tool takes that start-up's steps up to the batch run, opens the About box
+// through its menu command and, once the box is on the screen, renders it
+// into the file and closes it with its OK button. It needs a display
+// (scripts/screenshots.sh gives it a virtual one); it runs in the window
+// tests' shell, so the user's settings are never read or written.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -20,21 +17,17 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
 
 #include "app/kem_app.h"
-#include "app/kem_doc.h"
-#include "app/kem_view.h"
-#include "app/main_frame.h"
 #include "framework/core/command_ids.h"
-#include "framework/ui/resources.h"
+#include "framework/ui/frame_wnd.h"
 #include "framework/ui/win_app.h"
 #include "res/kem_resources.h"
-#include "res/resource.h"
+#include "support/qt_test_shell.h"
 
 namespace {
 
@@ -101,16 +94,11 @@ private:
   bool m_bSaved = false;
 };
 
-// Starts the application up to its first document, as CKemApp::InitInstance
-// does before the batch run; the main window is left shown.
+// Starts the application as CKemApp::InitInstance does, up to the batch
+// run; the main window is left shown.
 CFrameWnd* StartApplication() {
-  AfxEnableControlContainer();
-  theApp.SetRegistryKey("Local AppWizard-Generated Applications");
-  theApp.LoadStdProfileSettings(4);
-  theApp.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, KEM_RUNTIME_CLASS(CKemDoc),
-                                               KEM_RUNTIME_CLASS(CMainFrame), KEM_RUNTIME_CLASS(CKemView)));
-  CCommandLineInfo cmdInfo;
-  if (!theApp.ProcessShellCommand(cmdInfo))
+  theApp.RegisterServices();
+  if (!theApp.ProcessCommandLine())
     return nullptr;
   return static_cast<CFrameWnd*>(AfxGetMainWnd());
 }
@@ -141,32 +129,20 @@ int Run(const QString& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::setlocale(LC_ALL, "");
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <file.png>\n", argc > 0 ? argv[0] : "screenshot_about");
     return 2;
   }
   std::string path = std::filesystem::absolute(argv[1]).string();
 
-  std::string config = (std::filesystem::temp_directory_path() / "kem-screenshot-XXXXXX").string();
-  if (!mkdtemp(config.data())) {
+  // The application sees no arguments: the file name is the tool's.
+  QtTestShell shell(argv[0], KemResources(), QtTestShell::Display::Session);
+  if (!shell.Started()) {
     std::perror("screenshot_about: mkdtemp");
     return 2;
   }
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-
-  AfxSetResourceModule(&KemResources());
-  // The application sees no arguments: the file name is the tool's.
-  char* appArgv[] = {argv[0], nullptr};
-  int nResult = 2;
-  if (AfxWinInit(1, appArgv)) {
-    nResult = Run(QString::fromLocal8Bit(path.c_str()));
-    if (CWnd* pMainWnd = AfxGetMainWnd())
-      pMainWnd->SendMessage(WM_CLOSE);
-  }
-  AfxWinTerm();
-
-  std::error_code ec;
-  std::filesystem::remove_all(config, ec);
+  int nResult = Run(QString::fromLocal8Bit(path.c_str()));
+  if (CWnd* pMainWnd = AfxGetMainWnd())
+    pMainWnd->SendMessage(WM_CLOSE);
   return nResult;
 }

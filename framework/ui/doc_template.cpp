@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "framework/core/message_box.h"
 #include "framework/core/text_codec.h"
@@ -225,7 +226,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL b
 
 // ---- CDocManager ----
 
-void CDocManager::AddDocTemplate(CDocTemplate* pTemplate) { m_templates.emplace_back(pTemplate); }
+void CDocManager::AddDocTemplate(std::unique_ptr<CDocTemplate> pTemplate) { m_templates.push_back(std::move(pTemplate)); }
 
 void CDocManager::OnFileNew() {
   if (m_templates.empty()) {

@@ -89,8 +89,8 @@ private:
 // The application's templates and the commands that make and open documents.
 class CDocManager {
 public:
-  // Takes ownership of the template.
-  void AddDocTemplate(CDocTemplate* pTemplate);
+  // Keeps the template.
+  void AddDocTemplate(std::unique_ptr<CDocTemplate> pTemplate);
 
   // New: a new document of the (only) template.
   void OnFileNew();

@@ -4,9 +4,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cassert>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "framework/core/command_ids.h"
@@ -23,10 +25,9 @@ KEM_IMPLEMENT_RUNTIME_CLASS(CWinApp, CCmdTarget)
 
 namespace {
 
-CWinApp* g_pApp = nullptr;       // the application object
-BOOL g_bUserCtrl = TRUE;         // the person controls the application
-BOOL g_bHasDisplay = FALSE;      // windows reach a person
-QApplication* g_pQtApp = nullptr;  // Qt's application object while the framework runs
+CWinApp* g_pApp = nullptr;                  // the application object
+BOOL g_bHasDisplay = FALSE;                 // windows reach a person
+std::unique_ptr<QApplication> g_pQtApp;     // Qt's application object while the framework runs
 
 // The recent-file list as the settings keep it.
 constexpr char kRecentFileSection[] = "Recent File List";
@@ -145,6 +146,7 @@ int AbortApplication(CWinApp* pApp) {
 // ---- CWinApp ----
 
 CWinApp::CWinApp(const char* pszAppName) {
+  assert(!g_pApp);
   if (pszAppName)
     m_strAppName = pszAppName;
   g_pApp = this;
@@ -157,16 +159,9 @@ CWinApp::~CWinApp() {
 
 CWinApp* AfxGetApp() { return g_pApp; }
 
-const CMessageMap* CWinApp::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {
-      OnCommandEntry(ID_APP_EXIT, &CWinApp::OnAppExit),
-      EndMessageMap(),
-  };
-  static const CMessageMap map = {&CCmdTarget::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CWinApp::GetMessageMap() const { return GetThisMessageMap(); }
+KEM_BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+  OnCommandEntry(ID_APP_EXIT, &CWinApp::OnAppExit),
+KEM_END_MESSAGE_MAP()
 
 BOOL CWinApp::InitInstance() { return TRUE; }
 
@@ -200,7 +195,6 @@ int CWinApp::ExitInstance() {
 
 void CWinApp::SetRegistryKey(const char* pszRegistryKey) {
   m_strRegistryKey = pszRegistryKey;
-  m_strProfileName = m_strAppName;
   m_pStore.reset();
 }
 
@@ -208,14 +202,11 @@ CSettingsStore* CWinApp::Store() {
   if (!m_pStore) {
     // Without an organization the settings are the application's own.
     CString strOrganization = m_strRegistryKey.IsEmpty() ? m_strAppName : m_strRegistryKey;
-    CString strName = m_strProfileName.IsEmpty() ? m_strAppName : m_strProfileName;
     m_pStore = std::make_unique<CSettingsStore>(TextToUtf8(strOrganization.View()).c_str(),
-                                                TextToUtf8(strName.View()).c_str());
+                                                TextToUtf8(m_strAppName.View()).c_str());
   }
   return m_pStore.get();
 }
-
-std::string CWinApp::GetProfilePath() const { return m_pStore ? m_pStore->GetFilePath() : std::string(); }
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   CSettingsStore* pStore = Store();
@@ -242,28 +233,10 @@ void CWinApp::ReportSettingsProblem(UINT nIDPrompt) {
   AfxMessageBox(path.empty() ? strText : TextFromSystem(path) + ": " + strText, MB_ICONWARNING);
 }
 
-CString CWinApp::GetProfileString(const char* pszSection, const char* pszEntry, const CString& strDefault) {
-  return Store()->GetString(pszSection, pszEntry, strDefault);
-}
-
-int CWinApp::GetProfileInt(const char* pszSection, const char* pszEntry, int nDefault) {
-  return Store()->GetInt(pszSection, pszEntry, nDefault);
-}
-
-BOOL CWinApp::WriteProfileString(const char* pszSection, const char* pszEntry, const CString& strValue) {
-  Store()->WriteString(pszSection, pszEntry, strValue);
-  return Store()->Flush();
-}
-
-BOOL CWinApp::WriteProfileInt(const char* pszSection, const char* pszEntry, int nValue) {
-  Store()->WriteInt(pszSection, pszEntry, nValue);
-  return Store()->Flush();
-}
-
-void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+void CWinApp::AddDocTemplate(std::unique_ptr<CDocTemplate> pTemplate) {
   if (!m_pDocManager)
     m_pDocManager = std::make_unique<CDocManager>();
-  m_pDocManager->AddDocTemplate(pTemplate);
+  m_pDocManager->AddDocTemplate(std::move(pTemplate));
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
@@ -290,11 +263,8 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo:
       m_nCmdShow = SW_HIDE;
-      if (!rCmdInfo.m_strFileName.IsEmpty() && OpenDocumentFile(rCmdInfo.m_strFileName.GetString()) && m_pMainWnd) {
-        m_pCmdInfo = &rCmdInfo;
+      if (!rCmdInfo.m_strFileName.IsEmpty() && OpenDocumentFile(rCmdInfo.m_strFileName.GetString()) && m_pMainWnd)
         m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
-        m_pCmdInfo = nullptr;
-      }
       return FALSE;
 
     case CCommandLineInfo::FileDDE:
@@ -385,11 +355,7 @@ BOOL AfxHasDisplay() { return g_bHasDisplay && !AfxIsDisplayLost(); }
 
 void AfxEnableControlContainer() {}
 
-void AfxOleSetUserCtrl(BOOL bUserCtrl) { g_bUserCtrl = bUserCtrl; }
-
-BOOL AfxOleGetUserCtrl() { return g_bUserCtrl; }
-
-BOOL AfxWinInit(int argc, char* argv[]) {
+void AfxWinInit(int argc, char* argv[]) {
   CWinApp* pApp = AfxGetApp();
   // The caption of every message, also of one Qt's start-up may cause.
   if (pApp && pApp->m_strAppName.IsEmpty())
@@ -397,14 +363,15 @@ BOOL AfxWinInit(int argc, char* argv[]) {
   if (pApp)
     AfxSetAppTitle(pApp->m_strAppName);
   AfxSetFailureHandlers();
-  AfxChoosePlatform();
   if (!g_pQtApp) {
+    AfxChoosePlatform();
     // Qt sees only the program's name: the arguments are the program's, and
-    // Qt would take some of them ("-style", "-platform") for itself.
+    // Qt would take some of them ("-style", "-platform") for itself. A Qt
+    // that cannot start ends the process through the failure handlers.
     static std::string programName = argc > 0 ? argv[0] : "kem";
     static char* qtArgv[] = {programName.data(), nullptr};
     static int qtArgc = 1;
-    g_pQtApp = new QApplication(qtArgc, qtArgv);
+    g_pQtApp = std::make_unique<QApplication>(qtArgc, qtArgv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
   AfxWatchDisplay();
@@ -413,12 +380,8 @@ BOOL AfxWinInit(int argc, char* argv[]) {
   InstallQtTranslations();
   AfxSetMessagePresenter(g_bHasDisplay ? &g_windowedPresenter : nullptr);
 
-  if (pApp) {
+  if (pApp)
     pApp->m_arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (argc > 0)
-      pApp->m_strExeName = CString(std::filesystem::path(argv[0]).filename().string());
-  }
-  return TRUE;
 }
 
 void AfxWinTerm() {
@@ -431,15 +394,15 @@ void AfxWinTerm() {
   if (g_pQtApp) {
     // Widgets of destroyed windows wait for deletion on the event queue.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete g_pQtApp;
-    g_pQtApp = nullptr;
+    g_pQtApp.reset();
   }
 }
 
 int AfxWinMain(int argc, char* argv[]) {
   CWinApp* pApp = AfxGetApp();
-  if (!pApp || !AfxWinInit(argc, argv))
+  if (!pApp)
     return 1;
+  AfxWinInit(argc, argv);
   int nReturnCode = 0;
   try {
     if (!pApp->InitInstance()) {

@@ -23,17 +23,16 @@
 
 class CWinApp : public CCmdTarget {
   KEM_DECLARE_RUNTIME_CLASS(CWinApp)
+  KEM_DECLARE_MESSAGE_MAP()
 
 public:
   // Registers the object as the application. pszAppName nullptr: the name
-  // comes from string 57344 at start-up. REQUIRES: no other CWinApp exists.
+  // comes from string 57344 at start-up.
+  // REQUIRES: no other CWinApp exists (checked in debug builds).
   explicit CWinApp(const char* pszAppName = nullptr);
   ~CWinApp() override;
   CWinApp(const CWinApp&) = delete;
   CWinApp& operator=(const CWinApp&) = delete;
-
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
 
   // The program's start-up; FALSE ends the process without a message loop.
   virtual BOOL InitInstance();
@@ -50,8 +49,8 @@ public:
   // Makes the recent-file list of nMaxMRU entries and reads it, and reads the
   // print-preview page count. The settings file is created when missing.
   void LoadStdProfileSettings(UINT nMaxMRU = 4);
-  // Takes ownership of the template (the document manager is made on first use).
-  void AddDocTemplate(CDocTemplate* pTemplate);
+  // Adds the template to the document manager (made on first use), which keeps it.
+  void AddDocTemplate(std::unique_ptr<CDocTemplate> pTemplate);
   // Fills the record from the process arguments.
   void ParseCommandLine(CCommandLineInfo& rCmdInfo);
   // Carries out the record's shell command. Returns FALSE when the start-up
@@ -79,29 +78,18 @@ public:
   // The recent-file commands are a range: taken here before the message map.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
 
-  // Settings of the application's store (code page 932 texts).
-  CString GetProfileString(const char* pszSection, const char* pszEntry, const CString& strDefault = CString());
-  int GetProfileInt(const char* pszSection, const char* pszEntry, int nDefault);
-  BOOL WriteProfileString(const char* pszSection, const char* pszEntry, const CString& strValue);
-  BOOL WriteProfileInt(const char* pszSection, const char* pszEntry, int nValue);
-  // The settings file's path; empty before LoadStdProfileSettings or SetRegistryKey.
-  std::string GetProfilePath() const;
-
   // Reports a settings problem once per process (a box, or a line on
   // standard error without a display).
   void ReportSettingsProblem(UINT nIDPrompt);
 
   CString m_strAppName;       // the application's name: "Kem"
   CString m_strRegistryKey;   // the organization the settings are kept under; empty: none
-  CString m_strProfileName;   // the settings' name: the application's name
-  CString m_strExeName;       // the program file's name without its folder
   CWnd* m_pMainWnd = nullptr;  // the main window; nullptr when there is none
   int m_nCmdShow = SW_SHOWNORMAL;  // how the main window shows first; -1 once used
   std::unique_ptr<CDocManager> m_pDocManager;          // templates and documents
   std::unique_ptr<CRecentFileList> m_pRecentFileList;  // nullptr before LoadStdProfileSettings
   int m_nNumPreviewPages = 0;                          // print preview pages; 0: the default
   std::vector<std::string> m_arguments;                // the process arguments, from the first after the program
-  CCommandLineInfo* m_pCmdInfo = nullptr;               // the record while a shell command runs
 
 private:
   CSettingsStore* Store();
@@ -120,9 +108,10 @@ CWinApp* AfxGetApp();
 // and the settings written).
 int AfxWinMain(int argc, char* argv[]);
 // Starts Qt and readies the application object: arguments, name, message
-// boxes. Part of AfxWinMain; tests call it on their own. FALSE when Qt
-// cannot start.
-BOOL AfxWinInit(int argc, char* argv[]);
+// boxes. Part of AfxWinMain; tests call it on their own. A Qt that cannot
+// start ends the process with one message and exit code 1, as every fatal
+// error of Qt's does, so this returns only with Qt running.
+void AfxWinInit(int argc, char* argv[]);
 // Closes what is left and ends Qt. Part of AfxWinMain.
 void AfxWinTerm();
 
@@ -131,6 +120,3 @@ BOOL AfxHasDisplay();
 
 // Controls hosted in dialogs and forms need nothing more on this platform.
 void AfxEnableControlContainer();
-// Whether the person controls the application (FALSE when another program started it).
-void AfxOleSetUserCtrl(BOOL bUserCtrl);
-BOOL AfxOleGetUserCtrl();

@@ -15,17 +15,20 @@
 #include <vector>
 
 #include "app/kem_app.h"
-#include "app/kem_doc.h"
-#include "app/kem_view.h"
-#include "app/main_frame.h"
 #include "framework/core/command_ids.h"
 #include "framework/core/text_codec.h"
+#include "framework/ui/frame_wnd.h"
 #include "framework/ui/resources.h"
 #include "framework/ui/view.h"
 #include "framework/ui/win_app.h"
 #include "framework/ui/ui_test_support.h"
+#include "res/kem_resources.h"
 #include "res/resource.h"
+#include "support/qt_test_shell.h"
 #include "support/temp_folder.h"
+
+// The window tests run with Kem's own resources.
+const CResourceModule& TestResources() { return KemResources(); }
 
 namespace {
 
@@ -33,19 +36,13 @@ QString Q(const char* pszUtf8) { return QString::fromUtf8(pszUtf8); }
 
 class AppWindowTest : public testing::Test {
 protected:
+  // The start-up's steps up to the batch run, as CKemApp::InitInstance takes
+  // them: the registrations once, the command line (none) for each test.
+  static void SetUpTestSuite() { theApp.RegisterServices(); }
   void SetUp() override {
-    // The start-up's steps up to the first document, as CKemApp::InitInstance takes them.
-    if (!theApp.m_pDocManager) {
-      AfxEnableControlContainer();
-      theApp.SetRegistryKey("Local AppWizard-Generated Applications");
-      theApp.LoadStdProfileSettings(4);
-      theApp.AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, KEM_RUNTIME_CLASS(CKemDoc),
-                                                   KEM_RUNTIME_CLASS(CMainFrame), KEM_RUNTIME_CLASS(CKemView)));
-    }
     while (theApp.m_pRecentFileList->GetCount() > 0)
       theApp.m_pRecentFileList->Remove(0);
-    CCommandLineInfo cmdInfo;
-    ASSERT_TRUE(theApp.ProcessShellCommand(cmdInfo));
+    ASSERT_TRUE(theApp.ProcessCommandLine());
     m_pFrame = static_cast<CFrameWnd*>(AfxGetMainWnd());
     ASSERT_TRUE(m_pFrame);
     ASSERT_TRUE(ActivateWindow(m_pFrame->GetWidget()));
