@@ -25,9 +25,9 @@ KEM_IMPLEMENT_RUNTIME_CLASS(CWinApp, CCmdTarget)
 
 namespace {
 
-CWinApp* g_pApp = nullptr;                  // the application object
-BOOL g_bHasDisplay = FALSE;                 // windows reach a person
-std::unique_ptr<QApplication> g_pQtApp;     // Qt's application object while the framework runs
+CWinApp* g_pApp = nullptr;               // the application object
+BOOL g_bHasDisplay = FALSE;              // windows reach a person
+std::unique_ptr<QApplication> g_pQtApp;  // Qt's application object while the framework runs
 
 // The recent-file list as the settings keep it.
 constexpr char kRecentFileSection[] = "Recent File List";
