@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/cmd_ui.h"
 #include "framework/core/command_ids.h"
-#include "framework/ui/cmd_ui.h"
 #include "framework/ui/doc_template.h"
 #include "framework/ui/frame_wnd.h"
 #include "framework/ui/view.h"
