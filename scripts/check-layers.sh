@@ -6,6 +6,9 @@
 #       framework/ui/    framework/ui/, framework/core/
 #       res/             res/, framework/ui/resource_types.h, framework/core/
 #       app/             app/, res/, framework/, engine/
+#     and the unit tests of a folder as that folder does (besides tests/support/
+#     and headers of their own folder): tests/engine/, tests/framework/core/
+#     and tests/framework/ui/ never reach the application or its resources;
 #   - engine/ and framework/core/ declare no class that lives above them
 #     (a forward declaration names a class of its own folders);
 #   - no Qt header is included outside framework/ui/ (tests and tools aside).
@@ -25,7 +28,8 @@ sources() {  # the C++ files of the folders given
   find "$@" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \) | sort
 }
 
-# check_includes FOLDER ALLOWED...: every #include "..." in FOLDER starts with one of ALLOWED.
+# check_includes FOLDER ALLOWED...: every #include "..." in FOLDER starts with
+# one of ALLOWED or names a header of the file's own folder.
 check_includes() {
   local folder=$1 file line text path ok allowed
   shift
@@ -34,6 +38,7 @@ check_includes() {
       path=${text#*\"}
       path=${path%%\"*}
       ok=0
+      [[ $path == */* ]] || [ ! -f "$(dirname "$file")/$path" ] || ok=1
       for allowed in "$@"; do
         [[ $path == "$allowed"* ]] && ok=1
       done
@@ -47,6 +52,9 @@ check_includes framework/core/ framework/core/
 check_includes framework/ui/ framework/ui/ framework/core/
 check_includes res/ res/ framework/ui/resource_types.h framework/core/
 check_includes app/ app/ res/ framework/ engine/
+check_includes tests/engine/ engine/ framework/core/ support/
+check_includes tests/framework/core/ framework/core/ support/
+check_includes tests/framework/ui/ framework/ support/
 
 # Forward declarations in the lower layers name only their own classes.
 defined=$(sources engine/ framework/core/ |

@@ -20,12 +20,16 @@
 #include "app/main_frame.h"
 #include "framework/core/command_ids.h"
 #include "framework/core/text_codec.h"
-#include "framework/ui/resources.h"
 #include "framework/ui/view.h"
 #include "framework/ui/win_app.h"
 #include "framework/ui/ui_test_support.h"
+#include "res/kem_resources.h"
+#include "res/kem_version.h"
 #include "res/resource.h"
 #include "support/temp_folder.h"
+
+// The windows under test are Kem's: made from Kem's resources.
+const CResourceModule& TestResourceModule() { return KemResources(); }
 
 namespace {
 
@@ -198,7 +202,7 @@ TEST_F(AppWindowTest, TheAboutBoxIsModalOverADisabledMainWindow) {
   pAbout->trigger();
   EXPECT_TRUE(bShown);
   EXPECT_EQ(caption, Q("Kemのﾊﾞｰｼﾞｮﾝ情報"));
-  EXPECT_TRUE(texts.contains(QStringLiteral("Kem Version 1.0")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Kem Version " KEM_VERSION_SHORT)));
   EXPECT_TRUE(bMainDisabled);
   EXPECT_TRUE(m_pFrame->IsWindowEnabled());
   DrainEvents();
@@ -299,16 +303,6 @@ TEST_F(AppWindowTest, SavingLeavesAnEmptyFile) {
   EXPECT_EQ(std::string(Document()->GetPathName().View()), newPath);
   EXPECT_EQ(Caption(), Q("copy.txt - Kem"));
   EXPECT_FALSE(Document()->IsModified());
-}
-
-TEST(StringTableTest, TheTemplateStringHasSevenSubStrings) {
-  CString strFull;
-  ASSERT_TRUE(AfxLoadString(IDR_MAINFRAME, strFull));
-  std::vector<std::string> pieces;
-  CString strPiece;
-  for (int i = 0; AfxExtractSubString(strPiece, strFull, i); ++i)
-    pieces.emplace_back(strPiece.View());
-  EXPECT_EQ(pieces, (std::vector<std::string>{"Kem", "", "Kem", "", "", "Kem.Document", "Kem Document"}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The main routine of the tests that need windows: Qt on its offscreen
 // platform whatever the developer's session has, the settings in a folder of
-// their own, and Kem's resources installed.
+// their own, and the program's test resources installed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,7 +10,7 @@
 
 #include "framework/ui/resources.h"
 #include "framework/ui/win_app.h"
-#include "res/kem_resources.h"
+#include "ui_test_support.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     return 2;
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 
-  AfxSetResourceModule(&KemResources());
+  AfxSetResourceModule(&TestResourceModule());
   // The application sees no arguments: the test runner's are not its own.
   char* appArgv[] = {argv[0], nullptr};
   AfxWinInit(1, appArgv);

@@ -8,6 +8,12 @@
 
 #include <functional>
 
+struct CResourceModule;
+
+// The resources the test program's windows are made from; each program that
+// uses ui_test_main.cpp defines it (the framework's tests: ui_test_resources.cpp).
+const CResourceModule& TestResourceModule();
+
 // Delivers everything posted so far (messages, queued calls) and deletes the
 // widgets of destroyed windows.
 inline void DrainEvents() {
