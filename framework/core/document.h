@@ -54,10 +54,11 @@ public:
   // Drops the document's contents; CDocument has none.
   virtual void DeleteContents();
 
-  // Opens the file (others may read it but not write it meanwhile) and drops
-  // the contents. Returns FALSE after reporting the failure in a message box
-  // that names the file. The document is left not modified. lpszPathName is
-  // the path as the system spells it.
+  // Opens the file for reading with a shared lock (so the open fails while
+  // another opener holds the file locked exclusively), reads nothing, drops
+  // the contents and closes it. Returns FALSE after reporting the failure in a
+  // message box that names the file. The document is left not modified.
+  // lpszPathName is the path as the system spells it.
   virtual BOOL OnOpenDocument(const char* lpszPathName);
   // Creates the file, or replaces the old one as a whole, empty. Returns
   // FALSE after reporting the failure.
