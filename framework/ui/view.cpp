@@ -18,6 +18,14 @@ KEM_IMPLEMENT_RUNTIME_CLASS(CView, CWnd)
 KEM_IMPLEMENT_RUNTIME_CLASS(CScrollView, CView)
 KEM_IMPLEMENT_RUNTIME_CLASS(CFormView, CScrollView)
 
+// ---- CView ----
+
+KEM_BEGIN_MESSAGE_MAP(CView, CWnd)
+  OnMessageEntry(WM_DESTROY, &CView::OnDestroy),
+  OnCommandEntry(ID_NEXT_PANE, &CView::OnNextPrevPane),
+  OnCommandEntry(ID_PREV_PANE, &CView::OnNextPrevPane),
+KEM_END_MESSAGE_MAP()
+
 namespace {
 
 // Every view connected to a document, in the order they were connected.
@@ -27,14 +35,6 @@ std::vector<CView*>& ConnectedViews() {
 }
 
 }  // namespace
-
-// ---- CView ----
-
-KEM_BEGIN_MESSAGE_MAP(CView, CWnd)
-  OnMessageEntry(WM_DESTROY, &CView::OnDestroy),
-  OnCommandEntry(ID_NEXT_PANE, &CView::OnNextPrevPane),
-  OnCommandEntry(ID_PREV_PANE, &CView::OnNextPrevPane),
-KEM_END_MESSAGE_MAP()
 
 CView::CView() = default;
 

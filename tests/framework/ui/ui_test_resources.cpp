@@ -16,36 +16,36 @@ constexpr CStringResource kStrings[] = {
 };
 
 constexpr CMenuItemResource kFileItems[] = {
-    {"新規作成(&N)\tCtrl+N", ID_FILE_NEW, MF_STRING},
+    {"&New", ID_FILE_NEW, MF_STRING},
 };
 
 // Undo and Copy served by the tests' classes, Cut disabled by an update
 // handler, Paste served by nobody.
 constexpr CMenuItemResource kEditItems[] = {
-    {"元に戻す(&U)\tCtrl+Z", ID_EDIT_UNDO, MF_STRING},
+    {"&Undo\tCtrl+Z", ID_EDIT_UNDO, MF_STRING},
     {nullptr, 0, MF_SEPARATOR},
-    {"切り取り(&T)\tCtrl+X", ID_EDIT_CUT, MF_STRING},
-    {"ｺﾋﾟｰ(&C)\tCtrl+C", ID_EDIT_COPY, MF_STRING},
-    {"貼り付け(&P)\tCtrl+V", ID_EDIT_PASTE, MF_STRING},
+    {"Cu&t\tCtrl+X", ID_EDIT_CUT, MF_STRING},
+    {"&Copy\tCtrl+C", ID_EDIT_COPY, MF_STRING},
+    {"&Paste\tCtrl+V", ID_EDIT_PASTE, MF_STRING},
 };
 
 constexpr CMenuItemResource kHelpItems[] = {
-    {"ﾊﾞｰｼﾞｮﾝ情報(&A)...", ID_APP_ABOUT, MF_STRING},
+    {"&About", ID_APP_ABOUT, MF_STRING},
 };
 
 constexpr CPopupResource kPopups[] = {
-    {"ﾌｧｲﾙ(&F)", kFileItems},
-    {"編集(&E)", kEditItems},
-    {"ﾍﾙﾌﾟ(&H)", kHelpItems},
+    {"&File", kFileItems},
+    {"&Edit", kEditItems},
+    {"&Help", kHelpItems},
 };
 
 constexpr CMenuResource kMenus[] = {{IDR_TEST_FRAME, kPopups}};
 
 constexpr CAccelResource kAccelEntries[] = {
-    {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
-    {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
     {FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
     {FVIRTKEY | FCONTROL, 'V', ID_EDIT_PASTE},
+    {FVIRTKEY | FCONTROL, 'X', ID_EDIT_CUT},
+    {FVIRTKEY | FCONTROL, 'Z', ID_EDIT_UNDO},
 };
 
 constexpr CAccelTableResource kAccelerators[] = {{IDR_TEST_FRAME, kAccelEntries}};
