@@ -23,6 +23,8 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+# The runs happen in a scratch folder: a relative build folder is taken from here.
+BUILD=$(realpath -m "$BUILD")
 
 "$REPO/scripts/setup.sh" >/dev/null
 if [ ! -f "$BUILD/build.ninja" ]; then
@@ -62,7 +64,7 @@ check_output() {  # LABEL: the run's output equals the engine's
 
 export XDG_CONFIG_HOME="$DIR/config"
 unset DISPLAY WAYLAND_DISPLAY
-(cd "$DIR" && "$BUILD/app/kem-engine-only" && mv jwc_temp.txt expected)
+(cd "$DIR" && "$BUILD/bench/kem-engine-only" && mv jwc_temp.txt expected)
 
 labels=(engine-only kem-offscreen)
 if command -v Xvfb >/dev/null; then
@@ -78,7 +80,7 @@ fi
 # One warm-up run of each, then the programs in turn so that drifting load
 # spreads over all of them.
 for ((r = 0; r <= RUNS; r++)); do
-  time_runs engine-only "$BUILD/app/kem-engine-only"
+  time_runs engine-only "$BUILD/bench/kem-engine-only"
   check_output engine-only
   time_runs kem-offscreen env QT_QPA_PLATFORM=offscreen "$BUILD/app/kem"
   check_output kem-offscreen

@@ -2,13 +2,14 @@
 # Builds the conversion fuzzer (clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer; no window side) in build/fuzz and runs it on a
 # copy of the seed corpus in fuzz/corpus for the given time.
-# Usage: scripts/fuzz.sh [seconds]   (default 60)
+# Usage: scripts/fuzz.sh [seconds] [extra cmake options...]   (default 60 s)
 # Exits non-zero when the fuzzer finds something; the input that broke it is
 # kept under build/fuzz/findings and its path printed. The full log of the
 # last run is build/fuzz/last-run.log.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+shift || true
 case $seconds in
   '' | *[!0-9]*) echo "fuzz.sh: the time must be a whole number of seconds, not '$seconds'" >&2; exit 2 ;;
 esac
@@ -27,7 +28,7 @@ if [ ! -f "$runtime" ]; then
 fi
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKEM_BUILD_FUZZ=ON -DKEM_BUILD_SHELL=OFF -DKEM_BUILD_TESTS=OFF -DKEM_BUILD_BENCH=OFF -DKEM_BUILD_TOOLS=OFF > /dev/null
+  -DKEM_BUILD_FUZZ=ON -DKEM_BUILD_SHELL=OFF -DKEM_BUILD_TESTS=OFF -DKEM_BUILD_BENCH=OFF -DKEM_BUILD_TOOLS=OFF "$@" > /dev/null
 ninja -C "$build" -j 2 kem_conversion_fuzzer
 
 # The fuzzer grows its corpus in a scratch copy; its private folder lies in the

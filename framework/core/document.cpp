@@ -1,7 +1,5 @@
 #include "framework/core/document.h"
 
-#include <algorithm>
-
 #include "framework/core/command_ids.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/file.h"
@@ -127,8 +125,6 @@ BOOL CDocument::SaveModified() {
   }
 }
 
-BOOL CDocument::CanCloseFrame(CFrameWnd* /*pFrame*/) { return SaveModified(); }
-
 BOOL CDocument::DoSave(const char* lpszPathName) {
   CString strNewName = lpszPathName ? CString(lpszPathName) : CString();
   if (strNewName.IsEmpty()) {
@@ -145,17 +141,6 @@ BOOL CDocument::DoSave(const char* lpszPathName) {
 }
 
 BOOL CDocument::DoFileSave() { return DoSave(m_strPathName.IsEmpty() ? nullptr : m_strPathName.GetString()); }
-
-void CDocument::AddView(CView* pView) {
-  if (std::find(m_viewList.begin(), m_viewList.end(), pView) == m_viewList.end())
-    m_viewList.push_back(pView);
-}
-
-void CDocument::RemoveView(CView* pView) {
-  std::erase(m_viewList, pView);
-  if (m_viewList.empty() && m_bAutoDelete)
-    OnCloseDocument();
-}
 
 void CDocument::OnFileClose() {
   if (!SaveModified())

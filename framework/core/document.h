@@ -1,23 +1,22 @@
 // CDocument: the data side of a document/view pair.
 //
-// The core part keeps what every document has: its title, the path it was
+// A document keeps what every document has: its title, the path it was
 // opened from or saved to, and whether it holds unsaved changes. It also opens
 // and saves the document's file and serves the Close, Save and Save As
 // commands. The program's documents hold no data: opening a file reads
-// nothing from it, and saving one leaves it empty. What needs windows (asking for a file name, closing
-// the frames that show the document) it asks of its host, the document
-// template that made it; a document without a host lives on its own.
+// nothing from it, and saving one leaves it empty. What needs windows (asking
+// for a file name, closing the frames that show the document) it asks of its
+// host, the document template that made it; a document without a host lives
+// on its own. Which views show a document is the window side's business: a
+// view keeps its document, and an auto-deleting document is closed there when
+// its last view goes (CView).
 #pragma once
-
-#include <vector>
 
 #include "framework/core/cmd_target.h"
 #include "framework/core/cstring.h"
 
 class CDocument;
 class CException;
-class CFrameWnd;
-class CView;
 
 // What a document needs from the window side. The document template that
 // creates a document is its host.
@@ -55,10 +54,11 @@ public:
   // Drops the document's contents; CDocument has none.
   virtual void DeleteContents();
 
-  // Opens the file (others may read it but not write it meanwhile) and drops
-  // the contents. Returns FALSE after reporting the failure in a message box
-  // that names the file. The document is left not modified. lpszPathName is
-  // the path as the system spells it.
+  // Opens the file for reading with a shared lock (so the open fails while
+  // another opener holds the file locked exclusively), reads nothing, drops
+  // the contents and closes it. Returns FALSE after reporting the failure in a
+  // message box that names the file. The document is left not modified.
+  // lpszPathName is the path as the system spells it.
   virtual BOOL OnOpenDocument(const char* lpszPathName);
   // Creates the file, or replaces the old one as a whole, empty. Returns
   // FALSE after reporting the failure.
@@ -73,8 +73,6 @@ public:
   // answer is yes). Returns FALSE when the person cancels or the save fails;
   // TRUE at once when the document is not modified.
   virtual BOOL SaveModified();
-  // Whether the frame may close: the document's changes are settled first.
-  virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
   // Saves to lpszPathName, or to a path the host asks for when it is null or
   // empty. The saved path becomes the document's path.
   virtual BOOL DoSave(const char* lpszPathName);
@@ -89,12 +87,6 @@ public:
   virtual void SetTitle(const CString& strTitle);
   const CString& GetPathName() const { return m_strPathName; }
   virtual void SetPathName(const CString& strPathName) { m_strPathName = strPathName; }
-
-  // Views: the document keeps the list; the views keep their document.
-  void AddView(CView* pView);
-  // Removes the view; when the last one goes, an auto-deleting document closes.
-  void RemoveView(CView* pView);
-  const std::vector<CView*>& GetViews() const { return m_viewList; }
 
   void SetHost(CDocumentHost* pHost) { m_pHost = pHost; }
 
@@ -111,6 +103,5 @@ protected:
   BOOL m_bModified = FALSE;  // TRUE while the document holds unsaved changes
 
 private:
-  std::vector<CView*> m_viewList;   // the views showing the document; not owned
   CDocumentHost* m_pHost = nullptr;  // the template that made the document; not owned
 };

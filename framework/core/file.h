@@ -1,8 +1,11 @@
 // CFile: a file of the file system, opened by name, read and written as bytes.
 //
-// Sharing modes are advisory locks (flock): a file opened without sharing is
-// locked exclusively, so that two openers that both ask for it exclude each
-// other.
+// Sharing modes are advisory locks (flock) on the file opened: shareDenyNone
+// takes none, shareDenyWrite a shared one, any other mode an exclusive one,
+// so that two openers that both ask for a file exclude each other; an open
+// that finds the file locked against it fails at once (sharingViolation). A
+// replacement (below) locks nothing of the old file: the new file is one of
+// its own, and its sharing mode has no effect.
 //
 // Opening never waits for another process: a FIFO is opened without waiting
 // for its other end. A FIFO opened for reading is read as it is: while a

@@ -23,7 +23,7 @@ namespace {
 // The frames that show the document, each once.
 std::vector<CFrameWnd*> FramesOf(const CDocument& doc) {
   std::vector<CFrameWnd*> frames;
-  for (CView* pView : doc.GetViews())
+  for (CView* pView : CView::GetViewsOf(doc))
     if (CFrameWnd* pFrame = pView->GetParentFrame(); pFrame && std::find(frames.begin(), frames.end(), pFrame) == frames.end())
       frames.push_back(pFrame);
   return frames;

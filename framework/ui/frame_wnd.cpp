@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "framework/core/cmd_ui.h"
 #include "framework/core/command_ids.h"
 #include "framework/core/document.h"
-#include "framework/ui/cmd_ui.h"
 #include "framework/ui/qt_support.h"
 #include "framework/ui/resources.h"
 #include "framework/ui/view.h"
@@ -343,7 +343,8 @@ void CFrameWnd::OnInitMenuPopup(QMenu* pPopup) {
 
 void CFrameWnd::OnClose() {
   CDocument* pDocument = GetActiveDocument();
-  if (pDocument && !pDocument->CanCloseFrame(this))
+  // The document's changes are settled before its frame may close.
+  if (pDocument && !pDocument->SaveModified())
     return;
   HWND hWnd = m_hWnd;
   CWinApp* pApp = AfxGetApp();

@@ -76,7 +76,9 @@ CRecentFileList::CRecentFileList(UINT nStart, const char* pszSection, const char
       m_arrNames(static_cast<std::size_t>(nSize)),
       m_strSectionName(pszSection),
       m_strEntryFormat(pszEntryFormat),
-      m_nMaxDisplayLength(nMaxDispLen) {}
+      m_nMaxDisplayLength(nMaxDispLen) {
+  assert(nSize > 0);
+}
 
 int CRecentFileList::GetCount() const {
   auto it = std::find_if(m_arrNames.begin(), m_arrNames.end(), [](const CString& s) { return s.IsEmpty(); });

@@ -15,7 +15,6 @@
 
 #include "framework/core/types.h"
 
-using DWORD = std::uint32_t;
 using WORD = std::uint16_t;
 using BYTE = std::uint8_t;
 

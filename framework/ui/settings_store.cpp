@@ -10,9 +10,9 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <random>
 #include <thread>
 
+#include "framework/core/file.h"
 #include "framework/core/text_codec.h"
 
 namespace {
@@ -74,112 +74,21 @@ bool MakeFolders(const std::string& folder) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Writes all the bytes; FALSE on a failure.
-bool WriteAll(int fd, const std::string& bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += static_cast<std::size_t>(n);
+// Replaces the regular file at target with the bytes the way CFile replaces a
+// file (a new file beside it, written to disk, renamed over it, the folder
+// written to disk, the mode kept), so that a crash or a power cut leaves the
+// old file or the new one; creates it when it is missing.
+bool ReplaceFile(const std::string& target, const std::string& bytes) {
+  CFile file;
+  if (!file.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite))
+    return false;
+  try {
+    file.Write(bytes.data(), bytes.size());
+    file.Close();
+  } catch (const CFileException&) {
+    return false;  // the new file is discarded; the old one stays
   }
   return true;
-}
-
-// A hidden name beside the file for its replacement, not yet in the folder.
-std::string TemporaryName(const std::string& base) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::mt19937 random(std::random_device{}());
-  std::string name = "." + base + ".";
-  for (int i = 0; i < 6; ++i)
-    name += kLetters[random() % (sizeof kLetters - 1)];
-  return name;
-}
-
-// Fills a new file: the old file's group (where the user may set it) and
-// permission bits, the bytes, flushed to the disk.
-bool FillFile(int fd, const std::string& bytes, const struct stat* pOld) {
-  if (pOld) {
-    (void)fchown(fd, static_cast<uid_t>(-1), pOld->st_gid);
-    if (fchmod(fd, pOld->st_mode & 07777) != 0)
-      return false;
-  }
-  return WriteAll(fd, bytes) && fsync(fd) == 0;
-}
-
-// Writes the bytes to a new file in the folder under a temporary name of its
-// own; returns that name, or "" when it cannot. The file stays unnamed while
-// it is written (where the file system allows), so that a process that dies
-// half way leaves nothing behind. bUnnamedFailed: TRUE when the unnamed way
-// is not available here and the named one should be tried.
-std::string WriteNewFile(int dirFd, const std::string& base, const std::string& bytes, const struct stat* pOld,
-                         bool bUnnamed, bool& bUnnamedFailed) {
-  const mode_t mode = pOld ? 0600 : 0666;  // a new settings file: as the umask allows
-  std::string name;
-  int fd = -1;
-  if (bUnnamed) {
-    fd = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    bUnnamedFailed = fd < 0;
-    if (fd < 0)
-      return {};
-  } else {
-    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-      name = TemporaryName(base);
-      fd = openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-      if (fd < 0 && errno != EEXIST)
-        break;
-    }
-    if (fd < 0)
-      return {};
-  }
-  bool bOk = FillFile(fd, bytes, pOld);
-  if (bOk && bUnnamed) {
-    // Named only now that it is complete; the name lives until the rename.
-    std::string self = "/proc/self/fd/" + std::to_string(fd);
-    bool bLinked = false;
-    for (int tries = 0; !bLinked && tries < 100; ++tries) {
-      name = TemporaryName(base);
-      bLinked = linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-      if (!bLinked && errno != EEXIST)
-        break;
-    }
-    if (!bLinked) {
-      name.clear();
-      bUnnamedFailed = true;
-      bOk = false;
-    }
-  }
-  close(fd);
-  if (!bOk && !name.empty()) {
-    unlinkat(dirFd, name.c_str(), 0);
-    name.clear();
-  }
-  return name;
-}
-
-// Replaces the regular file at target with the bytes: a new file in the same
-// folder, flushed, renamed over it, the folder flushed; so a crash or a power
-// cut leaves the old file or the new one. pOld: the old file's status, whose
-// permission bits (and group, where allowed) the new file keeps; nullptr for
-// a new file.
-bool ReplaceFile(const std::string& target, const std::string& bytes, const struct stat* pOld) {
-  std::string folder = ParentOf(target);
-  std::string base = target.substr(target.rfind('/') + 1);
-  int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0)
-    return false;
-  bool bUnnamedFailed = false;
-  std::string name = WriteNewFile(dirFd, base, bytes, pOld, true, bUnnamedFailed);
-  if (name.empty() && bUnnamedFailed)
-    name = WriteNewFile(dirFd, base, bytes, pOld, false, bUnnamedFailed);
-  bool bDone = !name.empty() && renameat(dirFd, name.c_str(), dirFd, base.c_str()) == 0;
-  if (bDone)
-    fsync(dirFd);
-  else if (!name.empty())
-    unlinkat(dirFd, name.c_str(), 0);
-  close(dirFd);
-  return bDone;
 }
 
 // The advisory lock that writers of the settings take on "<file>.lock". The
@@ -338,7 +247,7 @@ BOOL CSettingsStore::WriteFile(const std::string& strBytes, const struct stat& r
   // Only the user's own regular file, the very one just read; or a new one
   // where nothing was and nothing is.
   bool bAllowed = bExists ? S_ISREG(st.st_mode) && st.st_uid == geteuid() && SameFile(st, rRead) : rRead.st_ino == 0;
-  if (!bAllowed || !ReplaceFile(target, strBytes, bExists ? &st : nullptr)) {
+  if (!bAllowed || !ReplaceFile(target, strBytes)) {
     m_eProblem = Problem::NotWritten;
     return FALSE;
   }

@@ -10,13 +10,14 @@
 //
 // The file is read without a lock, since it is only ever replaced whole.
 // Writing merges: the file is read again, this run's changes are made on what
-// it holds now, and, when that changes it, the result replaces the file
-// atomically (a new file beside it, flushed, renamed over it, the folder
-// flushed) under an advisory lock on "<file>.lock", waited for about a second
-// at most; without the lock the file is left as it is. Only a regular file
-// (directly or through symbolic links) that belongs to the user running the
-// program is replaced, keeping its permission bits; a file that did not
-// parse completely, or is no regular file, is never written.
+// it holds now, and, when that changes it, the result replaces the file the
+// way CFile replaces a file (a new file beside it, flushed, renamed over it,
+// the folder flushed, the permission bits kept) under an advisory lock on
+// "<file>.lock", waited for about a second at most; without the lock the file
+// is left as it is. Only the very file that was read is replaced, and only
+// when it is a regular file (directly or through symbolic links) that belongs
+// to the user running the program and that this user may write; a file that
+// did not parse completely, or is no regular file, is never written.
 //
 // Failures never stop the program: they are remembered, and the caller
 // decides whether to report them.
@@ -106,7 +107,8 @@ private:
   BOOL ReadFile(CIniText& rText, std::string& rBytes, struct stat& rStat);
   // Replaces the file read as rRead (or the regular file a link leads to)
   // with the bytes; creates it when it was missing. FALSE (and the problem
-  // set) when it is not the user's own regular file or cannot be replaced.
+  // set) when it is not the user's own regular file, is no longer the file
+  // that was read, or cannot be replaced.
   BOOL WriteFile(const std::string& strBytes, const struct stat& rRead);
 
   std::string m_strFilePath;            // the INI file; empty without a home

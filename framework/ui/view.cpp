@@ -26,12 +26,38 @@ KEM_BEGIN_MESSAGE_MAP(CView, CWnd)
   OnCommandEntry(ID_PREV_PANE, &CView::OnNextPrevPane),
 KEM_END_MESSAGE_MAP()
 
+namespace {
+
+// Every view connected to a document, in the order they were connected.
+std::vector<CView*>& ConnectedViews() {
+  static std::vector<CView*> views;
+  return views;
+}
+
+}  // namespace
+
 CView::CView() = default;
 
 CView::~CView() {
   // A view deleted without its window being destroyed still leaves its document.
-  if (CDocument* pDocument = std::exchange(m_pDocument, nullptr))
-    pDocument->RemoveView(this);
+  Disconnect();
+}
+
+std::vector<CView*> CView::GetViewsOf(const CDocument& doc) {
+  std::vector<CView*> views;
+  for (CView* pView : ConnectedViews())
+    if (pView->m_pDocument == &doc)
+      views.push_back(pView);
+  return views;
+}
+
+void CView::Disconnect() {
+  CDocument* pDocument = std::exchange(m_pDocument, nullptr);
+  if (!pDocument)
+    return;
+  std::erase(ConnectedViews(), this);
+  if (pDocument->m_bAutoDelete && GetViewsOf(*pDocument).empty())
+    pDocument->OnCloseDocument();
 }
 
 QWidget* CView::CreateViewWidget(QWidget* pParent) { return new QWidget(pParent); }
@@ -49,7 +75,7 @@ BOOL CView::Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
   // Connected once the window exists, so that a refused view never joins a document.
   if (pContext && pContext->m_pCurrentDoc) {
     m_pDocument = pContext->m_pCurrentDoc;
-    m_pDocument->AddView(this);
+    ConnectedViews().push_back(this);
   }
   return TRUE;
 }
@@ -75,10 +101,7 @@ LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void CView::OnDestroy() {
-  if (CDocument* pDocument = std::exchange(m_pDocument, nullptr))
-    pDocument->RemoveView(this);
-}
+void CView::OnDestroy() { Disconnect(); }
 
 void CView::OnNextPrevPane() {}
 

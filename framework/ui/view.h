@@ -1,10 +1,14 @@
 // CView and its kinds: the window that shows a document inside a frame.
 //
 // A view is a child of its frame and is connected to one document when it is
-// created (the document lists it, the view keeps the document). CScrollView
+// created. The view keeps its document; the views connected to a document are
+// listed here, on the window side, and when the last one of an auto-deleting
+// document goes, the document is closed (CDocument::OnCloseDocument). CScrollView
 // scrolls a fixed total size; CFormView shows a dialog template as that total
 // size, laid out in the template's dialog units.
 #pragma once
+
+#include <vector>
 
 #include "framework/ui/wnd.h"
 
@@ -23,6 +27,8 @@ public:
   virtual BOOL Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext);
 
   CDocument* GetDocument() const { return m_pDocument; }
+  // The views connected to the document, in the order they were connected.
+  static std::vector<CView*> GetViewsOf(const CDocument& doc);
 
   // The first update after the view is connected; CView's calls OnUpdate.
   virtual void OnInitialUpdate();
@@ -33,7 +39,7 @@ public:
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  // WM_DESTROY: leaves the document.
+  // WM_DESTROY: leaves the document (see Disconnect).
   void OnDestroy();
   // The pane commands: with a single pane there is nothing to move to.
   void OnNextPrevPane();
@@ -46,6 +52,10 @@ protected:
   virtual QWidget* CreateViewWidget(QWidget* pParent);
 
   CDocument* m_pDocument = nullptr;  // the document shown; not owned
+
+private:
+  // Leaves the document; the last view of an auto-deleting document closes it.
+  void Disconnect();
 };
 
 class CScrollView : public CView {

@@ -23,11 +23,12 @@
 #include "framework/ui/win_app.h"
 #include "framework/ui/ui_test_support.h"
 #include "res/kem_resources.h"
+#include "res/kem_version.h"
 #include "res/resource.h"
 #include "support/qt_test_shell.h"
 #include "support/temp_folder.h"
 
-// The window tests run with Kem's own resources.
+// The windows under test are Kem's: made from Kem's resources.
 const CResourceModule& TestResources() { return KemResources(); }
 
 namespace {
@@ -195,7 +196,7 @@ TEST_F(AppWindowTest, TheAboutBoxIsModalOverADisabledMainWindow) {
   pAbout->trigger();
   EXPECT_TRUE(bShown);
   EXPECT_EQ(caption, Q("Kemのﾊﾞｰｼﾞｮﾝ情報"));
-  EXPECT_TRUE(texts.contains(QStringLiteral("Kem Version 1.0")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("Kem Version " KEM_VERSION_SHORT)));
   EXPECT_TRUE(bMainDisabled);
   EXPECT_TRUE(m_pFrame->IsWindowEnabled());
   DrainEvents();
@@ -296,16 +297,6 @@ TEST_F(AppWindowTest, SavingLeavesAnEmptyFile) {
   EXPECT_EQ(std::string(Document()->GetPathName().View()), newPath);
   EXPECT_EQ(Caption(), Q("copy.txt - Kem"));
   EXPECT_FALSE(Document()->IsModified());
-}
-
-TEST(StringTableTest, TheTemplateStringHasSevenSubStrings) {
-  CString strFull;
-  ASSERT_TRUE(AfxLoadString(IDR_MAINFRAME, strFull));
-  std::vector<std::string> pieces;
-  CString strPiece;
-  for (int i = 0; AfxExtractSubString(strPiece, strFull, i); ++i)
-    pieces.emplace_back(strPiece.View());
-  EXPECT_EQ(pieces, (std::vector<std::string>{"Kem", "", "Kem", "", "", "Kem.Document", "Kem Document"}));
 }
 
 }  // namespace

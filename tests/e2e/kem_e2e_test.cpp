@@ -75,6 +75,8 @@ TEST(KemEndToEndTest, AnInputThatCannotBeReadIsReportedAndStillGivesAnOutput) {
     EXPECT_EQ(result.exitCode, 0) << c.why;
     EXPECT_EQ(result.err, "Kem: temp.txt: " + kNoFile + "\n") << c.why;
     EXPECT_EQ(folder.Read("jwc_temp.txt"), "hd\r\n") << c.why;
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / ".config/Local AppWizard-Generated Applications/Kem.ini"))
+        << c.why << ": a run without input leaves the settings in place as well";
   }
 }
 

@@ -12,7 +12,7 @@
 #include "framework/core/message_box.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/win_app.h"
-#include "res/resource.h"
+#include "ui_test_resources.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -46,7 +46,7 @@ TEST_P(DialogEndTest, EndsWithTheCodeOfWhatEndedIt) {
     if (c.act)
       c.act(pDialog);
   });
-  CDialog dialog(IDD_ABOUTBOX, &owner);
+  CDialog dialog(IDD_TEST_DIALOG, &owner);
   EXPECT_EQ(dialog.DoModal(), c.result) << c.why;
   EXPECT_TRUE(bOwnerDisabled) << c.why;
   EXPECT_TRUE(owner.IsWindowEnabled()) << c.why;
@@ -72,14 +72,15 @@ TEST(DialogTest, BuildsTheTemplatesCaptionAndTexts) {
         texts << pLabel->text();
     pModal->close();
   });
-  CDialog dialog(IDD_ABOUTBOX);
+  CDialog dialog(IDD_TEST_DIALOG);
   dialog.DoModal();
   DrainEvents();
-  EXPECT_EQ(caption, QString::fromUtf8("Kemのﾊﾞｰｼﾞｮﾝ情報"));
-  EXPECT_TRUE(texts.contains(QStringLiteral("Kem Version 1.0")));
+  EXPECT_EQ(caption, QString::fromUtf8("試験のﾀﾞｲｱﾛｸﾞ"));
+  EXPECT_EQ(texts, QStringList({QString::fromUtf8("試験用のﾀﾞｲｱﾛｸﾞ"), QStringLiteral("A & B")}))
+      << "texts as the template gives them; with SS_NOPREFIX an \"&\" is shown as it is";
 }
 
-// The About box's template puts it at 0,0: the top-left corner of its owner's
+// The dialog's template puts it at 0,0: the top-left corner of its owner's
 // client area, or of the screen without an owner; never off the screen.
 TEST(DialogTest, StandsAtItsTemplatesPlaceFromTheOwnersClientArea) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -108,7 +109,7 @@ TEST(DialogTest, StandsAtItsTemplatesPlaceFromTheOwnersClientArea) {
       size = pModal->frameGeometry().size();
       pModal->close();
     });
-    CDialog dialog(IDD_ABOUTBOX, c.withOwner ? &owner : nullptr);
+    CDialog dialog(IDD_TEST_DIALOG, c.withOwner ? &owner : nullptr);
     dialog.DoModal();
     DrainEvents();
     EXPECT_EQ(pos, c.expected(owner.GetWidget(), size)) << c.why;

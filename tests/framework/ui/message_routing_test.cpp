@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/cmd_ui.h"
 #include "framework/core/command_ids.h"
-#include "framework/ui/cmd_ui.h"
 #include "framework/ui/doc_template.h"
 #include "framework/ui/frame_wnd.h"
 #include "framework/ui/view.h"
 #include "framework/ui/win_app.h"
-#include "res/resource.h"
+#include "ui_test_resources.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -37,7 +37,7 @@ class CRouteView : public CFormView {
   KEM_DECLARE_MESSAGE_MAP()
 
 public:
-  CRouteView() : CFormView(IDD_KEM_FORM) {}
+  CRouteView() : CFormView(IDD_TEST_FORM) {}
   void OnUndo() { g_log.push_back("view:undo"); }
 };
 KEM_IMPLEMENT_DYNCREATE(CRouteView, CFormView)
@@ -69,7 +69,7 @@ class MessageRoutingTest : public testing::Test {
 protected:
   void SetUp() override {
     g_log.clear();
-    m_pTemplate = std::make_unique<CSingleDocTemplate>(IDR_MAINFRAME, KEM_RUNTIME_CLASS(CRouteDoc),
+    m_pTemplate = std::make_unique<CSingleDocTemplate>(IDR_TEST_FRAME, KEM_RUNTIME_CLASS(CRouteDoc),
                                                        KEM_RUNTIME_CLASS(CRouteFrame), KEM_RUNTIME_CLASS(CRouteView));
     m_pDoc = m_pTemplate->OpenDocumentFile(nullptr);
     ASSERT_TRUE(m_pDoc);

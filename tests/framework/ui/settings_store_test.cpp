@@ -212,6 +212,16 @@ TEST(SettingsStoreTest, WritesOnlyTheUsersOwnRegularFileAndKeepsTheRest) {
          EXPECT_EQ(ReadWholeFile(ini.parent_path() / "elsewhere.ini"), kWritten);
          EXPECT_EQ(fs::status(ini).permissions(), fs::perms(0600));
        }},
+      {"a read-only file of the user: replaced only by root, and it stays read-only", false,
+       [&](const fs::path& ini) {
+         write(ini, kMine, fs::perms(0444));
+         return nullptr;
+       },
+       geteuid() == 0 ? Problem::None : Problem::NotWritten,
+       [&](const fs::path& ini) {
+         EXPECT_EQ(ReadWholeFile(ini), geteuid() == 0 ? kWritten : kMine);
+         EXPECT_EQ(fs::status(ini).permissions(), fs::perms(0444));
+       }},
       {"a file that did not parse completely is left as it was", false,
        [&](const fs::path& ini) {
          write(ini, "[Settings]\nPreviewPages=1\nfree text\n");

@@ -1,4 +1,4 @@
-#include "framework/ui/cmd_ui.h"
+#include "framework/core/cmd_ui.h"
 
 void CCmdUI::Enable(BOOL bOn) {
   m_bEnabled = bOn;

@@ -113,28 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
         Row{{"/unregserver"}, false, kUnregistered, false, "", "Unregserver in any case"},
         Row{{"-Unregister", "-Embedding"}, false, "", false, "", "unregister quietly when embedded"}));
 
-TEST(KemRunTest, EndsByItselfWithAndWithoutInput) {
-  struct {
-    bool withInput;
-    std::string err;
-    std::string output;
-  } cases[] = {
-      {true, "", kOutput},
-      {false, "Kem: temp.txt: ファイルがありません\n", "hd\r\n"},
-  };
-  for (const auto& c : cases) {
-    TempFolder folder;
-    if (c.withInput)
-      folder.Write("temp.txt", kInput);
-    KemRunResult run = RunKem(folder.Path(), {}, folder.Path().string() + "/.config");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(folder.Read("jwc_temp.txt"), c.output);
-    EXPECT_TRUE(fs::exists(folder.Path() / ".config" / kOrganization / "Kem.ini"))
-        << "every run leaves the settings in place";
-  }
-}
-
 TEST(KemRunTest, SettingsThatCannotBeWrittenDoNotStopTheConversion) {
   TempFolder folder;
   folder.Write("temp.txt", kInput);
