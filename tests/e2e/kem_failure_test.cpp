@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -1008,11 +1009,21 @@ public:
       _exit(127);
     }
     close(fds[1]);
-    char number[32] = {};
-    ssize_t n = m_pid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+    // The number and its line end come in separate writes, and the server
+    // ends itself when it cannot write the second: the pipe stays open until
+    // the whole line has been read.
+    std::string line;
+    char ch = 0;
+    while (m_pid > 0 && line.size() < 32 && (line.empty() || line.back() != '\n')) {
+      ssize_t n = read(fds[0], &ch, 1);
+      if (n == 1)
+        line += ch;
+      else if (n == 0 || errno != EINTR)
+        break;
+    }
     close(fds[0]);
-    if (n > 0)
-      m_name = ":" + std::string(number, static_cast<std::size_t>(n - (number[n - 1] == '\n' ? 1 : 0)));
+    if (line.size() > 1 && line.back() == '\n')
+      m_name = ":" + line.substr(0, line.size() - 1);
   }
   ~VirtualDisplay() { Kill(); }
   VirtualDisplay(const VirtualDisplay&) = delete;
@@ -1020,13 +1031,19 @@ public:
 
   // The display's name for DISPLAY; empty when no server could be started.
   const std::string& Name() const { return m_name; }
-  // Ends the server, as a crash or the end of a session would, and waits for it.
-  void Kill() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-      m_pid = -1;
-    }
+  // Ends the server, as a crash or the end of a session would, and waits for
+  // it. FALSE when it was not running up to this moment: it had ended by
+  // itself, or never started.
+  bool Kill() {
+    if (m_pid <= 0)
+      return false;
+    siginfo_t info{};
+    bool bRunning =
+        waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+    return bRunning;
   }
 
 private:
@@ -1130,7 +1147,7 @@ TEST(KemFailureTest, HostileSurroundingsKeepTheConversionAndItsMessages) {
          int waiting = 1;
          while (waiting > 0 && IsRunning(process) && ioctl(fifo, FIONREAD, &waiting) == 0)
            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-         pDisplay->Kill();
+         EXPECT_TRUE(pDisplay->Kill()) << "the X server ended before the test ended it";
          EXPECT_EQ(write(fifo, "lg 1\r\nx 2\r\n", 11), 11);
          close(fifo);
        },
@@ -1147,7 +1164,7 @@ TEST(KemFailureTest, HostileSurroundingsKeepTheConversionAndItsMessages) {
          // Not while Qt still draws the box: see the README on the moments Qt
          // handles the display's events.
          WaitUntilIdle(process.pid);
-         pDisplay->Kill();
+         EXPECT_TRUE(pDisplay->Kill()) << "the X server ended before the test ended it";
        },
        0, noInput, "hd\r\n"},
       {"standard error a pipe nobody reads: the message is dropped", {},
