@@ -1,5 +1,7 @@
 #include "engine/go1.h"
+#include "engine/line_scanner.h"
 #include "engine/sort_groups.h"
+#include "framework/core/input_view.h"
 #include "framework/core/message_box.h"
 #include "framework/core/stdio_file.h"
 
@@ -19,9 +21,11 @@ void Go1::ReadInput() {
   try {
     // Read only, text mode, no sharing; the file must exist.
     CStdioFile file("temp.txt", CFile::modeRead | CFile::shareCompat);
-    std::string_view line;
-    while (file.ReadLine(line))
-      ReadLine(line, bAttrChanged, nMsgState);
+    // The input is held once, and the groups' body lines refer to it.
+    CSharedRef<CLineStore> store = CLineStore::Create();
+    store->SetInput(CInputView(file));
+    m_current.m_lines = CLineList(std::move(store));
+    ReadLines(bAttrChanged, nMsgState);
     m_groups.push_back(m_current);
     file.Close();
   } catch (const CFileException& e) {
@@ -29,28 +33,55 @@ void Go1::ReadInput() {
     AfxMessageBox(e.m_strFileName + ": " + kNoFileText, MB_ICONERROR, 0);
     return;
   }
-  SortGroups(m_groups.begin(), m_groups.end());
+  SortGroups(m_groups);
 }
 
-void Go1::ReadLine(std::string_view line, BOOL& bAttrChanged, int& nMsgState) {
-  const LineClass kind = ClassifyLine(FirstToken(line));
-  switch (kind.m_kind) {
+void Go1::ReadLines(BOOL& bAttrChanged, int& nMsgState) {
+  const CInputView& input = m_current.m_lines.GetStore()->Input();
+  const std::string_view text = input.Bytes();
+  CLineBatches batches(text);
+  while (const CLineBatch* batch = batches.Next()) {
+    // Lines are taken only from bytes that still hold the input. When part
+    // of it is lost (a read failed, or the file was cut short under its
+    // mapping), the whole lines before the loss are read, and then the read
+    // fails there.
+    if (input.HasLostBytes() || (batch->m_bTextEnds && input.IntactLength() < batch->m_nEnd)) {
+      const std::uint64_t intact = input.IntactLength();
+      for (const CInputLine& line : batch->m_lines) {
+        if (!line.m_bEnded || line.m_nNext > intact)
+          break;
+        ReadLine(line, text, bAttrChanged, nMsgState);
+        m_nInputUsed = line.m_nNext;
+      }
+      input.ThrowLost();
+    }
+    for (const CInputLine& line : batch->m_lines)
+      ReadLine(line, text, bAttrChanged, nMsgState);
+    m_nInputUsed = batch->m_nEnd;
+  }
+}
+
+void Go1::ReadLine(const CInputLine& line, std::string_view text, BOOL& bAttrChanged, int& nMsgState) {
+  const int nSlot = line.m_class.m_nSlot;
+  switch (line.m_class.m_kind) {
     case LineKind::Ignored:
       return;
-    case LineKind::Attribute:
-      if (m_strFirst[kind.m_nSlot].IsEmpty())
-        m_strFirst[kind.m_nSlot] = line;
-      m_strCur[kind.m_nSlot] = m_cache.Line(line);
+    case LineKind::Attribute: {
+      const CString& strLine = m_current.m_strAttr.SharedLine(nSlot, text.substr(line.m_bytes.m_nOffset, line.m_bytes.m_nLength));
+      if (m_strFirst[nSlot].IsEmpty())
+        m_strFirst[nSlot] = strLine;
+      m_strCur[nSlot] = strLine;
       bAttrChanged = TRUE;
       return;
+    }
     case LineKind::Message:
-      m_strCur[kMessageSlot] = m_cache.Line(line);
+      m_strCur[kMessageSlot] = m_current.m_strAttr.SharedLine(nSlot, text.substr(line.m_bytes.m_nOffset, line.m_bytes.m_nLength));
       nMsgState = 1;
       return;
     case LineKind::Reset:
       // The first reset line of the input is only remembered.
       if (m_strFirst[kMessageSlot].IsEmpty()) {
-        m_strFirst[kMessageSlot] = line;
+        m_strFirst[kMessageSlot] = text.substr(line.m_bytes.m_nOffset, line.m_bytes.m_nLength);
         return;
       }
       m_strCur[kMessageSlot].Empty();
@@ -72,7 +103,7 @@ void Go1::ReadLine(std::string_view line, BOOL& bAttrChanged, int& nMsgState) {
           m_current.m_strAttr.Assign(m_strCur);
         }
       }
-      m_current.AddLine(line);
+      m_current.AddLines(line.m_bytes);
       return;
   }
 }

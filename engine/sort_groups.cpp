@@ -1,9 +1,12 @@
 #include "engine/sort_groups.h"
 
+#include "engine/group_list.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -195,3 +198,5 @@ void ArrangeByKey(CSortEntry* pFirst, CSortEntry* pLast, std::uint64_t nScanBudg
   for (CSortEntry* p = pFirst + kSmallRange; p < pLast; ++p)
     UnguardedInsert(p, *p);
 }
+
+void SortGroups(CGroupList& groups) { ArrangeByKey(groups.Entries(), groups.Entries() + groups.size()); }

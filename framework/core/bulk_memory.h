@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <utility>
 
 // A block of at least nBytes, zero-filled. REQUIRES: nBytes > 0.
 void* AllocateBulk(std::size_t nBytes);
@@ -24,6 +25,16 @@ public:
   ~CBulkBuffer() { FreeBulk(m_pData, m_nSize); }
   CBulkBuffer(const CBulkBuffer&) = delete;
   CBulkBuffer& operator=(const CBulkBuffer&) = delete;
+  CBulkBuffer(CBulkBuffer&& other) noexcept
+      : m_pData(std::exchange(other.m_pData, nullptr)), m_nSize(std::exchange(other.m_nSize, 0)) {}
+  CBulkBuffer& operator=(CBulkBuffer&& other) noexcept {
+    if (this != &other) {
+      FreeBulk(m_pData, m_nSize);
+      m_pData = std::exchange(other.m_pData, nullptr);
+      m_nSize = std::exchange(other.m_nSize, 0);
+    }
+    return *this;
+  }
 
   char* Data() const noexcept { return m_pData; }
   std::size_t Size() const noexcept { return m_nSize; }

@@ -1,5 +1,5 @@
 #include "engine/sort_groups.h"
-#include "engine/chunk_list.h"
+#include "engine/group_list.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ TEST(ArrangeByKeyTest, SameArrangementAsThePlainProcedureOnManySequences) {
 }
 
 TEST(SortGroupsTest, MovesWholeGroups) {
-  CChunkList<CLineGroup> groups;
+  CGroupList groups;
   const std::int32_t keys[] = {205, 100, 105, 105, 107};
   for (std::size_t i = 0; i < 5; ++i) {
     CLineGroup group;
@@ -120,11 +120,11 @@ TEST(SortGroupsTest, MovesWholeGroups) {
     group.AddLine(CString("x " + std::to_string(i)));
     groups.push_back(group);
   }
-  SortGroups(groups.begin(), groups.end());
+  SortGroups(groups);
   const std::size_t order[] = {1, 2, 3, 4, 0};
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(groups[i].m_nKey, keys[order[i]]);
-    EXPECT_EQ(std::as_const(groups[i].m_strAttr)[0].View(), "lg " + std::to_string(order[i]));
+    EXPECT_EQ(groups[i].m_strAttr[0].View(), "lg " + std::to_string(order[i]));
     EXPECT_EQ(groups[i].GetLine(0).View(), "x " + std::to_string(order[i]));
   }
 }
