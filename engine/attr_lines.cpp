@@ -1,6 +1,5 @@
 #include "engine/attr_lines.h"
 
-#include <array>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -8,8 +7,6 @@
 #include "framework/core/exceptions.h"
 
 namespace {
-
-using LineNumbers = std::array<std::uint32_t, kSlotCount>;
 
 std::uint64_t Mix(std::uint64_t h) noexcept {
   h ^= h >> 32;
@@ -27,20 +24,13 @@ std::uint64_t HashText(std::string_view text, std::uint64_t nSeed) noexcept {
   for (; n >= 8; p += 8, n -= 8) {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
-    h = Mix(h ^ word);
+    h = Mix(h ^ word) + word;
   }
   if (n > 0) {
     std::uint64_t word = 0;
     std::memcpy(&word, p, n);
-    h = Mix(h ^ word);
+    h = Mix(h ^ word) + word;
   }
-  return Mix(h);
-}
-
-std::uint64_t HashNumbers(const LineNumbers& numbers, std::uint64_t nSeed) noexcept {
-  std::uint64_t h = nSeed;
-  for (std::uint32_t n : numbers)
-    h = Mix(h ^ n) + n;
   return Mix(h);
 }
 
@@ -52,7 +42,7 @@ public:
   std::uint32_t Find(std::uint64_t nHash, Matches matches) const {
     if (m_entries.empty())
       return 0;
-    const auto tag = static_cast<std::uint32_t>(nHash);
+    const auto tag = static_cast<std::uint32_t>(nHash >> 32);
     for (std::size_t i = nHash & m_nMask;; i = (i + 1) & m_nMask) {
       const Entry& e = m_entries[i];
       if (e.m_nNumber == 0)
@@ -71,7 +61,7 @@ public:
 
 private:
   struct Entry {
-    std::uint32_t m_nTag;     // the low bits of the hash
+    std::uint32_t m_nTag;     // the high bits of the hash
     std::uint32_t m_nNumber;  // 0: free
     std::uint64_t m_nHash;    // the whole hash, for growing
   };
@@ -80,12 +70,12 @@ private:
     std::size_t i = nHash & m_nMask;
     while (m_entries[i].m_nNumber != 0)
       i = (i + 1) & m_nMask;
-    m_entries[i] = {static_cast<std::uint32_t>(nHash), nNumber, nHash};
+    m_entries[i] = {static_cast<std::uint32_t>(nHash >> 32), nNumber, nHash};
   }
 
   void Grow() {
     std::vector<Entry> old = std::move(m_entries);
-    m_entries.assign(old.empty() ? 64 : old.size() * 2, Entry{0, 0, 0});
+    m_entries.assign(old.empty() ? 16 : old.size() * 2, Entry{0, 0, 0});
     m_nMask = m_entries.size() - 1;
     for (const Entry& e : old)
       if (e.m_nNumber != 0)
@@ -97,87 +87,68 @@ private:
   std::size_t m_nCount = 0;      // entries in use
 };
 
+const CString& EmptyLine() {
+  static const CString empty;
+  return empty;
+}
+
 }  // namespace
 
-// The distinct lines and sets of the arrays that share it, numbered in the
-// order they came: line 0 is the empty line, set 0 the set of ten empty lines.
+// The distinct lines of each slot of the arrays that share it, numbered from
+// 1 in the order they came.
 class CAttrTable {
 public:
   static CSharedRef<CAttrTable> Create() { return CSharedRef<CAttrTable>::Adopt(new CAttrTable); }
-  friend void AddUser(CAttrTable* p) noexcept;
-  friend void DropUser(CAttrTable* p) noexcept;
 
-  const CString& Line(std::uint32_t nLine) const noexcept { return m_lines[nLine]; }
-  const LineNumbers& Set(std::uint32_t nSet) const noexcept { return m_sets[nSet]; }
-
-  // The number of a line, added when new.
-  std::uint32_t LineNumber(std::string_view line) {
-    if (line.empty())
-      return 0;
-    const std::uint64_t hash = HashText(line, m_nSeed);
-    if (std::uint32_t found = m_lineIndex.Find(hash, [&](std::uint32_t n) { return m_lines[n] == line; }))
-      return found;
-    CheckRoom(m_lines.size());
-    m_lines.emplace_back(line);
-    const auto number = static_cast<std::uint32_t>(m_lines.size() - 1);
-    m_lineIndex.Insert(hash, number);
-    return number;
+  const CString& Line(int nSlot, std::uint32_t nLine) const noexcept {
+    return nLine ? m_slots[nSlot].m_lines[nLine - 1] : EmptyLine();
   }
 
-  // The number of a line for a slot: the line last numbered for the slot is
-  // tried first, by its buffer and then by its text.
+  // The number of a slot's line, added when new. The line numbered last for
+  // the slot is tried first: by its buffer, which the lines handed out by
+  // SharedLine share, and by its text.
   std::uint32_t LineNumber(int nSlot, const CString& strLine) {
     if (strLine.IsEmpty())
       return 0;
-    const std::uint32_t last = m_nLastLine[nSlot];
-    if (m_lines[last].SharesBufferWith(strLine))
-      return last;
-    return m_nLastLine[nSlot] = LineNumber(strLine.View());
+    Slot& slot = m_slots[nSlot];
+    if (slot.m_nLast && Line(nSlot, slot.m_nLast).SharesBufferWith(strLine))
+      return slot.m_nLast;
+    return LineNumber(nSlot, strLine.View());
   }
   std::uint32_t LineNumber(int nSlot, std::string_view line) {
     if (line.empty())
       return 0;
-    const std::uint32_t last = m_nLastLine[nSlot];
-    if (m_lines[last] == line)
-      return last;
-    return m_nLastLine[nSlot] = LineNumber(line);
-  }
-
-  // The number of a set, added when new. The set found last is tried first.
-  std::uint32_t SetNumber(const LineNumbers& numbers) {
-    if (m_sets[m_nLastSet] == numbers)
-      return m_nLastSet;
-    const std::uint64_t hash = HashNumbers(numbers, m_nSeed);
-    std::uint32_t number = m_setIndex.Find(hash, [&](std::uint32_t n) { return m_sets[n] == numbers; });
-    if (number == 0 && numbers != LineNumbers{}) {
-      CheckRoom(m_sets.size());
-      m_sets.push_back(numbers);
-      number = static_cast<std::uint32_t>(m_sets.size() - 1);
-      m_setIndex.Insert(hash, number);
+    Slot& slot = m_slots[nSlot];
+    if (slot.m_nLast && Line(nSlot, slot.m_nLast) == line)
+      return slot.m_nLast;
+    const std::uint64_t hash = HashText(line, m_nSeed);
+    std::uint32_t number = slot.m_index.Find(hash, [&](std::uint32_t n) { return slot.m_lines[n - 1] == line; });
+    if (number == 0) {
+      if (slot.m_lines.size() >= UINT32_MAX - 1)
+        AfxThrowMemoryException();
+      slot.m_lines.emplace_back(line);
+      number = static_cast<std::uint32_t>(slot.m_lines.size());
+      slot.m_index.Insert(hash, number);
     }
-    return m_nLastSet = number;
+    return slot.m_nLast = number;
   }
 
 private:
-  CAttrTable() : m_nSeed(Mix(reinterpret_cast<std::uintptr_t>(this) ^ 0x2545f4914f6cdd1dull)) {
-    m_lines.emplace_back();
-    m_sets.push_back(LineNumbers{});
-  }
+  friend void AddUser(CAttrTable* p) noexcept;
+  friend void DropUser(CAttrTable* p) noexcept;
+
+  struct Slot {
+    std::deque<CString> m_lines;  // line n at n - 1; they never move
+    CNumberIndex m_index;         // the lines by text
+    std::uint32_t m_nLast = 0;    // the line numbered last
+  };
+
+  CAttrTable() : m_nSeed(Mix(reinterpret_cast<std::uintptr_t>(this) ^ 0x2545f4914f6cdd1dull)) {}
   ~CAttrTable() = default;
 
-  static void CheckRoom(std::size_t nUsed) {
-    if (nUsed >= UINT32_MAX)
-      AfxThrowMemoryException();
-  }
-
-  std::size_t m_nUsers = 1;                        // arrays sharing the table
-  const std::uint64_t m_nSeed;                     // of the hashes, different in every run
-  std::deque<CString> m_lines;                     // line n at n; they never move
-  std::vector<LineNumbers> m_sets;                 // set n at n
-  CNumberIndex m_lineIndex;                        // lines by text
-  CNumberIndex m_setIndex;                         // sets by their numbers
-  std::uint32_t m_nLastLine[kSlotCount] = {};      // the line numbered last for each slot
-  std::uint32_t m_nLastSet = 0;                    // the set found last
+  std::size_t m_nUsers = 1;      // arrays sharing the table
+  const std::uint64_t m_nSeed;   // of the hashes, different in every run
+  Slot m_slots[kSlotCount];      // the lines of each slot
 };
 
 void AddUser(CAttrTable* p) noexcept { ++p->m_nUsers; }
@@ -187,67 +158,50 @@ void DropUser(CAttrTable* p) noexcept {
     delete p;
 }
 
-namespace {
-
-const CString& EmptyLine() {
-  static const CString empty;
-  return empty;
-}
-
-}  // namespace
-
 CAttrTable& CAttrLines::Table() {
   if (!m_table)
     m_table = CAttrTable::Create();
   return *m_table;
 }
 
+const CString& CAttrLines::LineIn(const CAttrTable* pTable, int nSlot, std::uint32_t nLine) noexcept {
+  return nLine ? pTable->Line(nSlot, nLine) : EmptyLine();
+}
+
 const CString& CAttrLines::operator[](int nSlot) const noexcept {
-  return m_nSet ? m_table->Line(m_table->Set(m_nSet)[nSlot]) : EmptyLine();
+  return m_nLine[nSlot] ? m_table->Line(nSlot, m_nLine[nSlot]) : EmptyLine();
 }
 
 void CAttrLines::Set(int nSlot, const CString& strLine) {
-  if (strLine.IsEmpty() && m_nSet == 0)
-    return;
-  CAttrTable& table = Table();
-  LineNumbers numbers = table.Set(m_nSet);
-  numbers[nSlot] = table.LineNumber(nSlot, strLine);
-  m_nSet = table.SetNumber(numbers);
+  m_nLine[nSlot] = strLine.IsEmpty() ? 0 : Table().LineNumber(nSlot, strLine);
 }
 
 void CAttrLines::Assign(const CString (&strLines)[kSlotCount]) {
-  CAttrTable& table = Table();
-  LineNumbers numbers;
   for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
-    numbers[nSlot] = table.LineNumber(nSlot, strLines[nSlot]);
-  m_nSet = table.SetNumber(numbers);
+    Set(nSlot, strLines[nSlot]);
 }
 
 const CString& CAttrLines::SharedLine(int nSlot, std::string_view line) {
   CAttrTable& table = Table();
-  return table.Line(table.LineNumber(nSlot, line));
+  return table.Line(nSlot, table.LineNumber(nSlot, line));
 }
 
 void CAttrLines::AssignLines(const CAttrLines& other) {
   if (m_table == other.m_table) {
-    m_nSet = other.m_nSet;
+    std::memcpy(m_nLine, other.m_nLine, sizeof m_nLine);
     return;
   }
-  m_nSet = 0;
   for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
     Set(nSlot, other[nSlot]);
 }
 
 bool operator==(const CAttrLines& a, const CAttrLines& b) noexcept {
-  // Within one table a set is kept once, so equal numbers mean equal lines.
-  if (a.m_table == b.m_table || a.m_nSet == 0 || b.m_nSet == 0) {
-    if (a.m_nSet == b.m_nSet)
-      return true;
-    if (a.m_table == b.m_table)
-      return false;
-  }
-  for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
+  for (int nSlot = 0; nSlot < kSlotCount; ++nSlot) {
+    // Within one table a slot's line is kept once: equal numbers, equal lines.
+    if (a.m_nLine[nSlot] == b.m_nLine[nSlot] && (a.m_table == b.m_table || a.m_nLine[nSlot] == 0))
+      continue;
     if (a[nSlot] != b[nSlot])
       return false;
+  }
   return true;
 }

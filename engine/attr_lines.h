@@ -1,12 +1,12 @@
 // CAttrLines: the ten attribute lines of a group, one per slot, as a value.
 //
-// An input has millions of groups but few distinct attribute lines, and few
-// distinct sets of ten. So a group holds one number: that of its set in a
-// table that the groups of one input share. The table keeps each distinct
-// line once (a CString whose copies share its buffer) and each distinct set
-// once (the numbers of its ten lines). Lines and sets are only added, never
-// changed, so copies share the table freely and each array stays an
-// independent value. Not thread-safe: arrays sharing a table stay on one thread.
+// An input has millions of groups but few distinct attribute lines in each
+// slot. So an array holds for each slot the number of its line in a table
+// that the arrays of one input share; the table keeps each distinct line of
+// a slot once, as a CString whose copies share its buffer. Lines are only
+// added, never changed, so copies share the table freely and each array
+// stays an independent value. Not thread-safe: arrays sharing a table stay
+// on one thread.
 #pragma once
 
 #include <cstdint>
@@ -34,29 +34,28 @@ public:
   // are found without looking at their text.
   void Assign(const CString (&strLines)[kSlotCount]);
 
-  // A string holding the line, for a slot of this array's table: equal lines
-  // share one buffer, so taking a line read many times allocates nothing.
-  // The line is compared with the one last given for the slot first.
+  // A string holding the line, kept in this array's table for the slot:
+  // equal lines share one buffer, so taking a line read many times allocates
+  // nothing. The line last given for the slot is compared first.
   const CString& SharedLine(int nSlot, std::string_view line);
 
   friend bool operator==(const CAttrLines& a, const CAttrLines& b) noexcept;
 
-  // The array as the table and a number, for compact records of arrays that
-  // share one table.
+  // The numbers of the lines in the table (0: empty), for compact records of
+  // arrays that share one table.
   const CSharedRef<CAttrTable>& GetTable() const noexcept { return m_table; }
-  std::uint32_t GetSetNumber() const noexcept { return m_nSet; }
-  static CAttrLines FromSetNumber(CSharedRef<CAttrTable> table, std::uint32_t nSet) noexcept {
-    CAttrLines lines;
-    lines.m_table = std::move(table);
-    lines.m_nSet = nSet;
-    return lines;
-  }
-  // The same lines as `other`, held in this array's table (made if needed).
+  std::uint32_t GetLineNumber(int nSlot) const noexcept { return m_nLine[nSlot]; }
+  void SetLineNumber(int nSlot, std::uint32_t nLine) noexcept { m_nLine[nSlot] = nLine; }
+  // No lines, kept in the given table.
+  explicit CAttrLines(CSharedRef<CAttrTable> table) noexcept : m_table(std::move(table)) {}
+  // The same lines as `other`, kept in this array's table (made if needed).
   void AssignLines(const CAttrLines& other);
+  // The line of a slot with a number in a table; empty for 0.
+  static const CString& LineIn(const CAttrTable* pTable, int nSlot, std::uint32_t nLine) noexcept;
 
 private:
   CAttrTable& Table();
 
-  CSharedRef<CAttrTable> m_table;  // the shared table; none while the array has never held a line
-  std::uint32_t m_nSet = 0;        // the number of the set in the table; 0: ten empty lines
+  CSharedRef<CAttrTable> m_table;          // the shared table; none while the array has never held a line
+  std::uint32_t m_nLine[kSlotCount] = {};  // each slot's line number in the table; 0: empty
 };

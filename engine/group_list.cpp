@@ -4,37 +4,44 @@
 
 #include "framework/core/exceptions.h"
 
-namespace {
-
-constexpr std::size_t kFirstGroups = 256;
-
-// Makes room for one more element of the given size in a block that grows by doubling.
-void Reserve(CBulkBuffer& block, std::size_t nUsed, std::size_t nElement) {
-  if (block.Size() >= (nUsed + 1) * nElement)
-    return;
-  block.Resize(std::max(kFirstGroups * nElement, block.Size() * 2));
-}
-
-}  // namespace
-
 CLineGroup CGroupList::operator[](std::size_t nIndex) const {
-  const CSortEntry entry = Entries()[nIndex];
-  const CRecord& record = Records()[entry.m_nIndex];
+  const CRecord& record = RecordAt(nIndex);
   CLineGroup group;
-  group.m_nKey = entry.m_nKey;
-  group.m_strAttr = CAttrLines::FromSetNumber(m_attr.GetTable(), record.m_nSet);
+  group.m_nKey = m_entries[nIndex].m_nKey;
+  group.m_strAttr = CAttrLines(m_table);
+  std::uint32_t lines[kSlotCount];
+  GetLineNumbers(nIndex, lines);
+  for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
+    group.m_strAttr.SetLineNumber(nSlot, lines[nSlot]);
   group.m_lines = CLineList::FromPacked(m_store, record.m_nFirst, record.m_nCount);
   return group;
 }
 
+void CGroupList::GetLineNumbers(std::size_t nIndex, std::uint32_t (&nLines)[kSlotCount]) const noexcept {
+  const CRecord& record = RecordAt(nIndex);
+  if (record.m_nLine[0] == kWide) {
+    const auto& numbers = m_wide[static_cast<std::size_t>(record.m_nLine[1]) << 16 | record.m_nLine[2]];
+    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
+      nLines[nSlot] = numbers[nSlot];
+  } else {
+    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
+      nLines[nSlot] = record.m_nLine[nSlot];
+  }
+}
+
+CLinePieces CGroupList::GetPieces(std::size_t nIndex) const noexcept {
+  const CRecord& record = RecordAt(nIndex);
+  return {m_store.Get(), record.m_nFirst, record.m_nCount};
+}
+
 void CGroupList::push_back(const CLineGroup& group) {
-  if (m_nSize >= UINT32_MAX)
+  if (size() >= UINT32_MAX)
     AfxThrowMemoryException();
   // The first tables that come are the list's.
   if (!m_store)
     m_store = group.m_lines.GetStore();
-  if (!m_attr.GetTable())
-    m_attr = CAttrLines::FromSetNumber(group.m_strAttr.GetTable(), 0);
+  if (!m_table)
+    m_table = group.m_strAttr.GetTable();
 
   CLineList lines = group.m_lines;
   if (lines.GetPieceCount() > 0 && lines.GetStore() != m_store) {
@@ -43,26 +50,43 @@ void CGroupList::push_back(const CLineGroup& group) {
     for (std::int64_t i = 0; i < count; ++i)
       lines.Add(group.m_lines.GetAt(i).View());
   }
-  CAttrLines attr = m_attr;
+  CAttrLines attr(m_table);
   attr.AssignLines(group.m_strAttr);
+  if (!m_table)
+    m_table = attr.GetTable();
   if (lines.GetPieceCount() > UINT32_MAX)
     AfxThrowMemoryException();
 
-  Reserve(m_entries, m_nSize, sizeof(CSortEntry));
-  Reserve(m_records, m_nSize, sizeof(CRecord));
-  reinterpret_cast<CRecord*>(m_records.Data())[m_nSize] = {lines.PackedFirst(),
-                                                          static_cast<std::uint32_t>(lines.GetPieceCount()),
-                                                          attr.GetSetNumber()};
-  Entries()[m_nSize] = {group.m_nKey, static_cast<std::uint32_t>(m_nSize)};
-  ++m_nSize;
+  CRecord record;
+  record.m_nFirst = lines.PackedFirst();
+  record.m_nCount = static_cast<std::uint32_t>(lines.GetPieceCount());
+  bool wide = false;
+  for (int nSlot = 0; nSlot < kSlotCount; ++nSlot) {
+    const std::uint32_t number = attr.GetLineNumber(nSlot);
+    wide |= number >= kWide;
+    record.m_nLine[nSlot] = static_cast<std::uint16_t>(number);
+  }
+  if (wide) {
+    if (m_wide.size() >= UINT32_MAX)
+      AfxThrowMemoryException();
+    const std::size_t index = m_wide.size();
+    auto& numbers = m_wide.emplace_back();
+    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
+      numbers[nSlot] = attr.GetLineNumber(nSlot);
+    record.m_nLine[0] = kWide;
+    record.m_nLine[1] = static_cast<std::uint16_t>(index >> 16);
+    record.m_nLine[2] = static_cast<std::uint16_t>(index);
+  }
+  m_entries.push_back({group.m_nKey, static_cast<std::uint32_t>(m_records.size())});
+  m_records.push_back(record);
 }
 
 void CGroupList::PrefetchRecord(std::size_t nIndex) const noexcept {
-  __builtin_prefetch(&Records()[Entries()[nIndex].m_nIndex]);
+  __builtin_prefetch(&RecordAt(nIndex));
 }
 
 void CGroupList::PrefetchLines(std::size_t nIndex) const noexcept {
-  const CRecord& record = Records()[Entries()[nIndex].m_nIndex];
+  const CRecord& record = RecordAt(nIndex);
   if (record.m_nCount == 0)
     return;
   const CLinePiece piece = record.m_nCount == 1 ? CLinePiece::FromBits(record.m_nFirst) : m_store->PieceAt(record.m_nFirst);

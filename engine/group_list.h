@@ -3,15 +3,17 @@
 //
 // An input has millions of groups, so the list keeps no CLineGroup objects.
 // For each group it keeps an 8-byte entry (key and record number), which is
-// what the ordering arranges, and a 16-byte record (the number of its
-// attribute set, and its body lines' pieces), which stays where it was
+// what the ordering arranges, and a 32-byte record (its body lines' pieces
+// and the numbers of its attribute lines), which stays where it was
 // committed. All groups share the list's one line store and one attribute
 // table; an element is read as a CLineGroup value that shares them too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <iterator>
+#include <vector>
 
 #include "engine/line_group.h"
 #include "engine/sort_groups.h"
@@ -54,23 +56,33 @@ public:
   CGroupList(const CGroupList&) = delete;
   CGroupList& operator=(const CGroupList&) = delete;
 
-  std::size_t size() const noexcept { return m_nSize; }
-  bool empty() const noexcept { return m_nSize == 0; }
+  std::size_t size() const noexcept { return m_entries.size(); }
+  bool empty() const noexcept { return m_entries.empty(); }
   // The group at a position, as a value sharing the list's tables.
   // REQUIRES: nIndex < size().
   CLineGroup operator[](std::size_t nIndex) const;
   CLineGroup front() const { return (*this)[0]; }
-  CLineGroup back() const { return (*this)[m_nSize - 1]; }
+  CLineGroup back() const { return (*this)[size() - 1]; }
   const_iterator begin() const noexcept { return {this, 0}; }
-  const_iterator end() const noexcept { return {this, m_nSize}; }
+  const_iterator end() const noexcept { return {this, size()}; }
 
   // Appends a copy of the group. A group that shares the list's tables (the
   // converter's own) costs one entry and one record; any other group's lines
   // are copied into them.
   void push_back(const CLineGroup& group);
 
+  // The parts of the group at a position, read without making a CLineGroup:
+  // no shared count is touched, so several threads may read a list that no
+  // longer changes. REQUIRES: nIndex < size().
+  void GetLineNumbers(std::size_t nIndex, std::uint32_t (&nLines)[kSlotCount]) const noexcept;
+  CLinePieces GetPieces(std::size_t nIndex) const noexcept;
+  // The attribute line of a slot with a number that GetLineNumbers gave.
+  const CString& GetAttrLine(int nSlot, std::uint32_t nLine) const noexcept {
+    return CAttrLines::LineIn(m_table.Get(), nSlot, nLine);
+  }
+
   // The entries in list order: arranging them reorders the list.
-  CSortEntry* Entries() noexcept { return reinterpret_cast<CSortEntry*>(m_entries.Data()); }
+  CSortEntry* Entries() noexcept { return m_entries.data(); }
 
   // Asks the processor, ahead of use, for the record of the group at a
   // position, or (once the record has come) for the bytes of its first
@@ -79,18 +91,21 @@ public:
   void PrefetchLines(std::size_t nIndex) const noexcept;
 
 private:
+  // Attribute line numbers take 16 bits each. A record whose numbers do not
+  // all fit has kWide in slot 0, and slots 1 and 2 hold the index of its
+  // numbers in m_wide.
+  static constexpr std::uint16_t kWide = 0xffff;
   struct CRecord {
-    std::uint64_t m_nFirst;  // the pieces (see CLineList::PackedFirst)
-    std::uint32_t m_nCount;  // the number of pieces
-    std::uint32_t m_nSet;    // the attribute set in the table
+    std::uint64_t m_nFirst;                 // the pieces (see CLineList::PackedFirst)
+    std::uint32_t m_nCount;                 // the number of pieces
+    std::uint16_t m_nLine[kSlotCount];      // the attribute lines' numbers in the table
   };
 
-  const CSortEntry* Entries() const noexcept { return reinterpret_cast<const CSortEntry*>(m_entries.Data()); }
-  const CRecord* Records() const noexcept { return reinterpret_cast<const CRecord*>(m_records.Data()); }
+  const CRecord& RecordAt(std::size_t nIndex) const noexcept { return m_records[m_entries[nIndex].m_nIndex]; }
 
   CSharedRef<CLineStore> m_store;   // the store of every group's lines
-  CAttrLines m_attr;                // holds the table of every group's attribute set
-  CBulkBuffer m_entries;            // CSortEntry by position
-  CBulkBuffer m_records;            // CRecord by commit
-  std::size_t m_nSize = 0;          // groups in the list
+  CSharedRef<CAttrTable> m_table;   // the table of every group's attribute lines
+  std::vector<std::array<std::uint32_t, kSlotCount>> m_wide;  // numbers of records that do not fit 16 bits
+  CBulkArray<CSortEntry> m_entries;  // by position
+  CBulkArray<CRecord> m_records;     // by commit
 };

@@ -25,6 +25,18 @@ struct CLineRun {
   bool m_bAddCrLf;          // the last line lacks its CR LF in the input
 };
 
+// The pieces of a list, read without sharing the store: they stay valid
+// while the list's store lives, and several threads may read them at once.
+struct CLinePieces {
+  const CLineStore* m_pStore;  // holds the bytes (and the pieces of a longer list)
+  std::uint64_t m_nFirst;      // see CLineList
+  std::uint64_t m_nCount;      // pieces
+
+  CLinePiece At(std::uint64_t nIndex) const noexcept {
+    return m_nCount == 1 ? CLinePiece::FromBits(m_nFirst) : m_pStore->PieceAt(m_nFirst + nIndex);
+  }
+};
+
 class CLineList {
 public:
   // No lines; the store is made when the first line comes.
@@ -53,6 +65,7 @@ public:
     return m_nCount == 1 ? CLinePiece::FromBits(m_nFirst) : m_store->PieceAt(m_nFirst + nIndex);
   }
   const CSharedRef<CLineStore>& GetStore() const noexcept { return m_store; }
+  CLinePieces GetPieces() const noexcept { return {m_store.Get(), m_nFirst, m_nCount}; }
 
   // The list as two numbers, for compact records of lists sharing one store.
   std::uint64_t PackedFirst() const noexcept { return m_nFirst; }

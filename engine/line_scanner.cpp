@@ -1,20 +1,74 @@
 #include "engine/line_scanner.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
-#include "engine/line_tokens.h"
 #include "framework/core/text_mode.h"
 
-namespace {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-const char* Find(const char* p, const char* end, char ch) {
-  return p < end ? static_cast<const char*>(std::memchr(p, ch, static_cast<std::size_t>(end - p))) : nullptr;
-}
+namespace {
 
 // How much of the text is cut into one batch: small enough to stay in the
 // processor's cache between scanning and the reader's rules.
 constexpr std::uint64_t kStretch = std::uint64_t(1) << 20;
+
+// The bytes that end a line (LF) or the text (0x1A), found in order 64 bytes
+// at a time: one vector compare per 16 bytes instead of a search per line.
+class CLineBreaks {
+public:
+  CLineBreaks(const char* pBegin, const char* pEnd) : m_pBlock(pBegin), m_pEnd(pEnd) { Load(); }
+
+  // The next such byte after the one returned last (from pBegin on at
+  // first); nullptr when there is none before pEnd.
+  const char* Next() {
+    while (m_nMask == 0) {
+      m_pBlock += kBlock;
+      if (m_pBlock >= m_pEnd)
+        return nullptr;
+      Load();
+    }
+    const char* p = m_pBlock + std::countr_zero(m_nMask);
+    m_nMask &= m_nMask - 1;
+    return p;
+  }
+
+private:
+  static constexpr std::ptrdiff_t kBlock = 64;
+
+  // The mask of the breaks among the 64 bytes from m_pBlock (fewer at the end).
+  void Load() {
+    if (m_pEnd - m_pBlock < kBlock) {
+      m_nMask = 0;
+      for (std::ptrdiff_t i = 0; i < m_pEnd - m_pBlock; ++i)
+        if (m_pBlock[i] == kLineFeed || m_pBlock[i] == kEndOfText)
+          m_nMask |= std::uint64_t(1) << i;
+      return;
+    }
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8(kLineFeed);
+    const __m128i eot = _mm_set1_epi8(kEndOfText);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pBlock + 16 * i));
+      const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, eot));
+      mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hits))) << (16 * i);
+    }
+    m_nMask = mask;
+#else
+    m_nMask = 0;
+    for (std::ptrdiff_t i = 0; i < kBlock; ++i)
+      if (m_pBlock[i] == kLineFeed || m_pBlock[i] == kEndOfText)
+        m_nMask |= std::uint64_t(1) << i;
+#endif
+  }
+
+  const char* m_pBlock;     // the 64 bytes looked at
+  const char* m_pEnd;       // where the bytes end
+  std::uint64_t m_nMask;    // breaks among them not yet returned
+};
 
 }  // namespace
 
@@ -23,77 +77,151 @@ void ScanLines(std::string_view text, std::uint64_t nBegin, std::uint64_t nEnd, 
   batch.m_bTextEnds = nEnd == text.size();
   const char* const base = text.data();
   const char* const stretchEnd = base + nEnd;
-  // Lines begin before `stop` and end by `limit`: the end of the text, or its
-  // first 0x1A once one is found.
-  const char* stop = stretchEnd;
-  const char* limit = base + text.size();
-  if (const char* eot = Find(base + nBegin, stretchEnd, kEndOfText)) {
-    stop = limit = eot;
-    batch.m_bTextEnds = true;
-  }
+  const char* const textEnd = base + text.size();
+  auto at = [base](const char* p) { return static_cast<std::uint64_t>(p - base); };
+
+  const char* p = base + nBegin;
+  CLineBreaks breaks(p, textEnd);
   // A line begins here only right after a LF; else the first one begins
   // after the next LF.
-  const char* p = base + nBegin;
   if (nBegin > 0 && p[-1] != kLineFeed) {
-    const char* lf = Find(p, stop, kLineFeed);
-    p = lf ? lf + 1 : stop;
+    const char* brk = breaks.Next();
+    if (!brk || *brk == kEndOfText) {
+      batch.m_bTextEnds = true;
+      p = stretchEnd;
+    } else {
+      p = brk + 1;
+    }
   }
-  batch.m_nEnd = static_cast<std::uint64_t>(p - base);
+  batch.m_nEnd = std::min(at(p), nEnd);
 
   std::size_t nRun = SIZE_MAX;  // the run of body lines the next body line can join
-  while (p < stop) {
-    const char* lf = Find(p, limit, kLineFeed);
-    const char* end = lf ? lf : limit;
-    if (end > stretchEnd && limit != stop) {
-      // The line runs past the stretch: the text may end before its LF.
-      if (const char* eot = Find(std::max(p, stretchEnd), end, kEndOfText)) {
-        lf = nullptr;
-        end = limit = eot;
-      }
-    }
-    if (!lf)
+  while (p < stretchEnd) {
+    const char* brk = breaks.Next();
+    const bool ended = brk && *brk == kLineFeed;
+    if (!ended) {
       batch.m_bTextEnds = true;  // a line without a line end is the text's last
-    const bool crlf = lf && lf > p && lf[-1] == kCarriageReturn;
-    const char* contentEnd = crlf ? lf - 1 : end;
-    const char* next = lf ? lf + 1 : end;
-    const auto offset = static_cast<std::uint64_t>(p - base);
-    const LineClass kind = ClassifyLine(FirstToken(std::string_view(p, static_cast<std::size_t>(contentEnd - p))));
+      if (brk == p)
+        break;  // 0x1A at a line's start: no line
+    }
+    const char* end = brk ? brk : textEnd;
+    const bool crlf = ended && end > p && end[-1] == kCarriageReturn;
+    const char* contentEnd = crlf ? end - 1 : end;
+    const char* next = ended ? end + 1 : end;
+    const LineClass kind = ClassifyLineOf(std::string_view(p, static_cast<std::size_t>(contentEnd - p)));
     if (kind.m_kind == LineKind::Body) {
       // Bytes written as they are: the line with its CR LF, or the line alone.
       const char* bytesEnd = crlf ? next : contentEnd;
       if (nRun != SIZE_MAX) {
         CInputLine& run = batch.m_lines[nRun];
-        run.m_bytes.m_nLength = static_cast<std::uint64_t>(bytesEnd - base) - run.m_bytes.m_nOffset;
-        run.m_bytes.m_bAddCrLf = !crlf;
-        run.m_nNext = static_cast<std::uint64_t>(next - base);
-        run.m_bEnded = lf != nullptr;
+        run.m_nLength = at(bytesEnd) - run.m_nOffset;
+        run.m_nNext = at(next);
+        run.m_bAddCrLf = !crlf;
+        run.m_bEnded = ended;
       } else {
-        batch.m_lines.push_back({kind, {offset, static_cast<std::uint64_t>(bytesEnd - p), !crlf},
-                                 static_cast<std::uint64_t>(next - base), lf != nullptr});
+        batch.m_lines.push_back({at(p), at(bytesEnd) - at(p), at(next), LineKind::Body, -1, !crlf, ended});
+        nRun = batch.m_lines.size() - 1;
       }
-      nRun = crlf ? (nRun != SIZE_MAX ? nRun : batch.m_lines.size() - 1) : SIZE_MAX;
+      if (!crlf)
+        nRun = SIZE_MAX;
     } else {
       nRun = SIZE_MAX;
       if (kind.m_kind != LineKind::Ignored)
-        batch.m_lines.push_back({kind, {offset, static_cast<std::uint64_t>(contentEnd - p), false},
-                                 static_cast<std::uint64_t>(next - base), lf != nullptr});
+        batch.m_lines.push_back({at(p), at(contentEnd) - at(p), at(next), kind.m_kind,
+                                 static_cast<std::int8_t>(kind.m_nSlot), false, ended});
     }
     p = next;
-    batch.m_nEnd = static_cast<std::uint64_t>(next - base);
+    batch.m_nEnd = at(next);
+    if (!ended)
+      break;
   }
 }
 
-CLineBatches::CLineBatches(std::string_view text) : m_text(text) {}
+CLineBatches::CLineBatches(std::string_view text, bool bTwoThreads)
+    : m_text(text), m_nStretches(std::max<std::uint64_t>(1, (text.size() + kStretch - 1) / kStretch)) {
+  if (bTwoThreads && m_nStretches > 1)
+    m_worker.Start([this] { RunWorker(); });
+}
 
-CLineBatches::~CLineBatches() = default;
+CLineBatches::~CLineBatches() {
+  m_bStop.store(true);
+  Signal();
+}
+
+void CLineBatches::Signal() {
+  m_nEvents.fetch_add(1, std::memory_order_release);
+  m_nEvents.notify_all();
+}
+
+CLineBatches::Claim CLineBatches::ClaimStretch(std::uint64_t& nStretch) {
+  std::uint64_t claimed = m_nClaimed.load(std::memory_order_relaxed);
+  for (;;) {
+    if (claimed >= m_nStretches || m_bStop.load(std::memory_order_relaxed))
+      return Claim::NoneLeft;
+    // A stretch may be scanned once the batch in its slot is done with.
+    if (claimed >= m_nConsumed.load(std::memory_order_acquire) + kRing)
+      return Claim::NotNow;
+    if (m_nClaimed.compare_exchange_weak(claimed, claimed + 1, std::memory_order_relaxed)) {
+      nStretch = claimed;
+      return Claim::Got;
+    }
+  }
+}
+
+void CLineBatches::Scan(std::uint64_t nStretch) {
+  Slot& slot = m_slots[nStretch % kRing];
+  const std::uint64_t begin = nStretch * kStretch;
+  ScanLines(m_text, begin, std::min<std::uint64_t>(begin + kStretch, m_text.size()), slot.m_batch);
+  slot.m_nReady.store(nStretch + 1, std::memory_order_release);
+  Signal();
+}
+
+void CLineBatches::RunWorker() {
+  try {
+    for (;;) {
+      const std::uint32_t seen = m_nEvents.load(std::memory_order_acquire);
+      std::uint64_t stretch;
+      const Claim claim = ClaimStretch(stretch);
+      if (claim == Claim::NoneLeft)
+        return;
+      if (claim == Claim::Got)
+        Scan(stretch);
+      else
+        m_nEvents.wait(seen, std::memory_order_acquire);
+    }
+  } catch (...) {
+    m_bWorkerFailed.store(true);
+    Signal();
+    throw;
+  }
+}
 
 const CLineBatch* CLineBatches::Next() {
-  if (m_bDone)
+  if (m_nNext > 0) {
+    m_nConsumed.store(m_nNext, std::memory_order_release);
+    Signal();
+  }
+  if (m_bDone) {
+    m_bStop.store(true);
+    Signal();
+    m_worker.Join();
     return nullptr;
-  const std::uint64_t begin = m_nNext;
-  const std::uint64_t end = std::min<std::uint64_t>(begin + kStretch, m_text.size());
-  ScanLines(m_text, begin, end, m_batch);
-  m_nNext = end;
-  m_bDone = m_batch.m_bTextEnds;
-  return &m_batch;
+  }
+  Slot& slot = m_slots[m_nNext % kRing];
+  for (;;) {
+    const std::uint32_t seen = m_nEvents.load(std::memory_order_acquire);
+    if (slot.m_nReady.load(std::memory_order_acquire) == m_nNext + 1)
+      break;
+    if (m_bWorkerFailed.load())
+      m_worker.Join();  // throws what the worker threw
+    // Rather than wait, scan a stretch here.
+    std::uint64_t stretch;
+    if (ClaimStretch(stretch) == Claim::Got)
+      Scan(stretch);
+    else
+      m_nEvents.wait(seen, std::memory_order_acquire);
+  }
+  ++m_nNext;
+  m_bDone = slot.m_batch.m_bTextEnds || m_nNext == m_nStretches;
+  return &slot.m_batch;
 }

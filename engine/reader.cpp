@@ -4,6 +4,7 @@
 #include "framework/core/input_view.h"
 #include "framework/core/message_box.h"
 #include "framework/core/stdio_file.h"
+#include "framework/core/worker.h"
 
 namespace {
 
@@ -11,6 +12,10 @@ namespace {
 // message of a failed input, whatever the cause.
 constexpr std::string_view kNoFileText =
     "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+
+// Inputs from this size on are scanned on two threads when there are two
+// processors; below it a second thread costs more than it saves.
+constexpr std::size_t kTwoThreadsFrom = std::size_t(4) << 20;
 
 }  // namespace
 
@@ -39,7 +44,7 @@ void Go1::ReadInput() {
 void Go1::ReadLines(BOOL& bAttrChanged, int& nMsgState) {
   const CInputView& input = m_current.m_lines.GetStore()->Input();
   const std::string_view text = input.Bytes();
-  CLineBatches batches(text);
+  CLineBatches batches(text, text.size() >= kTwoThreadsFrom && UsableProcessors() > 1);
   while (const CLineBatch* batch = batches.Next()) {
     // Lines are taken only from bytes that still hold the input. When part
     // of it is lost (a read failed, or the file was cut short under its
@@ -62,12 +67,12 @@ void Go1::ReadLines(BOOL& bAttrChanged, int& nMsgState) {
 }
 
 void Go1::ReadLine(const CInputLine& line, std::string_view text, BOOL& bAttrChanged, int& nMsgState) {
-  const int nSlot = line.m_class.m_nSlot;
-  switch (line.m_class.m_kind) {
+  const int nSlot = line.m_nSlot;
+  switch (line.m_kind) {
     case LineKind::Ignored:
       return;
     case LineKind::Attribute: {
-      const CString& strLine = m_current.m_strAttr.SharedLine(nSlot, text.substr(line.m_bytes.m_nOffset, line.m_bytes.m_nLength));
+      const CString& strLine = m_current.m_strAttr.SharedLine(nSlot, line.Text(text));
       if (m_strFirst[nSlot].IsEmpty())
         m_strFirst[nSlot] = strLine;
       m_strCur[nSlot] = strLine;
@@ -75,13 +80,13 @@ void Go1::ReadLine(const CInputLine& line, std::string_view text, BOOL& bAttrCha
       return;
     }
     case LineKind::Message:
-      m_strCur[kMessageSlot] = m_current.m_strAttr.SharedLine(nSlot, text.substr(line.m_bytes.m_nOffset, line.m_bytes.m_nLength));
+      m_strCur[kMessageSlot] = m_current.m_strAttr.SharedLine(nSlot, line.Text(text));
       nMsgState = 1;
       return;
     case LineKind::Reset:
       // The first reset line of the input is only remembered.
       if (m_strFirst[kMessageSlot].IsEmpty()) {
-        m_strFirst[kMessageSlot] = text.substr(line.m_bytes.m_nOffset, line.m_bytes.m_nLength);
+        m_strFirst[kMessageSlot] = line.Text(text);
         return;
       }
       m_strCur[kMessageSlot].Empty();
@@ -103,7 +108,7 @@ void Go1::ReadLine(const CInputLine& line, std::string_view text, BOOL& bAttrCha
           m_current.m_strAttr.Assign(m_strCur);
         }
       }
-      m_current.AddLines(line.m_bytes);
+      m_current.AddLines(line.Run());
       return;
   }
 }

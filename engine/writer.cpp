@@ -1,78 +1,127 @@
+#include <algorithm>
+
 #include "engine/go1.h"
-#include "framework/core/batch_writer.h"
+#include "framework/core/part_writer.h"
 #include "framework/core/stdio_file.h"
 #include "framework/core/text_mode.h"
+#include "framework/core/worker.h"
 
 namespace {
 
 // Writes a line and its line end. Attribute lines hold no LF.
-void WriteLine(CBatchWriter& out, std::string_view line) {
+void WriteLine(COutputPart& out, std::string_view line) {
   out.Append(line);
   out.Append(kLineEnd);
 }
 
 // Writes body lines: their pieces as they are, each with the line end it lacks.
-void WriteLines(CBatchWriter& out, const CLineList& lines) {
-  for (std::uint64_t i = 0; i < lines.GetPieceCount(); ++i) {
-    const CLinePiece piece = lines.GetPiece(i);
-    out.Append(lines.GetStore()->Bytes(piece), piece.Length());
+void WriteLines(COutputPart& out, const CLinePieces& pieces) {
+  for (std::uint64_t i = 0; i < pieces.m_nCount; ++i) {
+    const CLinePiece piece = pieces.At(i);
+    out.Append(pieces.m_pStore->Bytes(piece), piece.Length());
     if (piece.AddsCrLf())
       out.Append(kLineEnd);
   }
+}
+
+bool EndsMessageBlock(const CString& strLine) { return strLine == "msg" || strLine == "msz"; }
+
+// The running attribute state, slot by slot, as line numbers of the groups'
+// table: within one table equal numbers mean equal lines.
+using RunningState = std::uint32_t[kSlotCount];
+
+// The running state after a group depends on that group alone: each of its
+// lines takes the place of a different one, so the state ends as the group's
+// lines, but for a slot 9 line of exactly "msg" or "msz", which its "#" line
+// empties. So any run of groups can be written knowing only the group before
+// it, and the output is cut into parts of this many groups that are written
+// independently, on two threads for a large output.
+constexpr std::size_t kGroupsPerPart = 16384;
+constexpr std::size_t kGroupsForTwoThreads = 4 * kGroupsPerPart;
+
+void StateAfter(const CGroupList& groups, std::size_t nIndex, RunningState& nCur) {
+  groups.GetLineNumbers(nIndex, nCur);
+  if (EndsMessageBlock(groups.GetAttrLine(kMessageSlot, nCur[kMessageSlot])))
+    nCur[kMessageSlot] = 0;
 }
 
 // The groups of a sorted list lie scattered in memory: their records and
 // lines are asked for this many groups ahead (the records twice as far).
 constexpr std::size_t kLookAhead = 8;
 
-void LookAhead(const CGroupList& groups, std::size_t nIndex) {
-  if (nIndex + 2 * kLookAhead < groups.size())
+void LookAhead(const CGroupList& groups, std::size_t nIndex, std::size_t nEnd) {
+  if (nIndex + 2 * kLookAhead < nEnd)
     groups.PrefetchRecord(nIndex + 2 * kLookAhead);
-  if (nIndex + kLookAhead < groups.size())
+  if (nIndex + kLookAhead < nEnd)
     groups.PrefetchLines(nIndex + kLookAhead);
+}
+
+// Step 4 for the groups [nFirst, nLast), from the running state nCur.
+void WriteGroups(const CGroupList& groups, std::size_t nFirst, std::size_t nLast, RunningState& nCur,
+                 COutputPart& out) {
+  for (std::size_t i = nFirst; i < nLast; ++i) {
+    LookAhead(groups, i, nLast);
+    RunningState nLines;
+    groups.GetLineNumbers(i, nLines);
+    // A line that differs from the running state takes its place and is
+    // written unless it is empty.
+    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot) {
+      if (nLines[nSlot] != nCur[nSlot]) {
+        nCur[nSlot] = nLines[nSlot];
+        if (nLines[nSlot] != 0)
+          WriteLine(out, groups.GetAttrLine(nSlot, nLines[nSlot]));
+      }
+    }
+    WriteLines(out, groups.GetPieces(i));
+    if (EndsMessageBlock(groups.GetAttrLine(kMessageSlot, nCur[kMessageSlot]))) {
+      WriteLine(out, "#");
+      nCur[kMessageSlot] = 0;
+    }
+  }
 }
 
 }  // namespace
 
 void Go1::WriteOutput() {
   CStdioFile file("jwc_temp.txt", CFile::modeCreate | CFile::modeWrite);
-  CBatchWriter out(file);
-  WriteLine(out, "hd");
 
-  // The first group's attribute lines seed the running state.
-  if (!m_groups.empty()) {
-    const CLineGroup first = m_groups.front();
-    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot) {
-      m_strCur[nSlot] = first.m_strAttr[nSlot];
-      if (!m_strCur[nSlot].IsEmpty())
-        WriteLine(out, m_strCur[nSlot]);
-    }
-  }
-
-  for (std::size_t i = 0; i < m_groups.size(); ++i) {
-    LookAhead(m_groups, i);
-    const CLineGroup group = m_groups[i];
-    // A line that differs from the running state takes its place and is
-    // written unless it is empty.
-    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot) {
-      const CString& strLine = group.m_strAttr[nSlot];
-      if (strLine != m_strCur[nSlot]) {
-        m_strCur[nSlot] = strLine;
-        if (!strLine.IsEmpty())
-          WriteLine(out, strLine);
+  const std::size_t nGroupParts = (m_groups.size() + kGroupsPerPart - 1) / kGroupsPerPart;
+  const bool bTwoThreads = m_groups.size() >= kGroupsForTwoThreads && UsableProcessors() > 1;
+  // Part 0: the header and the seed; then the groups; last: the closing block.
+  WriteParts(file, nGroupParts + 2, bTwoThreads, [&](std::size_t nPart, COutputPart& out) {
+    if (nPart == 0) {
+      WriteLine(out, "hd");
+      // The first group's attribute lines seed the running state.
+      if (!m_groups.empty()) {
+        const CLineGroup first = m_groups.front();
+        for (int nSlot = 0; nSlot < kSlotCount; ++nSlot) {
+          m_strCur[nSlot] = first.m_strAttr[nSlot];
+          if (!m_strCur[nSlot].IsEmpty())
+            WriteLine(out, m_strCur[nSlot]);
+        }
       }
+    } else if (nPart <= nGroupParts) {
+      const std::size_t first = (nPart - 1) * kGroupsPerPart;
+      const std::size_t last = std::min(first + kGroupsPerPart, m_groups.size());
+      RunningState nCur;
+      StateAfter(m_groups, first == 0 ? 0 : first - 1, nCur);
+      if (first == 0)
+        m_groups.GetLineNumbers(0, nCur);  // the seeded state
+      WriteGroups(m_groups, first, last, nCur, out);
+    } else {
+      for (int nSlot = 0; nSlot < kMessageSlot; ++nSlot)
+        if (!m_strFirst[nSlot].IsEmpty())
+          WriteLine(out, m_strFirst[nSlot]);
     }
-    WriteLines(out, group.m_lines);
-    if (m_strCur[kMessageSlot] == "msg" || m_strCur[kMessageSlot] == "msz") {
-      WriteLine(out, "#");
-      m_strCur[kMessageSlot].Empty();
-    }
-  }
+  });
 
-  for (int nSlot = 0; nSlot < kMessageSlot; ++nSlot)
-    if (!m_strFirst[nSlot].IsEmpty())
-      WriteLine(out, m_strFirst[nSlot]);
-  out.Finish();
+  // The running state after the last group.
+  if (!m_groups.empty()) {
+    RunningState nCur;
+    StateAfter(m_groups, m_groups.size() - 1, nCur);
+    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
+      m_strCur[nSlot] = m_groups.GetAttrLine(nSlot, nCur[nSlot]);
+  }
   // The body lines were copied from the input as it is now: if it has been
   // cut short under them, the output is not what the input held.
   if (const CLineStore* store = m_current.m_lines.GetStore().Get();

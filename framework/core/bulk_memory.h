@@ -9,7 +9,10 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
+
+[[noreturn]] void AfxThrowMemoryException();
 
 // A block of at least nBytes, zero-filled. REQUIRES: nBytes > 0.
 void* AllocateBulk(std::size_t nBytes);
@@ -47,6 +50,48 @@ public:
 private:
   char* m_pData = nullptr;  // the block; nullptr before the first Resize
   std::size_t m_nSize = 0;  // its size in bytes
+};
+
+// A growable array of trivially copyable values in one bulk block; growing
+// moves the block without copying and never calls the heap. Failures throw
+// CMemoryException.
+template <class T>
+class CBulkArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+  std::size_t size() const noexcept { return m_nSize; }
+  bool empty() const noexcept { return m_nSize == 0; }
+  T* data() noexcept { return reinterpret_cast<T*>(m_block.Data()); }
+  const T* data() const noexcept { return reinterpret_cast<const T*>(m_block.Data()); }
+  T& operator[](std::size_t nIndex) noexcept { return data()[nIndex]; }
+  const T& operator[](std::size_t nIndex) const noexcept { return data()[nIndex]; }
+  T& back() noexcept { return data()[m_nSize - 1]; }
+  T* begin() noexcept { return data(); }
+  T* end() noexcept { return data() + m_nSize; }
+  const T* begin() const noexcept { return data(); }
+  const T* end() const noexcept { return data() + m_nSize; }
+
+  void push_back(const T& value) {
+    if ((m_nSize + 1) * sizeof(T) > m_block.Size())
+      Grow();
+    data()[m_nSize++] = value;
+  }
+  // Forgets the values; the memory stays for the next ones.
+  void clear() noexcept { m_nSize = 0; }
+
+private:
+  static constexpr std::size_t kFirstBytes = std::size_t(4) << 10;
+
+  void Grow() {
+    const std::size_t bytes = m_block.Size() ? 2 * m_block.Size() : kFirstBytes;
+    if (bytes / 2 < m_block.Size() || bytes / sizeof(T) <= m_nSize)
+      AfxThrowMemoryException();
+    m_block.Resize(bytes);
+  }
+
+  CBulkBuffer m_block;       // the values; its size is the capacity in bytes
+  std::size_t m_nSize = 0;   // values in use
 };
 
 // Hands out memory from 2 MiB bulk chunks, front to back; everything is

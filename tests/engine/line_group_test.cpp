@@ -137,7 +137,6 @@ TEST(CAttrLinesTest, RepeatedLinesShareOneBuffer) {
   CAttrLines lines;
   CString first = lines.SharedLine(0, "lg 1");
   EXPECT_TRUE(lines.SharedLine(0, "lg 1").SharesBufferWith(first));
-  EXPECT_TRUE(lines.SharedLine(1, "lg 1").SharesBufferWith(first));  // whatever the slot
   EXPECT_EQ(lines.SharedLine(1, "ly 2"), "ly 2");
   EXPECT_TRUE(lines.SharedLine(0, "lg 1").SharesBufferWith(first));  // also after another line
   EXPECT_TRUE(lines.SharedLine(0, "").IsEmpty());
