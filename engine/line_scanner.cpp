@@ -37,6 +37,7 @@ public:
 
 private:
   static constexpr std::ptrdiff_t kBlock = 64;
+  static constexpr std::ptrdiff_t kReadAhead = 4096;  // a page: its address is looked up early too
 
   // The mask of the breaks among the 64 bytes from m_pBlock (fewer at the end).
   void Load() {
@@ -47,6 +48,8 @@ private:
           m_nMask |= std::uint64_t(1) << i;
       return;
     }
+    // The text is read once, front to back: ask for it a little ahead.
+    __builtin_prefetch(m_pBlock + kReadAhead);
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8(kLineFeed);
     const __m128i eot = _mm_set1_epi8(kEndOfText);
@@ -135,6 +138,24 @@ void ScanLines(std::string_view text, std::uint64_t nBegin, std::uint64_t nEnd, 
     if (!ended)
       break;
   }
+}
+
+bool KeepLinesEndingBy(CInputLine& line, std::uint64_t nEnd, std::string_view text) {
+  if (line.m_bEnded && line.m_nNext <= nEnd)
+    return true;
+  if (line.m_kind != LineKind::Body || nEnd <= line.m_nOffset)
+    return false;
+  // The lines of a run before its last end with CR LF: keep those whose LF
+  // lies before nEnd.
+  const std::string_view bytes = text.substr(line.m_nOffset, std::min(line.m_nLength, nEnd - line.m_nOffset));
+  const std::size_t lf = bytes.rfind(kLineFeed);
+  if (lf == std::string_view::npos)
+    return false;
+  line.m_nLength = lf + 1;
+  line.m_nNext = line.m_nOffset + lf + 1;
+  line.m_bAddCrLf = false;
+  line.m_bEnded = true;
+  return true;
 }
 
 CLineBatches::CLineBatches(std::string_view text, bool bTwoThreads)

@@ -39,6 +39,10 @@ struct CInputLine {
   CLineRun Run() const { return {m_nOffset, m_nLength, m_bAddCrLf}; }
 };
 
+// Cuts a line, or a run, to the whole lines that end by nEnd in the text (a
+// line end included); false when none does.
+bool KeepLinesEndingBy(CInputLine& line, std::uint64_t nEnd, std::string_view text);
+
 struct CLineBatch {
   CBulkArray<CInputLine> m_lines;   // in input order
   std::uint64_t m_nEnd = 0;         // where the stretch's lines end: m_nNext of the last

@@ -52,8 +52,8 @@ void Go1::ReadLines(BOOL& bAttrChanged, int& nMsgState) {
     // fails there.
     if (input.HasLostBytes() || (batch->m_bTextEnds && input.IntactLength() < batch->m_nEnd)) {
       const std::uint64_t intact = input.IntactLength();
-      for (const CInputLine& line : batch->m_lines) {
-        if (!line.m_bEnded || line.m_nNext > intact)
+      for (CInputLine line : batch->m_lines) {
+        if (!KeepLinesEndingBy(line, intact, text))
           break;
         ReadLine(line, text, bAttrChanged, nMsgState);
         m_nInputUsed = line.m_nNext;

@@ -148,6 +148,8 @@ void CInputView::Map(int hFile, std::uint64_t nSize) {
   m_nSize = n;
   m_nGuard = nGuard;
   m_hFile = hOwn;
+  if (s_pfnAfterMapping)
+    s_pfnAfterMapping(hOwn);
 }
 
 void CInputView::ReadAll(CFile& file) {

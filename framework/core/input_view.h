@@ -57,6 +57,11 @@ public:
   // naming the file's full path.
   [[noreturn]] void ThrowLost() const;
 
+  // For tests only: when set, called with the file's descriptor right after
+  // the file is mapped, before any of it is read, so that a test can cut the
+  // file short at a known point.
+  static inline void (*s_pfnAfterMapping)(int hFile) = nullptr;
+
 private:
   void Map(int hFile, std::uint64_t nSize);
   void ReadAll(CFile& file);

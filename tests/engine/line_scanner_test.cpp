@@ -159,3 +159,31 @@ TEST(LineBatchesTest, StoppingEarlyEndsTheWorker) {
   CLineBatches batches(text, true);
   EXPECT_NE(batches.Next(), nullptr);
 }
+
+TEST(ScanLinesTest, KeepingTheLinesThatEndBeforeALoss) {
+  const std::string text = "a\r\nbb\r\nc\nlg 1\r\nd";
+  CLineBatch batch;
+  ScanLines(text, 0, text.size(), batch);
+  ASSERT_EQ(batch.m_lines.size(), 3u);  // the run a bb c, lg 1, d
+  struct Case {
+    std::uint64_t end;
+    std::string run;  // what is kept of the run, as written; "-" for nothing
+    bool lg;          // the lg line is kept
+    const char* why;
+  } const cases[] = {
+      {text.size(), "a\r\nbb\r\nc\r\n", true, "nothing lost but the last line's end"},
+      {9, "a\r\nbb\r\nc\r\n", false, "the LF alone of c ends at 9"},
+      {8, "a\r\nbb\r\n", false, "c without its LF"},
+      {4, "a\r\n", false, "within bb"},
+      {2, "-", false, "within the first line"},
+  };
+  for (const Case& c : cases) {
+    CInputLine run = batch.m_lines[0];
+    const bool kept = KeepLinesEndingBy(run, c.end, text);
+    EXPECT_EQ(kept ? text.substr(run.m_nOffset, run.m_nLength) + (run.m_bAddCrLf ? "\r\n" : "") : "-", c.run) << c.why;
+    CInputLine lg = batch.m_lines[1];
+    EXPECT_EQ(KeepLinesEndingBy(lg, c.end, text), c.lg) << c.why;
+    CInputLine last = batch.m_lines[2];
+    EXPECT_FALSE(KeepLinesEndingBy(last, text.size(), text)) << "a line without a line end is never whole";
+  }
+}
