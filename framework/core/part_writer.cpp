@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kFirstBuffer = std::size_t(64) << 10;
+constexpr std::size_t kFirstBuffer = std::size_t(4) << 10;  // a small output costs little
 
 void WritePart(CFile& file, const COutputPart& part) {
   const std::string_view bytes = part.Bytes();
