@@ -1,5 +1,6 @@
 #include "engine/attr_lines.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -105,13 +106,13 @@ public:
   }
 
   // The number of a slot's line, added when new. The line numbered last for
-  // the slot is tried first: by its buffer, which the lines handed out by
-  // SharedLine share, and by its text.
+  // the slot is tried first, by its buffer, which the lines handed out by
+  // SharedLine share.
   std::uint32_t LineNumber(int nSlot, const CString& strLine) {
     if (strLine.IsEmpty())
       return 0;
     Slot& slot = m_slots[nSlot];
-    if (slot.m_nLast && Line(nSlot, slot.m_nLast).SharesBufferWith(strLine))
+    if (strLine.GetString() == slot.m_pLastChars)
       return slot.m_nLast;
     return LineNumber(nSlot, strLine.View());
   }
@@ -119,8 +120,46 @@ public:
     if (line.empty())
       return 0;
     Slot& slot = m_slots[nSlot];
-    if (slot.m_nLast && Line(nSlot, slot.m_nLast) == line)
-      return slot.m_nLast;
+    // A slot has few distinct lines, read again and again: the lines found
+    // lately are kept by their first eight bytes and length, which for most
+    // attribute lines are the whole line.
+    std::uint64_t head = 0;
+    std::memcpy(&head, line.data(), std::min<std::size_t>(line.size(), 8));
+    Recent& recent = slot.m_recent[Mix(head ^ (line.size() * 0x9e3779b97f4a7c15ull)) % kRecent];
+    std::uint32_t number = 0;
+    if (recent.m_nHead == head && recent.m_nLength == line.size() &&
+        (line.size() <= 8 || slot.m_lines[recent.m_nNumber - 1] == line)) {
+      number = recent.m_nNumber;
+    } else {
+      number = Find(slot, line);
+      recent = {head, static_cast<std::uint32_t>(line.size()), number};
+    }
+    slot.m_nLast = number;
+    slot.m_pLastChars = slot.m_lines[number - 1].GetString();
+    return number;
+  }
+
+private:
+  friend void AddUser(CAttrTable* p) noexcept;
+  friend void DropUser(CAttrTable* p) noexcept;
+
+  struct Recent {
+    std::uint64_t m_nHead = 0;    // the line's first eight bytes
+    std::uint32_t m_nLength = 0;  // its length; 0: none
+    std::uint32_t m_nNumber = 0;  // its number
+  };
+  static constexpr std::size_t kRecent = 64;
+
+  struct Slot {
+    std::deque<CString> m_lines;      // line n at n - 1; they never move
+    CNumberIndex m_index;             // the lines by text
+    Recent m_recent[kRecent];         // lines found lately, by their head
+    std::uint32_t m_nLast = 0;        // the line numbered last
+    const char* m_pLastChars = nullptr;  // its buffer
+  };
+
+  // The number of a line by its text, added when new.
+  std::uint32_t Find(Slot& slot, std::string_view line) {
     const std::uint64_t hash = HashText(line, m_nSeed);
     std::uint32_t number = slot.m_index.Find(hash, [&](std::uint32_t n) { return slot.m_lines[n - 1] == line; });
     if (number == 0) {
@@ -130,18 +169,8 @@ public:
       number = static_cast<std::uint32_t>(slot.m_lines.size());
       slot.m_index.Insert(hash, number);
     }
-    return slot.m_nLast = number;
+    return number;
   }
-
-private:
-  friend void AddUser(CAttrTable* p) noexcept;
-  friend void DropUser(CAttrTable* p) noexcept;
-
-  struct Slot {
-    std::deque<CString> m_lines;  // line n at n - 1; they never move
-    CNumberIndex m_index;         // the lines by text
-    std::uint32_t m_nLast = 0;    // the line numbered last
-  };
 
   CAttrTable() : m_nSeed(Mix(reinterpret_cast<std::uintptr_t>(this) ^ 0x2545f4914f6cdd1dull)) {}
   ~CAttrTable() = default;

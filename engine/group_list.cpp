@@ -35,16 +35,20 @@ CLinePieces CGroupList::GetPieces(std::size_t nIndex) const noexcept {
 }
 
 void CGroupList::push_back(const CLineGroup& group) {
-  if (size() >= UINT32_MAX)
-    AfxThrowMemoryException();
   // The first tables that come are the list's.
   if (!m_store)
     m_store = group.m_lines.GetStore();
   if (!m_table)
     m_table = group.m_strAttr.GetTable();
-
+  const bool sharesLines = group.m_lines.GetPieceCount() == 0 || group.m_lines.GetStore() == m_store;
+  const bool sharesAttr = group.m_strAttr.GetTable() == m_table;
+  if (sharesLines && sharesAttr) {
+    Append(group.m_nKey, group.m_lines, group.m_strAttr);
+    return;
+  }
+  // Another group's lines are copied into the list's tables.
   CLineList lines = group.m_lines;
-  if (lines.GetPieceCount() > 0 && lines.GetStore() != m_store) {
+  if (!sharesLines) {
     lines = CLineList(m_store);
     const std::int64_t count = group.m_lines.GetCount();
     for (std::int64_t i = 0; i < count; ++i)
@@ -54,9 +58,12 @@ void CGroupList::push_back(const CLineGroup& group) {
   attr.AssignLines(group.m_strAttr);
   if (!m_table)
     m_table = attr.GetTable();
-  if (lines.GetPieceCount() > UINT32_MAX)
-    AfxThrowMemoryException();
+  Append(group.m_nKey, lines, attr);
+}
 
+void CGroupList::Append(std::int32_t nKey, const CLineList& lines, const CAttrLines& attr) {
+  if (size() >= UINT32_MAX || lines.GetPieceCount() > UINT32_MAX)
+    AfxThrowMemoryException();
   CRecord record;
   record.m_nFirst = lines.PackedFirst();
   record.m_nCount = static_cast<std::uint32_t>(lines.GetPieceCount());
@@ -77,7 +84,7 @@ void CGroupList::push_back(const CLineGroup& group) {
     record.m_nLine[1] = static_cast<std::uint16_t>(index >> 16);
     record.m_nLine[2] = static_cast<std::uint16_t>(index);
   }
-  m_entries.push_back({group.m_nKey, static_cast<std::uint32_t>(m_records.size())});
+  m_entries.push_back({nKey, static_cast<std::uint32_t>(m_records.size())});
   m_records.push_back(record);
 }
 

@@ -102,6 +102,8 @@ private:
   };
 
   const CRecord& RecordAt(std::size_t nIndex) const noexcept { return m_records[m_entries[nIndex].m_nIndex]; }
+  // Appends a group whose lines and attribute lines are in the list's tables.
+  void Append(std::int32_t nKey, const CLineList& lines, const CAttrLines& attr);
 
   CSharedRef<CLineStore> m_store;   // the store of every group's lines
   CSharedRef<CAttrTable> m_table;   // the table of every group's attribute lines

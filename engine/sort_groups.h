@@ -44,5 +44,10 @@ void ArrangeByKey(CSortEntry* pFirst, CSortEntry* pLast);
 // (0: from the first partition on); the arrangement does not depend on it.
 void ArrangeByKey(CSortEntry* pFirst, CSortEntry* pLast, std::uint64_t nScanBudget);
 
-// Orders the whole list by key as the procedure above does.
+// The same arrangement, the two parts of the first partition arranged on two
+// threads (on this one alone when no thread can be made).
+void ArrangeByKeyOnTwoThreads(CSortEntry* pFirst, CSortEntry* pLast);
+
+// Orders the whole list by key as the procedure above does, on two threads
+// for a long list when there are two processors.
 void SortGroups(CGroupList& groups);

@@ -35,9 +35,10 @@ using RunningState = std::uint32_t[kSlotCount];
 // lines, but for a slot 9 line of exactly "msg" or "msz", which its "#" line
 // empties. So any run of groups can be written knowing only the group before
 // it, and the output is cut into parts of this many groups that are written
-// independently, on two threads for a large output.
-constexpr std::size_t kGroupsPerPart = 16384;
-constexpr std::size_t kGroupsForTwoThreads = 4 * kGroupsPerPart;
+// independently, on two threads for a large output. A part is small enough
+// to stay in the processor's cache until the file takes it.
+constexpr std::size_t kGroupsPerPart = 2048;
+constexpr std::size_t kGroupsForTwoThreads = 16 * kGroupsPerPart;
 
 void StateAfter(const CGroupList& groups, std::size_t nIndex, RunningState& nCur) {
   groups.GetLineNumbers(nIndex, nCur);

@@ -16,36 +16,67 @@ void WritePart(CFile& file, const COutputPart& part) {
     file.Write(bytes.data(), bytes.size());
 }
 
-// The turn of the parts at the file, shared by the two threads.
-class CTurns {
+// Parts produced by two threads into a ring of buffers. A thread claims the
+// next part when its buffer is free, produces it, and then writes every part
+// that is ready, in order, unless the other thread is writing already (which
+// then writes it): neither waits for the other unless the ring is full.
+class CPartRing {
 public:
-  // Waits until every part before nPart is written; false when the other
-  // thread has failed and nothing more may be written.
-  bool WaitFor(std::size_t nPart) {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_bFailed || m_nWritten == nPart; });
-    return !m_bFailed;
-  }
-  void Written(std::size_t nPart) {
-    {
-      std::lock_guard lock(m_mutex);
-      m_nWritten = nPart + 1;
+  CPartRing(CFile& file, std::size_t nParts, const FillPart& fill) : m_file(file), m_nParts(nParts), m_fill(fill) {}
+
+  void Run() {
+    try {
+      for (;;) {
+        std::size_t part;
+        {
+          std::unique_lock lock(m_mutex);
+          m_changed.wait(lock, [&] { return m_bFailed || m_nClaimed == m_nParts || m_nClaimed < m_nWritten + kRing; });
+          if (m_bFailed || m_nClaimed == m_nParts)
+            return;
+          part = m_nClaimed++;
+        }
+        m_fill(part, m_parts[part % kRing]);
+        std::unique_lock lock(m_mutex);
+        m_bFilled[part % kRing] = true;
+        if (m_bWriting)
+          continue;
+        m_bWriting = true;
+        while (m_nWritten < m_nParts && m_bFilled[m_nWritten % kRing] && !m_bFailed) {
+          const std::size_t next = m_nWritten;
+          lock.unlock();
+          WritePart(m_file, m_parts[next % kRing]);
+          m_parts[next % kRing].Clear();
+          lock.lock();
+          m_bFilled[next % kRing] = false;
+          ++m_nWritten;
+          m_changed.notify_all();
+        }
+        m_bWriting = false;
+      }
+    } catch (...) {
+      {
+        std::lock_guard lock(m_mutex);
+        m_bFailed = true;
+      }
+      m_changed.notify_all();
+      throw;
     }
-    m_changed.notify_all();
-  }
-  void Fail() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_bFailed = true;
-    }
-    m_changed.notify_all();
   }
 
 private:
-  std::mutex m_mutex;
+  static constexpr std::size_t kRing = 8;  // parts produced ahead of the file at most
+
+  CFile& m_file;            // where the parts go
+  const std::size_t m_nParts;  // parts of the output
+  const FillPart& m_fill;   // produces a part
+  std::mutex m_mutex;       // guards what follows
   std::condition_variable m_changed;
-  std::size_t m_nWritten = 0;  // the parts written so far
-  bool m_bFailed = false;      // a thread has failed
+  COutputPart m_parts[kRing];   // part k is produced in m_parts[k % kRing]
+  bool m_bFilled[kRing] = {};   // the buffer holds a part not yet written
+  std::size_t m_nClaimed = 0;   // parts handed out
+  std::size_t m_nWritten = 0;   // parts written
+  bool m_bWriting = false;      // a thread is writing parts
+  bool m_bFailed = false;       // a thread has failed: nothing more is written
 };
 
 }  // namespace
@@ -64,30 +95,13 @@ void COutputPart::AppendGrowing(const char* p, std::size_t n) {
 
 void WriteParts(CFile& file, std::size_t nParts, bool bTwoThreads, const FillPart& fill) {
   if (bTwoThreads && nParts > 1) {
-    CTurns turns;
-    // Each thread takes every second part, from its first.
-    auto run = [&](std::size_t nFirst) {
-      COutputPart part;
-      try {
-        for (std::size_t k = nFirst; k < nParts; k += 2) {
-          part.Clear();
-          fill(k, part);
-          if (!turns.WaitFor(k))
-            return;
-          WritePart(file, part);
-          turns.Written(k);
-        }
-      } catch (...) {
-        turns.Fail();
-        throw;
-      }
-    };
+    CPartRing ring(file, nParts, fill);
     CWorker worker;
-    if (worker.Start([&] { run(1); })) {
+    if (worker.Start([&] { ring.Run(); })) {
       try {
-        run(0);
+        ring.Run();
       } catch (...) {
-        // The worker stops at its next turn; what it threw comes second.
+        // The worker stops at its next part; what it threw comes second.
         try {
           worker.Join();
         } catch (...) {

@@ -4,8 +4,8 @@
 // A write call costs several microseconds here, so writing a large output a
 // line at a time would cost more than everything else: each part is gathered
 // in memory and handed to the file in one call. With two threads, this thread
-// and a worker take the parts in turn, and each writes its part as soon as
-// the part before it is written: one produces while the other writes.
+// and a worker take the next part whenever they are free, and the parts
+// reach the file in order: one produces while the other writes.
 #pragma once
 
 #include <cstddef>
