@@ -98,6 +98,7 @@ void CGroupList::PrefetchLines(std::size_t nIndex) const noexcept {
     return;
   const CLinePiece piece = record.m_nCount == 1 ? CLinePiece::FromBits(record.m_nFirst) : m_store->PieceAt(record.m_nFirst);
   const char* bytes = m_store->Bytes(piece);
-  for (std::uint64_t offset = 0; offset < piece.Length() && offset < 256; offset += 64)
+  constexpr std::uint64_t kAhead = 512;  // most groups' lines are shorter
+  for (std::uint64_t offset = 0; offset < piece.Length() && offset < kAhead; offset += 64)
     __builtin_prefetch(bytes + offset);
 }

@@ -16,6 +16,7 @@ constexpr std::string_view kNoFileText =
 // Inputs from this size on are scanned on two threads when there are two
 // processors; below it a second thread costs more than it saves.
 constexpr std::size_t kTwoThreadsFrom = std::size_t(4) << 20;
+constexpr std::size_t kLookAhead = 8;
 
 }  // namespace
 
@@ -60,8 +61,15 @@ void Go1::ReadLines(BOOL& bAttrChanged, int& nMsgState) {
       }
       input.ThrowLost();
     }
-    for (const CInputLine& line : batch->m_lines)
-      ReadLine(line, text, bAttrChanged, nMsgState);
+    const CInputLine* const lines = batch->m_lines.data();
+    const std::size_t count = batch->m_lines.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      // The lines were scanned on the other processor: ask for the text of
+      // a line a few ahead (only attribute lines' text is read here).
+      if (i + kLookAhead < count)
+        __builtin_prefetch(text.data() + lines[i + kLookAhead].m_nOffset);
+      ReadLine(lines[i], text, bAttrChanged, nMsgState);
+    }
     m_nInputUsed = batch->m_nEnd;
   }
 }
