@@ -81,42 +81,55 @@ void WriteGroups(const CGroupList& groups, std::size_t nFirst, std::size_t nLast
   }
 }
 
+// The header and the seed block: the first group's attribute lines, which
+// seed the running state.
+void WriteHeaderAndSeed(const CGroupList& groups, COutputPart& out) {
+  WriteLine(out, "hd");
+  if (groups.empty())
+    return;
+  RunningState nSeed;
+  groups.GetLineNumbers(0, nSeed);
+  for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
+    if (nSeed[nSlot] != 0)
+      WriteLine(out, groups.GetAttrLine(nSlot, nSeed[nSlot]));
+}
+
+// The closing block: the first-seen lines of slots 0 to 8, never slot 9.
+void WriteClosingBlock(const CString (&strFirst)[kSlotCount], COutputPart& out) {
+  for (int nSlot = 0; nSlot < kMessageSlot; ++nSlot)
+    if (!strFirst[nSlot].IsEmpty())
+      WriteLine(out, strFirst[nSlot]);
+}
+
 }  // namespace
 
 void Go1::WriteOutput() {
   CStdioFile file("jwc_temp.txt", CFile::modeCreate | CFile::modeWrite);
 
+  // The output in parts: the header and the seed block, the groups a part's
+  // worth at a time, the closing block. A part may be produced on either
+  // thread: it only reads the groups and the first-seen lines, and changes
+  // no shared count.
   const std::size_t nGroupParts = (m_groups.size() + kGroupsPerPart - 1) / kGroupsPerPart;
   const bool bTwoThreads = m_groups.size() >= kGroupsForTwoThreads && UsableProcessors() > 1;
-  // Part 0: the header and the seed; then the groups; last: the closing block.
   WriteParts(file, nGroupParts + 2, bTwoThreads, [&](std::size_t nPart, COutputPart& out) {
     if (nPart == 0) {
-      WriteLine(out, "hd");
-      // The first group's attribute lines seed the running state.
-      if (!m_groups.empty()) {
-        const CLineGroup first = m_groups.front();
-        for (int nSlot = 0; nSlot < kSlotCount; ++nSlot) {
-          m_strCur[nSlot] = first.m_strAttr[nSlot];
-          if (!m_strCur[nSlot].IsEmpty())
-            WriteLine(out, m_strCur[nSlot]);
-        }
-      }
+      WriteHeaderAndSeed(m_groups, out);
     } else if (nPart <= nGroupParts) {
       const std::size_t first = (nPart - 1) * kGroupsPerPart;
       const std::size_t last = std::min(first + kGroupsPerPart, m_groups.size());
       RunningState nCur;
-      StateAfter(m_groups, first == 0 ? 0 : first - 1, nCur);
       if (first == 0)
-        m_groups.GetLineNumbers(0, nCur);  // the seeded state
+        m_groups.GetLineNumbers(0, nCur);  // the seed
+      else
+        StateAfter(m_groups, first - 1, nCur);
       WriteGroups(m_groups, first, last, nCur, out);
     } else {
-      for (int nSlot = 0; nSlot < kMessageSlot; ++nSlot)
-        if (!m_strFirst[nSlot].IsEmpty())
-          WriteLine(out, m_strFirst[nSlot]);
+      WriteClosingBlock(m_strFirst, out);
     }
   });
 
-  // The running state after the last group.
+  // The running state after the last group (what the writing leaves in it).
   if (!m_groups.empty()) {
     RunningState nCur;
     StateAfter(m_groups, m_groups.size() - 1, nCur);
