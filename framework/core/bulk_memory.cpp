@@ -12,10 +12,12 @@
 // Under AddressSanitizer every block comes from the ordinary heap, where the
 // sanitizer guards both ends, and the arena gives every request a block of
 // its own: mapped memory and sub-allocation would hide overruns from it.
-#if defined(__SANITIZE_ADDRESS__)
+// ThreadSanitizer, too, follows memory through the heap, not through a
+// mapping that moves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KEM_GUARDED_BULK 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define KEM_GUARDED_BULK 1
 #endif
 #endif

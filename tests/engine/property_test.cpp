@@ -69,3 +69,28 @@ TEST(ConversionPropertyTest, GeneratedInputs) {
   }
   EXPECT_TRUE(messages.m_texts.empty());
 }
+
+TEST(ConversionPropertyTest, ALargeInputOnTwoThreadsConvertsAsThePlainModel) {
+  // Large enough that reading, ordering and writing each take their second
+  // thread where the machine has two processors; the result must not show it.
+  std::mt19937 random(77);
+  std::string input;
+  while (input.size() < (std::size_t(6) << 20)) {
+    std::string part = GeneratedInput(random);
+    std::erase(part, '\x1a');
+    if (!part.empty() && part.back() != '\n')
+      part += "\r\n";
+    input += part;
+  }
+  TempFolder folder;
+  RecordedMessages messages;
+  folder.Write("temp.txt", input);
+  {
+    Go1 converter;
+    converter.ReadInput();
+    EXPECT_GT(converter.m_groups.size(), 100000u);
+    converter.WriteOutput();
+  }
+  EXPECT_TRUE(messages.m_texts.empty());
+  EXPECT_TRUE(folder.Read("jwc_temp.txt") == plain_model::Convert(input));
+}
