@@ -5,7 +5,6 @@
 #include "framework/core/exceptions.h"
 
 CLineGroup CGroupList::operator[](std::size_t nIndex) const {
-  const CRecord& record = RecordAt(nIndex);
   CLineGroup group;
   group.m_nKey = m_entries[nIndex].m_nKey;
   group.m_strAttr = CAttrLines(m_table);
@@ -13,25 +12,25 @@ CLineGroup CGroupList::operator[](std::size_t nIndex) const {
   GetLineNumbers(nIndex, lines);
   for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
     group.m_strAttr.SetLineNumber(nSlot, lines[nSlot]);
-  group.m_lines = CLineList::FromPacked(m_store, record.m_nFirst, record.m_nCount);
+  const CLinePieces pieces = GetPieces(nIndex);
+  group.m_lines = CLineList::FromPacked(m_store, pieces.m_nFirst, pieces.m_nCount);
   return group;
 }
 
 void CGroupList::GetLineNumbers(std::size_t nIndex, std::uint32_t (&nLines)[kSlotCount]) const noexcept {
-  const CRecord& record = RecordAt(nIndex);
-  if (record.m_nLine[0] == kWide) {
-    const auto& numbers = m_wide[static_cast<std::size_t>(record.m_nLine[1]) << 16 | record.m_nLine[2]];
-    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
-      nLines[nSlot] = numbers[nSlot];
-  } else {
-    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
-      nLines[nSlot] = record.m_nLine[nSlot];
-  }
+  m_packing.Unpack(RecordAt(nIndex).m_nAttr, nLines);
 }
 
 CLinePieces CGroupList::GetPieces(std::size_t nIndex) const noexcept {
-  const CRecord& record = RecordAt(nIndex);
-  return {m_store.Get(), record.m_nFirst, record.m_nCount};
+  const std::uint64_t lines = RecordAt(nIndex).m_nLines;
+  if (lines == 0)
+    return {m_store.Get(), 0, 0};
+  const CLinePiece piece = CLinePiece::FromBits(lines);
+  if (piece.Length() == 0 && !piece.AddsCrLf()) {
+    const CPieceList& list = m_lists[piece.Offset() - 1];
+    return {m_store.Get(), list.m_nFirst, list.m_nCount};
+  }
+  return {m_store.Get(), lines, 1};
 }
 
 void CGroupList::push_back(const CLineGroup& group) {
@@ -62,28 +61,25 @@ void CGroupList::push_back(const CLineGroup& group) {
 }
 
 void CGroupList::Append(std::int32_t nKey, const CLineList& lines, const CAttrLines& attr) {
-  if (size() >= UINT32_MAX || lines.GetPieceCount() > UINT32_MAX)
+  if (size() >= UINT32_MAX)
     AfxThrowMemoryException();
   CRecord record;
-  record.m_nFirst = lines.PackedFirst();
-  record.m_nCount = static_cast<std::uint32_t>(lines.GetPieceCount());
-  bool wide = false;
-  for (int nSlot = 0; nSlot < kSlotCount; ++nSlot) {
-    const std::uint32_t number = attr.GetLineNumber(nSlot);
-    wide |= number >= kWide;
-    record.m_nLine[nSlot] = static_cast<std::uint16_t>(number);
+  switch (lines.GetPieceCount()) {
+    case 0:
+      record.m_nLines = 0;
+      break;
+    case 1:
+      record.m_nLines = lines.GetPiece(0).Bits();
+      break;
+    default:
+      m_lists.push_back({lines.PackedFirst(), lines.GetPieceCount()});
+      record.m_nLines = CLinePiece(m_lists.size(), 0, false).Bits();
+      break;
   }
-  if (wide) {
-    if (m_wide.size() >= UINT32_MAX)
-      AfxThrowMemoryException();
-    const std::size_t index = m_wide.size();
-    auto& numbers = m_wide.emplace_back();
-    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
-      numbers[nSlot] = attr.GetLineNumber(nSlot);
-    record.m_nLine[0] = kWide;
-    record.m_nLine[1] = static_cast<std::uint16_t>(index >> 16);
-    record.m_nLine[2] = static_cast<std::uint16_t>(index);
-  }
+  std::uint32_t numbers[kSlotCount];
+  for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
+    numbers[nSlot] = attr.GetLineNumber(nSlot);
+  record.m_nAttr = m_packing.Pack(numbers);
   m_entries.push_back({nKey, static_cast<std::uint32_t>(m_records.size())});
   m_records.push_back(record);
 }
@@ -93,10 +89,10 @@ void CGroupList::PrefetchRecord(std::size_t nIndex) const noexcept {
 }
 
 void CGroupList::PrefetchLines(std::size_t nIndex) const noexcept {
-  const CRecord& record = RecordAt(nIndex);
-  if (record.m_nCount == 0)
+  const CLinePieces pieces = GetPieces(nIndex);
+  if (pieces.m_nCount == 0)
     return;
-  const CLinePiece piece = record.m_nCount == 1 ? CLinePiece::FromBits(record.m_nFirst) : m_store->PieceAt(record.m_nFirst);
+  const CLinePiece piece = pieces.At(0);
   const char* bytes = m_store->Bytes(piece);
   constexpr std::uint64_t kAhead = 512;  // most groups' lines are shorter
   for (std::uint64_t offset = 0; offset < piece.Length() && offset < kAhead; offset += 64)

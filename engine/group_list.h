@@ -3,18 +3,17 @@
 //
 // An input has millions of groups, so the list keeps no CLineGroup objects.
 // For each group it keeps an 8-byte entry (key and record number), which is
-// what the ordering arranges, and a 32-byte record (its body lines' pieces
-// and the numbers of its attribute lines), which stays where it was
-// committed. All groups share the list's one line store and one attribute
+// what the ordering arranges, and a 16-byte record (its body lines' piece,
+// and the numbers of its attribute lines packed by CAttrPacking), which
+// stays where it was committed. All groups share the list's one line store and one attribute
 // table; an element is read as a CLineGroup value that shares them too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <iterator>
-#include <vector>
 
+#include "engine/attr_packing.h"
 #include "engine/line_group.h"
 #include "engine/sort_groups.h"
 #include "framework/core/bulk_memory.h"
@@ -91,14 +90,17 @@ public:
   void PrefetchLines(std::size_t nIndex) const noexcept;
 
 private:
-  // Attribute line numbers take 16 bits each. A record whose numbers do not
-  // all fit has kWide in slot 0, and slots 1 and 2 hold the index of its
-  // numbers in m_wide.
-  static constexpr std::uint16_t kWide = 0xffff;
+  // Most groups' body lines are one piece, which the record holds. A piece
+  // of no bytes that adds no line end writes nothing, so that form (with a
+  // non-zero offset) stands for the longer list at index offset - 1 of
+  // m_lists; all bits 0 stand for no lines.
   struct CRecord {
-    std::uint64_t m_nFirst;                 // the pieces (see CLineList::PackedFirst)
-    std::uint32_t m_nCount;                 // the number of pieces
-    std::uint16_t m_nLine[kSlotCount];      // the attribute lines' numbers in the table
+    std::uint64_t m_nLines;  // the piece, or the list in m_lists
+    std::uint64_t m_nAttr;   // the attribute line numbers, packed
+  };
+  struct CPieceList {
+    std::uint64_t m_nFirst;  // the first piece in the store
+    std::uint64_t m_nCount;  // the number of pieces
   };
 
   const CRecord& RecordAt(std::size_t nIndex) const noexcept { return m_records[m_entries[nIndex].m_nIndex]; }
@@ -107,7 +109,8 @@ private:
 
   CSharedRef<CLineStore> m_store;   // the store of every group's lines
   CSharedRef<CAttrTable> m_table;   // the table of every group's attribute lines
-  std::vector<std::array<std::uint32_t, kSlotCount>> m_wide;  // numbers of records that do not fit 16 bits
+  CAttrPacking m_packing;           // how records hold attribute line numbers
+  CBulkArray<CPieceList> m_lists;   // body lines of more than one piece
   CBulkArray<CSortEntry> m_entries;  // by position
   CBulkArray<CRecord> m_records;     // by commit
 };

@@ -26,6 +26,8 @@ void CLineList::Add(const CLineRun& run) {
 }
 
 void CLineList::AddPiece(CLinePiece piece) {
+  if (piece.Length() == 0 && !piece.AddsCrLf())
+    return;  // writes nothing and is no line
   if (m_nCount == 0) {
     m_nFirst = piece.Bits();
     m_nCount = 1;
