@@ -104,6 +104,7 @@ public:
   const CString& Line(int nSlot, std::uint32_t nLine) const noexcept {
     return nLine ? m_slots[nSlot].m_lines[nLine - 1] : EmptyLine();
   }
+  std::uint32_t LineCount(int nSlot) const noexcept { return static_cast<std::uint32_t>(m_slots[nSlot].m_lines.size()); }
 
   // The number of a slot's line, added when new. The line numbered last for
   // the slot is tried first, by its buffer, which the lines handed out by
@@ -195,6 +196,10 @@ CAttrTable& CAttrLines::Table() {
 
 const CString& CAttrLines::LineIn(const CAttrTable* pTable, int nSlot, std::uint32_t nLine) noexcept {
   return nLine ? pTable->Line(nSlot, nLine) : EmptyLine();
+}
+
+std::uint32_t CAttrLines::LineCountIn(const CAttrTable* pTable, int nSlot) noexcept {
+  return pTable ? pTable->LineCount(nSlot) : 0;
 }
 
 const CString& CAttrLines::operator[](int nSlot) const noexcept {

@@ -52,6 +52,8 @@ public:
   void AssignLines(const CAttrLines& other);
   // The line of a slot with a number in a table; empty for 0.
   static const CString& LineIn(const CAttrTable* pTable, int nSlot, std::uint32_t nLine) noexcept;
+  // The greatest line number of a slot in a table (none: 0).
+  static std::uint32_t LineCountIn(const CAttrTable* pTable, int nSlot) noexcept;
 
 private:
   CAttrTable& Table();

@@ -23,6 +23,7 @@ std::uint64_t CAttrPacking::Pack(const Numbers& nLines) {
       wider.m_nWidth[nSlot] =
           std::max(wider.m_nWidth[nSlot], static_cast<std::uint8_t>(std::bit_width(nLines[nSlot])));
       wider.m_nShift[nSlot] = static_cast<std::uint8_t>(bits);
+      wider.m_nMask[nSlot] = static_cast<std::uint32_t>((std::uint64_t(1) << wider.m_nWidth[nSlot]) - 1);
       bits += wider.m_nWidth[nSlot];
     }
     if (bits > kNumberBits || m_layouts.size() == kUnpacked) {
@@ -42,17 +43,8 @@ std::uint64_t CAttrPacking::Pack(const Numbers& nLines) {
   return packed;
 }
 
-void CAttrPacking::Unpack(std::uint64_t nPacked, Numbers& nLines) const noexcept {
-  const std::uint64_t layout = nPacked >> kNumberBits;
-  const std::uint64_t fields = nPacked & ((std::uint64_t(1) << kNumberBits) - 1);
-  if (layout == kUnpacked) {
-    const auto& numbers = m_unpacked[fields];
-    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
-      nLines[nSlot] = numbers[nSlot];
-    return;
-  }
-  const Layout& fieldsOf = m_layouts[layout];
+void CAttrPacking::UnpackAside(std::uint64_t nPacked, Numbers& nLines) const noexcept {
+  const auto& numbers = m_unpacked[nPacked & ((std::uint64_t(1) << kNumberBits) - 1)];
   for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
-    nLines[nSlot] = static_cast<std::uint32_t>((fields >> fieldsOf.m_nShift[nSlot]) &
-                                               ((std::uint64_t(1) << fieldsOf.m_nWidth[nSlot]) - 1));
+    nLines[nSlot] = numbers[nSlot];
 }

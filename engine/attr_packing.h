@@ -22,7 +22,16 @@ public:
   // The packed value of the numbers; may begin a layout.
   std::uint64_t Pack(const Numbers& nLines);
   // The numbers of a value that Pack gave.
-  void Unpack(std::uint64_t nPacked, Numbers& nLines) const noexcept;
+  void Unpack(std::uint64_t nPacked, Numbers& nLines) const noexcept {
+    const std::uint64_t layout = nPacked >> kNumberBits;
+    if (layout == kUnpacked) [[unlikely]] {
+      UnpackAside(nPacked, nLines);
+      return;
+    }
+    const Layout& fields = m_layouts[layout];
+    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
+      nLines[nSlot] = static_cast<std::uint32_t>(nPacked >> fields.m_nShift[nSlot]) & fields.m_nMask[nSlot];
+  }
 
 private:
   static constexpr int kLayoutBits = 6;                  // top bits: the layout of the value
@@ -30,11 +39,13 @@ private:
   static constexpr std::uint64_t kUnpacked = (std::uint64_t(1) << kLayoutBits) - 1;  // layout of unpacked numbers
 
   struct Layout {
+    std::uint32_t m_nMask[kSlotCount];  // each slot's field, shifted down
     std::uint8_t m_nWidth[kSlotCount];  // bits of each slot's field
     std::uint8_t m_nShift[kSlotCount];  // where each field begins
   };
 
   static bool Fits(const Layout& layout, const Numbers& nLines) noexcept;
+  void UnpackAside(std::uint64_t nPacked, Numbers& nLines) const noexcept;
 
   std::vector<Layout> m_layouts;  // by number; the last is used for new values
   std::vector<std::array<std::uint32_t, kSlotCount>> m_unpacked;  // numbers that no layout takes

@@ -17,22 +17,6 @@ CLineGroup CGroupList::operator[](std::size_t nIndex) const {
   return group;
 }
 
-void CGroupList::GetLineNumbers(std::size_t nIndex, std::uint32_t (&nLines)[kSlotCount]) const noexcept {
-  m_packing.Unpack(RecordAt(nIndex).m_nAttr, nLines);
-}
-
-CLinePieces CGroupList::GetPieces(std::size_t nIndex) const noexcept {
-  const std::uint64_t lines = RecordAt(nIndex).m_nLines;
-  if (lines == 0)
-    return {m_store.Get(), 0, 0};
-  const CLinePiece piece = CLinePiece::FromBits(lines);
-  if (piece.Length() == 0 && !piece.AddsCrLf()) {
-    const CPieceList& list = m_lists[piece.Offset() - 1];
-    return {m_store.Get(), list.m_nFirst, list.m_nCount};
-  }
-  return {m_store.Get(), lines, 1};
-}
-
 void CGroupList::push_back(const CLineGroup& group) {
   // The first tables that come are the list's.
   if (!m_store)

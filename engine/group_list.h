@@ -73,12 +73,26 @@ public:
   // The parts of the group at a position, read without making a CLineGroup:
   // no shared count is touched, so several threads may read a list that no
   // longer changes. REQUIRES: nIndex < size().
-  void GetLineNumbers(std::size_t nIndex, std::uint32_t (&nLines)[kSlotCount]) const noexcept;
-  CLinePieces GetPieces(std::size_t nIndex) const noexcept;
-  // The attribute line of a slot with a number that GetLineNumbers gave.
+  void GetLineNumbers(std::size_t nIndex, std::uint32_t (&nLines)[kSlotCount]) const noexcept {
+    m_packing.Unpack(RecordAt(nIndex).m_nAttr, nLines);
+  }
+  CLinePieces GetPieces(std::size_t nIndex) const noexcept {
+    const std::uint64_t lines = RecordAt(nIndex).m_nLines;
+    if (lines == 0)
+      return {m_store.Get(), 0, 0};
+    const CLinePiece piece = CLinePiece::FromBits(lines);
+    if (piece.Length() == 0 && !piece.AddsCrLf()) {
+      const CPieceList& list = m_lists[piece.Offset() - 1];
+      return {m_store.Get(), list.m_nFirst, list.m_nCount};
+    }
+    return {m_store.Get(), lines, 1};
+  }
+  // The attribute line of a slot with a number that GetLineNumbers gave, and
+  // the greatest such number.
   const CString& GetAttrLine(int nSlot, std::uint32_t nLine) const noexcept {
     return CAttrLines::LineIn(m_table.Get(), nSlot, nLine);
   }
+  std::uint32_t GetAttrLineCount(int nSlot) const noexcept { return CAttrLines::LineCountIn(m_table.Get(), nSlot); }
 
   // The entries in list order: arranging them reorders the list.
   CSortEntry* Entries() noexcept { return m_entries.data(); }

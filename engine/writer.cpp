@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "engine/go1.h"
 #include "framework/core/part_writer.h"
@@ -24,11 +26,38 @@ void WriteLines(COutputPart& out, const CLinePieces& pieces) {
   }
 }
 
-bool EndsMessageBlock(const CString& strLine) { return strLine == "msg" || strLine == "msz"; }
+// A slot 9 line of exactly "msg" or "msz" is followed by a "#" line.
+bool IsMessageBlockEnd(std::string_view line) { return line == "msg" || line == "msz"; }
 
 // The running attribute state, slot by slot, as line numbers of the groups'
 // table: within one table equal numbers mean equal lines.
 using RunningState = std::uint32_t[kSlotCount];
+
+// The groups' attribute lines by slot and number, looked up once before
+// writing (the groups name their lines by number, and the table's strings
+// take longer to reach), with the slot 9 lines after which a "#" follows.
+class CAttrLineViews {
+public:
+  explicit CAttrLineViews(const CGroupList& groups) {
+    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot) {
+      const std::uint32_t count = groups.GetAttrLineCount(nSlot);
+      m_lines[nSlot].reserve(count + 1);
+      for (std::uint32_t nLine = 0; nLine <= count; ++nLine)
+        m_lines[nSlot].push_back(groups.GetAttrLine(nSlot, nLine).View());
+    }
+    m_bEndsBlock.resize(m_lines[kMessageSlot].size());
+    for (std::size_t nLine = 0; nLine < m_lines[kMessageSlot].size(); ++nLine)
+      m_bEndsBlock[nLine] = IsMessageBlockEnd(m_lines[kMessageSlot][nLine]);
+  }
+
+  std::string_view Line(int nSlot, std::uint32_t nLine) const noexcept { return m_lines[nSlot][nLine]; }
+  // True for a slot 9 line that is exactly "msg" or "msz".
+  bool EndsMessageBlock(std::uint32_t nLine) const noexcept { return m_bEndsBlock[nLine]; }
+
+private:
+  std::vector<std::string_view> m_lines[kSlotCount];  // line n of each slot at n; 0: empty
+  std::vector<bool> m_bEndsBlock;                     // by slot 9 line number
+};
 
 // The running state after a group depends on that group alone: each of its
 // lines takes the place of a different one, so the state ends as the group's
@@ -40,9 +69,9 @@ using RunningState = std::uint32_t[kSlotCount];
 constexpr std::size_t kGroupsPerPart = 2048;
 constexpr std::size_t kGroupsForTwoThreads = 16 * kGroupsPerPart;
 
-void StateAfter(const CGroupList& groups, std::size_t nIndex, RunningState& nCur) {
+void StateAfter(const CGroupList& groups, const CAttrLineViews& lines, std::size_t nIndex, RunningState& nCur) {
   groups.GetLineNumbers(nIndex, nCur);
-  if (EndsMessageBlock(groups.GetAttrLine(kMessageSlot, nCur[kMessageSlot])))
+  if (lines.EndsMessageBlock(nCur[kMessageSlot]))
     nCur[kMessageSlot] = 0;
 }
 
@@ -58,8 +87,8 @@ void LookAhead(const CGroupList& groups, std::size_t nIndex, std::size_t nEnd) {
 }
 
 // Step 4 for the groups [nFirst, nLast), from the running state nCur.
-void WriteGroups(const CGroupList& groups, std::size_t nFirst, std::size_t nLast, RunningState& nCur,
-                 COutputPart& out) {
+void WriteGroups(const CGroupList& groups, const CAttrLineViews& lines, std::size_t nFirst, std::size_t nLast,
+                 RunningState& nCur, COutputPart& out) {
   for (std::size_t i = nFirst; i < nLast; ++i) {
     LookAhead(groups, i, nLast);
     RunningState nLines;
@@ -70,11 +99,11 @@ void WriteGroups(const CGroupList& groups, std::size_t nFirst, std::size_t nLast
       if (nLines[nSlot] != nCur[nSlot]) {
         nCur[nSlot] = nLines[nSlot];
         if (nLines[nSlot] != 0)
-          WriteLine(out, groups.GetAttrLine(nSlot, nLines[nSlot]));
+          WriteLine(out, lines.Line(nSlot, nLines[nSlot]));
       }
     }
     WriteLines(out, groups.GetPieces(i));
-    if (EndsMessageBlock(groups.GetAttrLine(kMessageSlot, nCur[kMessageSlot]))) {
+    if (lines.EndsMessageBlock(nCur[kMessageSlot])) {
       WriteLine(out, "#");
       nCur[kMessageSlot] = 0;
     }
@@ -110,6 +139,7 @@ void Go1::WriteOutput() {
   // worth at a time, the closing block. A part may be produced on either
   // thread: it only reads the groups and the first-seen lines, and changes
   // no shared count.
+  const CAttrLineViews lines(m_groups);
   const std::size_t nGroupParts = (m_groups.size() + kGroupsPerPart - 1) / kGroupsPerPart;
   const bool bTwoThreads = m_groups.size() >= kGroupsForTwoThreads && UsableProcessors() > 1;
   WriteParts(file, nGroupParts + 2, bTwoThreads, [&](std::size_t nPart, COutputPart& out) {
@@ -122,8 +152,8 @@ void Go1::WriteOutput() {
       if (first == 0)
         m_groups.GetLineNumbers(0, nCur);  // the seed
       else
-        StateAfter(m_groups, first - 1, nCur);
-      WriteGroups(m_groups, first, last, nCur, out);
+        StateAfter(m_groups, lines, first - 1, nCur);
+      WriteGroups(m_groups, lines, first, last, nCur, out);
     } else {
       WriteClosingBlock(m_strFirst, out);
     }
@@ -132,7 +162,7 @@ void Go1::WriteOutput() {
   // The running state after the last group (what the writing leaves in it).
   if (!m_groups.empty()) {
     RunningState nCur;
-    StateAfter(m_groups, m_groups.size() - 1, nCur);
+    StateAfter(m_groups, lines, m_groups.size() - 1, nCur);
     for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
       m_strCur[nSlot] = m_groups.GetAttrLine(nSlot, nCur[nSlot]);
   }
