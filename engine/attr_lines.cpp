@@ -211,8 +211,9 @@ void CAttrLines::Set(int nSlot, const CString& strLine) {
 }
 
 void CAttrLines::Assign(const CString (&strLines)[kSlotCount]) {
+  CAttrTable& table = Table();
   for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
-    Set(nSlot, strLines[nSlot]);
+    m_nLine[nSlot] = table.LineNumber(nSlot, strLines[nSlot]);
 }
 
 const CString& CAttrLines::SharedLine(int nSlot, std::string_view line) {
