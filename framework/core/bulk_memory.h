@@ -1,13 +1,15 @@
-// Memory for large buffers: the line store, the groups, the file buffers.
+// Memory for buffers that grow large: the group records, the line batches,
+// the output parts.
 //
 // Large buffers are mapped directly and asked to be backed by huge pages
 // where the system allows it. Touching memory page by page costs a fault for
 // every 4 KiB, and on some machines each fault is expensive; with huge pages
-// one fault serves 2 MiB. Failures throw CMemoryException.
+// one fault serves 2 MiB. A mapped buffer grows by moving its pages, never
+// by copying its bytes. Small buffers come from the heap, so that a small
+// input costs no system calls for them. Failures throw CMemoryException.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -92,55 +94,4 @@ private:
 
   CBulkBuffer m_block;       // the values; its size is the capacity in bytes
   std::size_t m_nSize = 0;   // values in use
-};
-
-// Hands out memory from 2 MiB bulk chunks, front to back; everything is
-// returned when the arena is destroyed. For containers that only grow.
-class CBulkArena {
-public:
-  CBulkArena() = default;
-  ~CBulkArena();
-  CBulkArena(const CBulkArena&) = delete;
-  CBulkArena& operator=(const CBulkArena&) = delete;
-
-  void* Allocate(std::size_t nBytes, std::size_t nAlign);
-
-private:
-  static constexpr std::size_t kChunkBytes = std::size_t(2) << 20;
-
-  struct Chunk {
-    Chunk* m_pNext;        // the chunk allocated before this one
-    std::size_t m_nBytes;  // size of the whole chunk
-  };
-
-  Chunk* m_pChunks = nullptr;  // newest chunk first
-  char* m_pFree = nullptr;     // next free byte of the newest chunk
-  char* m_pEnd = nullptr;      // end of the newest chunk
-  std::size_t m_nAllocated = 0;  // bytes of all chunks
-};
-
-// A standard allocator over a shared CBulkArena: deallocation is deferred to
-// the arena's end, so it suits containers that grow and are dropped whole.
-template <class T>
-class CBulkAllocator {
-public:
-  using value_type = T;
-
-  CBulkAllocator() : m_pArena(std::make_shared<CBulkArena>()) {}
-  template <class U>
-  CBulkAllocator(const CBulkAllocator<U>& other) noexcept : m_pArena(other.m_pArena) {}
-
-  T* allocate(std::size_t n) { return static_cast<T*>(m_pArena->Allocate(n * sizeof(T), alignof(T))); }
-  void deallocate(T*, std::size_t) noexcept {}
-
-  template <class U>
-  bool operator==(const CBulkAllocator<U>& other) const noexcept {
-    return m_pArena == other.m_pArena;
-  }
-
-private:
-  template <class U>
-  friend class CBulkAllocator;
-
-  std::shared_ptr<CBulkArena> m_pArena;  // shared by all copies of one container's allocator
 };
