@@ -23,8 +23,8 @@ namespace {
 // of them puts fresh zero pages over the rest of that mapping, notes the
 // lowest address found gone, and returns, so the access that faulted reads
 // zero bytes. Any other SIGBUS takes the way it would have taken without the
-// guard. The handler reads only these fixed slots and calls only mmap and
-// sigaction, which are safe in a signal handler.
+// guard. The handler reads only these fixed slots and calls only mmap,
+// sigaction and raise, which are safe in a signal handler.
 
 // m_begin of a slot being taken or given back: not yet (or no longer) guarded.
 constexpr std::uintptr_t kSlotBusy = 1;
