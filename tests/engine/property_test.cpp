@@ -94,3 +94,20 @@ TEST(ConversionPropertyTest, ALargeInputOnTwoThreadsConvertsAsThePlainModel) {
   EXPECT_TRUE(messages.m_texts.empty());
   EXPECT_TRUE(folder.Read("jwc_temp.txt") == plain_model::Convert(input));
 }
+
+TEST(ConversionPropertyTest, LinesLongerThanAPieceStayWhole) {
+  // A piece of output holds at most 8 MiB: longer runs and lines take several.
+  const std::string huge(9 << 20, 'w');
+  for (const std::string& input : {"lg 1\r\n" + huge + "\r\nx\r\n", "lg 1\n" + huge + "\nx\n" + huge, huge + "\r\n" + huge}) {
+    TempFolder folder;
+    RecordedMessages messages;
+    folder.Write("temp.txt", input);
+    {
+      Go1 converter;
+      converter.ReadInput();
+      converter.WriteOutput();
+    }
+    EXPECT_TRUE(messages.m_texts.empty());
+    EXPECT_TRUE(folder.Read("jwc_temp.txt") == plain_model::Convert(input)) << input.size() << " bytes";
+  }
+}
