@@ -1,59 +1,63 @@
 // CAttrLines: the ten attribute lines of a group, one per slot, as a value.
 //
-// An input has many groups but few distinct attribute lines, and every group
-// carries ten of them. So a group does not hold ten strings: it holds the
-// number of each line in a table of distinct lines that the groups of one
-// input share. The table only grows and its lines never change, so copies
-// share it freely and each array stays an independent value.
-// Not thread-safe: arrays sharing a table must stay on one thread.
+// An input has millions of groups but few distinct attribute lines in each
+// slot. So an array holds for each slot the number of its line in a table
+// that the arrays of one input share; the table keeps each distinct line of
+// a slot once, as a CString whose copies share its buffer. Lines are only
+// added, never changed, so copies share the table freely and each array
+// stays an independent value. Not thread-safe: arrays sharing a table stay
+// on one thread.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "engine/line_kind.h"
+#include "engine/shared_ref.h"
 #include "framework/core/cstring.h"
 
 class CAttrTable;
+void AddUser(CAttrTable* p) noexcept;
+void DropUser(CAttrTable* p) noexcept;
 
 class CAttrLines {
 public:
+  // Ten empty lines.
   CAttrLines() noexcept = default;
-  CAttrLines(const CAttrLines& other) noexcept;
-  CAttrLines(CAttrLines&& other) noexcept;
-  CAttrLines& operator=(const CAttrLines& other) noexcept;
-  CAttrLines& operator=(CAttrLines&& other) noexcept;
-  ~CAttrLines();
 
-  // The line of a slot; empty when the slot has none. REQUIRES: 0 <= nSlot < 10.
+  // The line of a slot; empty when the slot has none. Valid while a copy of
+  // this array lives. REQUIRES: 0 <= nSlot < 10.
   const CString& operator[](int nSlot) const noexcept;
   // Sets the line of a slot; an empty line empties it. REQUIRES: 0 <= nSlot < 10.
   void Set(int nSlot, const CString& strLine);
-  // Sets all ten lines from an array of ten.
+  // Sets all ten lines from an array of ten. Lines that SharedLine handed out
+  // are found without looking at their text.
   void Assign(const CString (&strLines)[kSlotCount]);
+
+  // A string holding the line, kept in this array's table for the slot:
+  // equal lines share one buffer, so taking a line read many times allocates
+  // nothing. The line last given for the slot is compared first.
+  const CString& SharedLine(int nSlot, std::string_view line);
 
   friend bool operator==(const CAttrLines& a, const CAttrLines& b) noexcept;
 
-private:
-  CAttrTable* m_pTable = nullptr;            // shared table of lines; nullptr while all are empty
-  std::uint32_t m_nLine[kSlotCount] = {};    // number of each slot's line in the table; 0: empty
-};
-
-// A small memory of recently read lines, so that a line read many times is
-// kept in one buffer instead of being allocated again each time.
-class CLineCache {
-public:
-  CLineCache();
-  ~CLineCache();
-  CLineCache(const CLineCache&) = delete;
-  CLineCache& operator=(const CLineCache&) = delete;
-
-  // A string holding the line, sharing the buffer of an equal line seen before.
-  CString Line(std::string_view line);
+  // The numbers of the lines in the table (0: empty), for compact records of
+  // arrays that share one table.
+  const CSharedRef<CAttrTable>& GetTable() const noexcept { return m_table; }
+  std::uint32_t GetLineNumber(int nSlot) const noexcept { return m_nLine[nSlot]; }
+  void SetLineNumber(int nSlot, std::uint32_t nLine) noexcept { m_nLine[nSlot] = nLine; }
+  // No lines, kept in the given table.
+  explicit CAttrLines(CSharedRef<CAttrTable> table) noexcept : m_table(std::move(table)) {}
+  // The same lines as `other`, kept in this array's table (made if needed).
+  void AssignLines(const CAttrLines& other);
+  // The line of a slot with a number in a table; empty for 0.
+  static const CString& LineIn(const CAttrTable* pTable, int nSlot, std::uint32_t nLine) noexcept;
+  // The greatest line number of a slot in a table (none: 0).
+  static std::uint32_t LineCountIn(const CAttrTable* pTable, int nSlot) noexcept;
 
 private:
-  static constexpr std::size_t kEntries = 65536;  // a power of two, well above the distinct lines of a typical input
+  CAttrTable& Table();
 
-  CString* m_pLines;  // recently seen lines, by hash
+  CSharedRef<CAttrTable> m_table;          // the shared table; none while the array has never held a line
+  std::uint32_t m_nLine[kSlotCount] = {};  // each slot's line number in the table; 0: empty
 };

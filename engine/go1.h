@@ -6,14 +6,13 @@
 #pragma once
 
 #include "engine/attr_lines.h"
-#include "engine/chunk_list.h"
+#include "engine/group_list.h"
 #include "engine/line_group.h"
 #include "engine/line_kind.h"
 #include "engine/line_tokens.h"
 #include "framework/core/document.h"
 
-// The committed groups: many small records.
-using CGroupList = CChunkList<CLineGroup>;
+struct CInputLine;
 
 class Go1 : public CDocument {
   KEM_DECLARE_RUNTIME_CLASS(Go1)
@@ -44,7 +43,8 @@ public:
   // and a "#" line after a group whose message line is exactly "msg" or "msz",
   // and finally the first-seen attribute lines. Lines end with CR LF. The old
   // file is replaced only once the new one is complete; failures leave as
-  // CFileException. REQUIRES: ReadInput has run.
+  // CFileException (also when the input was cut short under the groups that
+  // refer to it). REQUIRES: ReadInput has run.
   void WriteOutput();
 
   CString m_strFirst[kSlotCount];  // first line of each slot in the input; slot 9: the first "#" line
@@ -54,8 +54,12 @@ public:
   CLineTokens m_tokens;            // the tokens of an input line
 
 private:
-  // Applies one input line to the reading state.
-  void ReadLine(std::string_view line, BOOL& bAttrChanged, int& nMsgState);
+  // Applies the input's lines to the reading state, in order; throws the
+  // CFileException of an input that could not be read whole after the lines
+  // read before the failure.
+  void ReadLines(BOOL& bAttrChanged, int& nMsgState);
+  // Applies one input line (or run of body lines) to the reading state.
+  void ReadLine(const CInputLine& line, std::string_view text, BOOL& bAttrChanged, int& nMsgState);
 
-  CLineCache m_cache;  // keeps attribute lines read many times in one buffer
+  std::uint64_t m_nInputUsed = 0;  // how far into the input the groups' lines reach
 };

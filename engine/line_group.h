@@ -1,5 +1,8 @@
 // CLineGroup: one group of body lines with the attribute lines in force for
 // them and the key that orders the groups.
+//
+// A plain value without a virtual destructor: nothing derives from it, and a
+// table pointer in each of millions of groups would be memory for nothing.
 #pragma once
 
 #include <cstdint>
@@ -13,24 +16,18 @@ class CLineGroup {
 public:
   // Ten empty attribute lines, no body lines, key 0.
   CLineGroup() = default;
-  virtual ~CLineGroup() = default;
-  // Copies are independent values: key, attribute lines and every body line.
-  CLineGroup(const CLineGroup&) = default;
-  CLineGroup& operator=(const CLineGroup&) = default;
-  CLineGroup(CLineGroup&&) noexcept = default;
-  CLineGroup& operator=(CLineGroup&&) noexcept = default;
 
   // Appends a copy of the line after the last body line. REQUIRES: no LF in it.
   void AddLine(const CString& strLine) { m_lines.Add(strLine.View()); }
-  void AddLine(std::string_view line) { m_lines.Add(line); }
+  // Appends body lines in a row of the input that the lines' store holds.
+  void AddLines(const CLineRun& run) { m_lines.Add(run); }
   // Removes every body line; the key and the attribute lines stay.
   void ClearLines() noexcept { m_lines.RemoveAll(); }
-  std::int64_t GetLineCount() const noexcept { return m_lines.GetCount(); }
+  // The number of body lines; counted, in time in proportion to their length.
+  std::int64_t GetLineCount() const { return m_lines.GetCount(); }
   // A copy of the body line at the index, 0 for the first.
   // REQUIRES: 0 <= nIndex < GetLineCount().
   CString GetLine(std::int64_t nIndex) const { return m_lines.GetAt(nIndex); }
-  // All body lines in order, each followed by CR LF; valid until a line is added.
-  std::string_view GetLinesText() const noexcept { return m_lines.GetText(); }
 
   // Groups are ordered by key alone, as signed 32-bit integers.
   friend bool operator<(const CLineGroup& a, const CLineGroup& b) noexcept { return a.m_nKey < b.m_nKey; }

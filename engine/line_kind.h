@@ -1,9 +1,10 @@
 // The kinds of input line, told apart by the leading bytes of the first token.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
-enum class LineKind {
+enum class LineKind : std::uint8_t {
   Ignored,    // first token begins with "h"
   Attribute,  // one of the attribute tags; see the slot
   Message,    // "msg" or "msz"
@@ -24,3 +25,7 @@ struct LineClass {
 // first bytes are exactly the tag; case matters. "cn" tokens of up to 4 bytes
 // go to slot 4, longer ones to slot 5.
 LineClass ClassifyLine(std::string_view firstToken);
+
+// Classifies a whole line: ClassifyLine of its first token (see FirstToken),
+// of which it reads no more than the first five bytes.
+LineClass ClassifyLineOf(std::string_view line);

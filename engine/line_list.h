@@ -1,49 +1,86 @@
 // CLineList: the body lines of a group, as a value.
 //
-// A whole input's body lines must fit in memory with little more than their
-// own bytes, so a list does not keep one string per line. The lines live back
-// to back, each followed by CR LF (as a text file holds them, ready to be
-// written out as they are), in a shared append-only store; a list is a
-// span of that store. Bytes once written to a store never change, so copies
-// of a list can share the span: adding a line extends the span in place when
-// it ends where the store ends, and otherwise first copies the span to the
-// end of the store. Each list therefore behaves as an independent value.
-// Not thread-safe: lists sharing a store must stay on one thread.
+// A list does not hold its lines: it holds pieces of a shared CLineStore (see
+// CLinePiece). Body lines read from the input are referred to where they lie;
+// body lines in a row, each ending with CR LF, are one piece, which the output
+// repeats as it is. A list of one piece (the usual case) keeps that piece in
+// itself; a longer list keeps its pieces in the store, and a copy of the list
+// shares them: adding to a list whose pieces are not the store's last ones
+// first copies its pieces (not their bytes) to the end of the store.
+// Not thread-safe: lists sharing a store stay on one thread.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "engine/line_store.h"
 #include "framework/core/cstring.h"
 
-class CLineStore;
+// Bytes of a store's input: lines to be written as they are, then a CR LF
+// when the last of them has none of its own.
+struct CLineRun {
+  std::uint64_t m_nOffset;  // where the bytes begin in the input
+  std::uint64_t m_nLength;  // how many
+  bool m_bAddCrLf;          // the last line lacks its CR LF in the input
+};
+
+// The pieces of a list, read without sharing the store: they stay valid
+// while the list's store lives, and several threads may read them at once.
+struct CLinePieces {
+  const CLineStore* m_pStore;  // holds the bytes (and the pieces of a longer list)
+  std::uint64_t m_nFirst;      // see CLineList
+  std::uint64_t m_nCount;      // pieces
+
+  CLinePiece At(std::uint64_t nIndex) const noexcept {
+    return m_nCount == 1 ? CLinePiece::FromBits(m_nFirst) : m_pStore->PieceAt(m_nFirst + nIndex);
+  }
+};
 
 class CLineList {
 public:
+  // No lines; the store is made when the first line comes.
   CLineList() noexcept = default;
-  CLineList(const CLineList& other) noexcept;
-  CLineList(CLineList&& other) noexcept;
-  CLineList& operator=(const CLineList& other) noexcept;
-  CLineList& operator=(CLineList&& other) noexcept;
-  ~CLineList();
+  // No lines, kept in the given store.
+  explicit CLineList(CSharedRef<CLineStore> store) noexcept : m_store(std::move(store)) {}
 
   // Appends a copy of the line. REQUIRES: the line holds no LF.
   void Add(std::string_view line);
-  // Removes every line.
-  void RemoveAll() noexcept;
+  // Appends lines of the store's input. REQUIRES: the list uses that store.
+  void Add(const CLineRun& run);
+  // Removes every line; the store stays.
+  void RemoveAll() noexcept { m_nCount = 0; }
+
   // The number of lines; counted, in time in proportion to their length.
-  std::int64_t GetCount() const noexcept;
-  // A copy of the line at the index, 0 for the first. Reading the lines of
-  // one list in increasing order costs time in proportion to their length.
-  // REQUIRES: 0 <= nIndex < GetCount().
+  std::int64_t GetCount() const;
+  // A copy of the line at the index, 0 for the first; in time in proportion
+  // to the length of the lines before it. REQUIRES: 0 <= nIndex < GetCount().
   CString GetAt(std::int64_t nIndex) const;
-  // All lines in order, each followed by CR LF. Valid until a line is added
-  // to any list.
-  std::string_view GetText() const noexcept;
+  // All lines in order, each followed by CR LF: what the output holds of them.
+  std::string GetText() const;
+
+  // The pieces, in order, and the store that holds their bytes.
+  std::uint64_t GetPieceCount() const noexcept { return m_nCount; }
+  CLinePiece GetPiece(std::uint64_t nIndex) const noexcept {
+    return m_nCount == 1 ? CLinePiece::FromBits(m_nFirst) : m_store->PieceAt(m_nFirst + nIndex);
+  }
+  const CSharedRef<CLineStore>& GetStore() const noexcept { return m_store; }
+  CLinePieces GetPieces() const noexcept { return {m_store.Get(), m_nFirst, m_nCount}; }
+
+  // The list as two numbers, for compact records of lists sharing one store.
+  std::uint64_t PackedFirst() const noexcept { return m_nFirst; }
+  static CLineList FromPacked(CSharedRef<CLineStore> store, std::uint64_t nFirst, std::uint64_t nCount) noexcept {
+    CLineList list(std::move(store));
+    list.m_nFirst = nFirst;
+    list.m_nCount = nCount;
+    return list;
+  }
 
 private:
-  CLineStore* m_pStore = nullptr;  // shared store; nullptr until the first line
-  std::uint64_t m_nBegin = 0;      // offset of the first line in the store
-  std::uint64_t m_nEnd = 0;        // offset just past the last line's CR LF
+  void AddPiece(CLinePiece piece);
+  CLineStore& Store();
+
+  CSharedRef<CLineStore> m_store;  // holds the bytes (and the pieces of a longer list)
+  std::uint64_t m_nFirst = 0;      // one piece: its bits; more: the index of the first in the store
+  std::uint64_t m_nCount = 0;      // pieces
 };

@@ -1,14 +1,19 @@
 #include "engine/sort_groups.h"
 
+#include "engine/group_list.h"
+#include "framework/core/worker.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr std::ptrdiff_t kSmallRange = 16;  // ranges this small are left to insertion
 constexpr int kProbe = 8;                   // plain scan steps before asking the tree
+constexpr std::size_t kTwoThreadsFrom = 65536;  // fewer groups are not worth a second thread
 
 // The key the median of three picks: always the middle one of the three.
 std::int32_t MedianKey(std::int32_t x, std::int32_t y, std::int32_t z) {
@@ -107,6 +112,12 @@ class Arranger {
 public:
   Arranger(CSortEntry* pBase, std::size_t n, std::uint64_t nBudget) : m_pBase(pBase), m_n(n), m_nBudget(nBudget) {}
 
+  // The first step of the loop: partitions [f, l) around the median of three
+  // and returns the split position. REQUIRES: l - f > 16.
+  CSortEntry* PartitionOnce(CSortEntry* f, CSortEntry* l) {
+    return Partition(f, l, MedianKey(f->m_nKey, f[(l - f) / 2].m_nKey, l[-1].m_nKey));
+  }
+
   void PartitionLoop(CSortEntry* f, CSortEntry* l) {
     while (l - f > kSmallRange) {
       std::int32_t k = MedianKey(f->m_nKey, f[(l - f) / 2].m_nKey, l[-1].m_nKey);
@@ -176,14 +187,23 @@ private:
   std::unique_ptr<KeyTree> m_pTree;   // built once the budget is spent
 };
 
-}  // namespace
-
-void ArrangeByKey(CSortEntry* pFirst, CSortEntry* pLast) {
+std::uint64_t ScanBudget(std::ptrdiff_t nEntries) {
   // A well-behaved sort scans about 1.2 n log2 n steps; four times that means
   // the sequence works against the pivot choice.
-  const auto n = static_cast<std::uint64_t>(pLast - pFirst);
-  ArrangeByKey(pFirst, pLast, 4 * n * std::bit_width(n) + 4096);
+  const auto n = static_cast<std::uint64_t>(nEntries);
+  return 4 * n * std::bit_width(n) + 4096;
 }
+
+// Steps 3 and 4 of the procedure, once the partition loop has run on [f, l).
+void InsertionSteps(CSortEntry* f, CSortEntry* l) {
+  InsertionPass(f, std::min(f + kSmallRange, l));
+  for (CSortEntry* p = f + kSmallRange; p < l; ++p)
+    UnguardedInsert(p, *p);
+}
+
+}  // namespace
+
+void ArrangeByKey(CSortEntry* pFirst, CSortEntry* pLast) { ArrangeByKey(pFirst, pLast, ScanBudget(pLast - pFirst)); }
 
 void ArrangeByKey(CSortEntry* pFirst, CSortEntry* pLast, std::uint64_t nScanBudget) {
   if (pLast - pFirst <= kSmallRange) {
@@ -191,7 +211,34 @@ void ArrangeByKey(CSortEntry* pFirst, CSortEntry* pLast, std::uint64_t nScanBudg
     return;
   }
   Arranger(pFirst, static_cast<std::size_t>(pLast - pFirst), nScanBudget).PartitionLoop(pFirst, pLast);
-  InsertionPass(pFirst, pFirst + kSmallRange);
-  for (CSortEntry* p = pFirst + kSmallRange; p < pLast; ++p)
-    UnguardedInsert(p, *p);
+  InsertionSteps(pFirst, pLast);
+}
+
+void ArrangeByKeyOnTwoThreads(CSortEntry* pFirst, CSortEntry* pLast) {
+  if (pLast - pFirst <= kSmallRange) {
+    InsertionPass(pFirst, pLast);
+    return;
+  }
+  // After the first partition every key before the split is at most the
+  // pivot and every key from it on at least the pivot. The procedure then
+  // arranges each part as if the other were not there: the partition loop
+  // stays within a part, and no insertion moves a group past the split (the
+  // groups before it are not greater), so each part's first 16 positions
+  // can take the guarded pass that the whole range's first 16 take. Each
+  // part is arranged on a thread of its own.
+  CSortEntry* pSplit =
+      Arranger(pFirst, static_cast<std::size_t>(pLast - pFirst), ScanBudget(pLast - pFirst)).PartitionOnce(pFirst, pLast);
+  CWorker worker;
+  if (!worker.Start([=] { ArrangeByKey(pSplit, pLast); }))
+    ArrangeByKey(pSplit, pLast);
+  ArrangeByKey(pFirst, pSplit);
+  worker.Join();
+}
+
+void SortGroups(CGroupList& groups) {
+  CSortEntry* const first = groups.Entries();
+  if (groups.size() >= kTwoThreadsFrom && UsableProcessors() > 1)
+    ArrangeByKeyOnTwoThreads(first, first + groups.size());
+  else
+    ArrangeByKey(first, first + groups.size());
 }

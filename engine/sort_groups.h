@@ -1,12 +1,15 @@
 // SortGroups: puts groups into ascending order of their keys.
 //
+// The groups themselves do not move: the procedure arranges small (key,
+// record) entries, and the list is read in the order of its entries.
+//
 // The arrangement of groups with equal keys shows in the output, so it is
 // fixed by one exact procedure, a quicksort:
 //   - A range of 16 groups or fewer gets only the insertion pass.
 //   - Otherwise the partition loop runs on the whole range: while its range
 //     holds more than 16 groups, it takes as pivot key the median of the keys
 //     at first, first + size / 2 and last - 1, partitions around it, runs
-//     itself on the smaller part (the lower one when both are the same size)
+//     itself on the smaller part (the upper one when both are the same size)
 //     and goes on with the larger. The partition scans up from first while the
 //     key is less than the pivot, down from last - 1 while the pivot is less
 //     than the key, stops when the scans meet (returning the upper scan's
@@ -26,15 +29,9 @@
 // and maxima, which keeps the whole sort at about n log^2 n.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <iterator>
-#include <utility>
-#include <vector>
 
-#include "engine/line_group.h"
-#include "framework/core/bulk_memory.h"
-#include "framework/core/exceptions.h"
+class CGroupList;
 
 struct CSortEntry {
   std::int32_t m_nKey;     // the group's key
@@ -47,41 +44,10 @@ void ArrangeByKey(CSortEntry* pFirst, CSortEntry* pLast);
 // (0: from the first partition on); the arrangement does not depend on it.
 void ArrangeByKey(CSortEntry* pFirst, CSortEntry* pLast, std::uint64_t nScanBudget);
 
-// Orders the groups of [first, last) by key as the procedure above does.
-template <class RandomIt>
-void SortGroups(RandomIt first, RandomIt last) {
-  const auto n = static_cast<std::size_t>(last - first);
-  if (n < 2)
-    return;
-  if (n > UINT32_MAX)
-    AfxThrowMemoryException();
-  // Sort small entries, then move every group once to its place.
-  std::vector<CSortEntry, CBulkAllocator<CSortEntry>> entries(n);
-  for (std::size_t i = 0; i < n; ++i)
-    entries[i] = {first[static_cast<std::ptrdiff_t>(i)].m_nKey, static_cast<std::uint32_t>(i)};
-  ArrangeByKey(entries.data(), entries.data() + n);
-  // Walk each cycle of the arrangement once; a placed position is marked by
-  // its entry pointing at itself.
-  for (std::size_t start = 0; start < n; ++start) {
-    if (entries[start].m_nIndex == start)
-      continue;
-    auto held = std::move(first[static_cast<std::ptrdiff_t>(start)]);
-    std::size_t to = start;
-    for (;;) {
-      std::size_t from = entries[to].m_nIndex;
-      // The next step reads both the entry and the group at "from"; asking
-      // for them together lets the two memory reads overlap.
-      const auto* pNext = &first[static_cast<std::ptrdiff_t>(from)];
-      __builtin_prefetch(&entries[from]);
-      __builtin_prefetch(pNext);
-      __builtin_prefetch(reinterpret_cast<const char*>(pNext) + sizeof(*pNext) - 1);
-      entries[to].m_nIndex = static_cast<std::uint32_t>(to);
-      if (from == start) {
-        first[static_cast<std::ptrdiff_t>(to)] = std::move(held);
-        break;
-      }
-      first[static_cast<std::ptrdiff_t>(to)] = std::move(first[static_cast<std::ptrdiff_t>(from)]);
-      to = from;
-    }
-  }
-}
+// The same arrangement, the two parts of the first partition arranged on two
+// threads (on this one alone when no thread can be made).
+void ArrangeByKeyOnTwoThreads(CSortEntry* pFirst, CSortEntry* pLast);
+
+// Orders the whole list by key as the procedure above does, on two threads
+// for a long list when there are two processors.
+void SortGroups(CGroupList& groups);

@@ -177,8 +177,11 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  // No output from an earlier input may pass for this one's.
+  // No output from an earlier input may pass for this one's. The input is
+  // made anew rather than cut short: the file system writes out a file that
+  // is cut to nothing and rewritten when it is closed, a disk write per input.
   ::unlink("jwc_temp.txt");
+  ::unlink("temp.txt");
   WriteWholeFile("temp.txt", data, size);
   g_messages->m_texts.clear();
   g_messages->m_types.clear();

@@ -10,12 +10,13 @@
 #include "framework/core/exceptions.h"
 
 // Under AddressSanitizer every block comes from the ordinary heap, where the
-// sanitizer guards both ends, and the arena gives every request a block of
-// its own: mapped memory and sub-allocation would hide overruns from it.
-#if defined(__SANITIZE_ADDRESS__)
+// sanitizer guards both ends: mapped memory would hide overruns from it.
+// ThreadSanitizer, too, follows memory through the heap, not through a
+// mapping that moves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KEM_GUARDED_BULK 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define KEM_GUARDED_BULK 1
 #endif
 #endif
@@ -49,9 +50,11 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
-}  // namespace
+// Blocks smaller than this come from the heap: mapping one costs two system
+// calls, which a small input would notice.
+constexpr std::size_t kSmallBlock = std::size_t(64) << 10;
 
-void* AllocateBulk(std::size_t nBytes) {
+void* MapBlock(std::size_t nBytes) {
   // Blocks of a huge page or more start on a huge page boundary, so that all
   // of them can be backed by huge pages: map a little more, trim the ends.
   const std::size_t slack = nBytes >= kHugePage ? kHugePage : 0;
@@ -71,53 +74,48 @@ void* AllocateBulk(std::size_t nBytes) {
   return begin;
 }
 
+}  // namespace
+
+void* AllocateBulk(std::size_t nBytes) {
+  if (nBytes < kSmallBlock) {
+    void* p = std::calloc(1, nBytes);
+    if (!p)
+      AfxThrowMemoryException();
+    return p;
+  }
+  return MapBlock(nBytes);
+}
+
 void* ReallocateBulk(void* pBlock, std::size_t nOldBytes, std::size_t nNewBytes) {
-  void* p = ::mremap(pBlock, nOldBytes, nNewBytes, MREMAP_MAYMOVE);
-  if (p == MAP_FAILED)
-    AfxThrowMemoryException();
-  ::madvise(p, nNewBytes, MADV_HUGEPAGE);
+  if (nOldBytes >= kSmallBlock && nNewBytes >= kSmallBlock) {
+    void* p = ::mremap(pBlock, nOldBytes, nNewBytes, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED)
+      AfxThrowMemoryException();
+    ::madvise(p, nNewBytes, MADV_HUGEPAGE);
+    return p;
+  }
+  if (nOldBytes < kSmallBlock && nNewBytes < kSmallBlock) {
+    void* p = std::realloc(pBlock, nNewBytes);
+    if (!p)
+      AfxThrowMemoryException();
+    if (nNewBytes > nOldBytes)
+      std::memset(static_cast<char*>(p) + nOldBytes, 0, nNewBytes - nOldBytes);
+    return p;
+  }
+  // From the heap to a mapping, or back.
+  void* p = AllocateBulk(nNewBytes);
+  std::memcpy(p, pBlock, std::min(nOldBytes, nNewBytes));
+  FreeBulk(pBlock, nOldBytes);
   return p;
 }
 
 void FreeBulk(void* pBlock, std::size_t nBytes) noexcept {
-  if (pBlock)
+  if (!pBlock)
+    return;
+  if (nBytes < kSmallBlock)
+    std::free(pBlock);
+  else
     ::munmap(pBlock, nBytes);
 }
 
 #endif
-
-CBulkArena::~CBulkArena() {
-  while (m_pChunks) {
-    Chunk* pNext = m_pChunks->m_pNext;
-    FreeBulk(m_pChunks, m_pChunks->m_nBytes);
-    m_pChunks = pNext;
-  }
-}
-
-void* CBulkArena::Allocate(std::size_t nBytes, std::size_t nAlign) {
-  auto aligned = [nAlign](char* p) {
-    auto address = reinterpret_cast<std::uintptr_t>(p);
-    return reinterpret_cast<char*>((address + nAlign - 1) & ~(std::uintptr_t(nAlign) - 1));
-  };
-  char* p = m_pFree ? aligned(m_pFree) : nullptr;
-  if (KEM_GUARDED_BULK || !p || nBytes > static_cast<std::size_t>(m_pEnd - p)) {
-    const std::size_t header = (sizeof(Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-    // Chunks grow with the arena, so that a small container stays small; a
-    // guarded chunk holds the request alone and ends where it ends.
-    std::size_t size = std::min(kChunkBytes, std::max<std::size_t>(std::size_t(64) << 10, m_nAllocated));
-    if (KEM_GUARDED_BULK)
-      size = header + nBytes + (nAlign > alignof(std::max_align_t) ? nAlign : 0);
-    while (size < header + nBytes + (nAlign > alignof(std::max_align_t) ? nAlign : 0))
-      size *= 2;
-    auto* pChunk = static_cast<Chunk*>(AllocateBulk(size));
-    pChunk->m_pNext = m_pChunks;
-    pChunk->m_nBytes = size;
-    m_pChunks = pChunk;
-    m_nAllocated += size;
-    m_pFree = reinterpret_cast<char*>(pChunk) + header;
-    m_pEnd = reinterpret_cast<char*>(pChunk) + size;
-    p = aligned(m_pFree);
-  }
-  m_pFree = p + nBytes;
-  return p;
-}

@@ -1,14 +1,20 @@
-// Memory for large buffers: the line store, the groups, the file buffers.
+// Memory for buffers that grow large: the group records, the line batches,
+// the output parts.
 //
 // Large buffers are mapped directly and asked to be backed by huge pages
 // where the system allows it. Touching memory page by page costs a fault for
 // every 4 KiB, and on some machines each fault is expensive; with huge pages
-// one fault serves 2 MiB. Failures throw CMemoryException.
+// one fault serves 2 MiB. A mapped buffer grows by moving its pages, never
+// by copying its bytes. Small buffers come from the heap, so that a small
+// input costs no system calls for them. Failures throw CMemoryException.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
+
+[[noreturn]] void AfxThrowMemoryException();
 
 // A block of at least nBytes, zero-filled. REQUIRES: nBytes > 0.
 void* AllocateBulk(std::size_t nBytes);
@@ -24,6 +30,16 @@ public:
   ~CBulkBuffer() { FreeBulk(m_pData, m_nSize); }
   CBulkBuffer(const CBulkBuffer&) = delete;
   CBulkBuffer& operator=(const CBulkBuffer&) = delete;
+  CBulkBuffer(CBulkBuffer&& other) noexcept
+      : m_pData(std::exchange(other.m_pData, nullptr)), m_nSize(std::exchange(other.m_nSize, 0)) {}
+  CBulkBuffer& operator=(CBulkBuffer&& other) noexcept {
+    if (this != &other) {
+      FreeBulk(m_pData, m_nSize);
+      m_pData = std::exchange(other.m_pData, nullptr);
+      m_nSize = std::exchange(other.m_nSize, 0);
+    }
+    return *this;
+  }
 
   char* Data() const noexcept { return m_pData; }
   std::size_t Size() const noexcept { return m_nSize; }
@@ -38,53 +54,44 @@ private:
   std::size_t m_nSize = 0;  // its size in bytes
 };
 
-// Hands out memory from 2 MiB bulk chunks, front to back; everything is
-// returned when the arena is destroyed. For containers that only grow.
-class CBulkArena {
-public:
-  CBulkArena() = default;
-  ~CBulkArena();
-  CBulkArena(const CBulkArena&) = delete;
-  CBulkArena& operator=(const CBulkArena&) = delete;
+// A growable array of trivially copyable values in one bulk block; growing
+// moves the block without copying and never calls the heap. Failures throw
+// CMemoryException.
+template <class T>
+class CBulkArray {
+  static_assert(std::is_trivially_copyable_v<T>);
 
-  void* Allocate(std::size_t nBytes, std::size_t nAlign);
+public:
+  std::size_t size() const noexcept { return m_nSize; }
+  bool empty() const noexcept { return m_nSize == 0; }
+  T* data() noexcept { return reinterpret_cast<T*>(m_block.Data()); }
+  const T* data() const noexcept { return reinterpret_cast<const T*>(m_block.Data()); }
+  T& operator[](std::size_t nIndex) noexcept { return data()[nIndex]; }
+  const T& operator[](std::size_t nIndex) const noexcept { return data()[nIndex]; }
+  T& back() noexcept { return data()[m_nSize - 1]; }
+  T* begin() noexcept { return data(); }
+  T* end() noexcept { return data() + m_nSize; }
+  const T* begin() const noexcept { return data(); }
+  const T* end() const noexcept { return data() + m_nSize; }
+
+  void push_back(const T& value) {
+    if ((m_nSize + 1) * sizeof(T) > m_block.Size())
+      Grow();
+    data()[m_nSize++] = value;
+  }
+  // Forgets the values; the memory stays for the next ones.
+  void clear() noexcept { m_nSize = 0; }
 
 private:
-  static constexpr std::size_t kChunkBytes = std::size_t(2) << 20;
+  static constexpr std::size_t kFirstBytes = std::size_t(4) << 10;
 
-  struct Chunk {
-    Chunk* m_pNext;        // the chunk allocated before this one
-    std::size_t m_nBytes;  // size of the whole chunk
-  };
-
-  Chunk* m_pChunks = nullptr;  // newest chunk first
-  char* m_pFree = nullptr;     // next free byte of the newest chunk
-  char* m_pEnd = nullptr;      // end of the newest chunk
-  std::size_t m_nAllocated = 0;  // bytes of all chunks
-};
-
-// A standard allocator over a shared CBulkArena: deallocation is deferred to
-// the arena's end, so it suits containers that grow and are dropped whole.
-template <class T>
-class CBulkAllocator {
-public:
-  using value_type = T;
-
-  CBulkAllocator() : m_pArena(std::make_shared<CBulkArena>()) {}
-  template <class U>
-  CBulkAllocator(const CBulkAllocator<U>& other) noexcept : m_pArena(other.m_pArena) {}
-
-  T* allocate(std::size_t n) { return static_cast<T*>(m_pArena->Allocate(n * sizeof(T), alignof(T))); }
-  void deallocate(T*, std::size_t) noexcept {}
-
-  template <class U>
-  bool operator==(const CBulkAllocator<U>& other) const noexcept {
-    return m_pArena == other.m_pArena;
+  void Grow() {
+    const std::size_t bytes = m_block.Size() ? 2 * m_block.Size() : kFirstBytes;
+    if (bytes / 2 < m_block.Size() || bytes / sizeof(T) <= m_nSize)
+      AfxThrowMemoryException();
+    m_block.Resize(bytes);
   }
 
-private:
-  template <class U>
-  friend class CBulkAllocator;
-
-  std::shared_ptr<CBulkArena> m_pArena;  // shared by all copies of one container's allocator
+  CBulkBuffer m_block;       // the values; its size is the capacity in bytes
+  std::size_t m_nSize = 0;   // values in use
 };

@@ -97,6 +97,9 @@ public:
 
   std::uint64_t GetLength() const;
   BOOL IsOpen() const { return m_hFile >= 0; }
+  // The system's descriptor of the open file, for mapping it or asking its
+  // kind; -1 when closed. It stays the file's: never close it.
+  int GetHandle() const { return m_hFile; }
   // The name as it was passed to the open.
   const CString& GetFileName() const { return m_strFileName; }
   // The full path of the file, as the user would read it.

@@ -27,7 +27,7 @@ bool CStdioFile::Fill() {
     m_bEndOfInput = true;
     return false;
   }
-  if (const void* eof = std::memchr(fresh, 0x1A, n)) {
+  if (const void* eof = std::memchr(fresh, kEndOfText, n)) {
     n = static_cast<std::size_t>(static_cast<const char*>(eof) - fresh);
     m_bEndOfInput = true;
   }
@@ -40,11 +40,11 @@ BOOL CStdioFile::ReadLine(std::string_view& rLine) {
     const char* begin = m_read.Data() + m_nReadPos;
     std::size_t available = m_nReadEnd - m_nReadPos;
     if (available > m_nScanned) {
-      if (const void* lf = std::memchr(begin + m_nScanned, '\n', available - m_nScanned)) {
+      if (const void* lf = std::memchr(begin + m_nScanned, kLineFeed, available - m_nScanned)) {
         std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
         m_nReadPos += length + 1;
         m_nScanned = 0;
-        if (length > 0 && begin[length - 1] == '\r')
+        if (length > 0 && begin[length - 1] == kCarriageReturn)
           --length;
         rLine = std::string_view(begin, length);
         return TRUE;
@@ -97,7 +97,7 @@ void CStdioFile::WriteString(std::string_view text) {
     Put(text.data(), length);
     if (!lf)
       break;
-    Put("\r\n", 2);
+    Put(kLineEnd.data(), kLineEnd.size());
     text.remove_prefix(length + 1);
   }
 }

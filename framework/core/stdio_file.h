@@ -1,13 +1,8 @@
 // CStdioFile: a text-mode file, read and written line by line.
 //
-// Line ends follow the text mode of the platform the files come from:
-//   - reading: a line ends at a LF byte; a CR directly before the LF belongs
-//     to the line end, a CR anywhere else is part of the line. A 0x1A byte
-//     (Ctrl-Z) ends the input: neither it nor anything after it is read. The
-//     last line needs no line end; an empty last segment is no line. Lines
-//     have any length and may hold zero bytes.
-//   - writing: every LF written reaches the file as CR LF; all other bytes are
-//     written as they are.
+// Line ends follow the text mode of the platform the files come from (see
+// text_mode.h): reading cuts lines by its rules; writing turns every LF
+// written into CR LF and writes all other bytes as they are.
 // Reading and writing are buffered; Close writes out what is buffered.
 #pragma once
 
@@ -15,6 +10,7 @@
 
 #include "framework/core/bulk_memory.h"
 #include "framework/core/file.h"
+#include "framework/core/text_mode.h"
 
 class CStdioFile : public CFile {
 public:

@@ -115,7 +115,9 @@ TEST(KemFailureTest, MemoryRunningOutEndsTheRunWithoutOutput) {
   }
   TempFolder folder;
   std::string input;
-  for (int i = 0; i < 2000000; ++i)
+  // Enough groups that their records do not fit under the limit beside the
+  // mapped input.
+  for (int i = 0; i < 4000000; ++i)
     input += "lg " + std::to_string(i % 977) + "\r\n0 0 10 10 20 20\r\n";
   folder.Write("temp.txt", input);
   input.clear();

@@ -32,7 +32,7 @@ TEST(CLineGroupTest, NewGroupIsEmpty) {
   EXPECT_EQ(group.GetLineCount(), 0);
   for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
     EXPECT_TRUE(group.m_strAttr[nSlot].IsEmpty());
-  EXPECT_TRUE(group.GetLinesText().empty());
+  EXPECT_TRUE(group.m_lines.GetText().empty());
 }
 
 TEST(CLineGroupTest, LinesAreKeptWholeAndInOrder) {
@@ -40,7 +40,7 @@ TEST(CLineGroupTest, LinesAreKeptWholeAndInOrder) {
   CLineGroup group = GroupWith(1, {"0 0 10 10", "", "x\ry"});
   group.AddLine(CString(withZero));
   EXPECT_EQ(LinesOf(group), (Lines{"0 0 10 10", "", "x\ry", withZero}));
-  EXPECT_EQ(group.GetLinesText(), "0 0 10 10\r\n\r\nx\ry\r\n" + withZero + "\r\n");
+  EXPECT_EQ(group.m_lines.GetText(), "0 0 10 10\r\n\r\nx\ry\r\n" + withZero + "\r\n");
   EXPECT_EQ(group.GetLine(2), "x\ry");  // out of order reads work too
   EXPECT_EQ(group.GetLine(0), "0 0 10 10");
 }
@@ -133,9 +133,11 @@ TEST(CAttrLinesTest, ValuesStayIndependentWhileSharingTheirTable) {
   EXPECT_EQ(a[0], "lg 1");
 }
 
-TEST(CLineCacheTest, RepeatedLinesShareOneBuffer) {
-  CLineCache cache;
-  CString first = cache.Line("lg 1");
-  EXPECT_TRUE(cache.Line("lg 1").SharesBufferWith(first));
-  EXPECT_EQ(cache.Line("ly 2"), "ly 2");
+TEST(CAttrLinesTest, RepeatedLinesShareOneBuffer) {
+  CAttrLines lines;
+  CString first = lines.SharedLine(0, "lg 1");
+  EXPECT_TRUE(lines.SharedLine(0, "lg 1").SharesBufferWith(first));
+  EXPECT_EQ(lines.SharedLine(1, "ly 2"), "ly 2");
+  EXPECT_TRUE(lines.SharedLine(0, "lg 1").SharesBufferWith(first));  // also after another line
+  EXPECT_TRUE(lines.SharedLine(0, "").IsEmpty());
 }

@@ -32,5 +32,12 @@ TEST(ClassifyLineTest, FirstTokenDecidesTheKind) {
     LineClass result = ClassifyLine(c.token);
     EXPECT_EQ(result.m_kind, c.kind) << c.token;
     EXPECT_EQ(result.m_nSlot, c.slot) << c.token;
+    // A whole line is classified by its first token, wherever it stands.
+    for (const std::string& line : {c.token, "  " + c.token, c.token + " 1 2", " " + c.token + "  x"}) {
+      result = ClassifyLineOf(line);
+      EXPECT_EQ(result.m_kind, c.kind) << "[" << line << "]";
+      EXPECT_EQ(result.m_nSlot, c.slot) << "[" << line << "]";
+    }
   }
+  EXPECT_EQ(ClassifyLineOf("   ").m_kind, LineKind::Body);
 }

@@ -69,3 +69,45 @@ TEST(ConversionPropertyTest, GeneratedInputs) {
   }
   EXPECT_TRUE(messages.m_texts.empty());
 }
+
+TEST(ConversionPropertyTest, ALargeInputOnTwoThreadsConvertsAsThePlainModel) {
+  // Large enough that reading, ordering and writing each take their second
+  // thread where the machine has two processors; the result must not show it.
+  std::mt19937 random(77);
+  std::string input;
+  while (input.size() < (std::size_t(6) << 20)) {
+    std::string part = GeneratedInput(random);
+    std::erase(part, '\x1a');
+    if (!part.empty() && part.back() != '\n')
+      part += "\r\n";
+    input += part;
+  }
+  TempFolder folder;
+  RecordedMessages messages;
+  folder.Write("temp.txt", input);
+  {
+    Go1 converter;
+    converter.ReadInput();
+    EXPECT_GT(converter.m_groups.size(), 100000u);
+    converter.WriteOutput();
+  }
+  EXPECT_TRUE(messages.m_texts.empty());
+  EXPECT_TRUE(folder.Read("jwc_temp.txt") == plain_model::Convert(input));
+}
+
+TEST(ConversionPropertyTest, LinesLongerThanAPieceStayWhole) {
+  // A piece of output holds at most 8 MiB: longer runs and lines take several.
+  const std::string huge(9 << 20, 'w');
+  for (const std::string& input : {"lg 1\r\n" + huge + "\r\nx\r\n", "lg 1\n" + huge + "\nx\n" + huge, huge + "\r\n" + huge}) {
+    TempFolder folder;
+    RecordedMessages messages;
+    folder.Write("temp.txt", input);
+    {
+      Go1 converter;
+      converter.ReadInput();
+      converter.WriteOutput();
+    }
+    EXPECT_TRUE(messages.m_texts.empty());
+    EXPECT_TRUE(folder.Read("jwc_temp.txt") == plain_model::Convert(input)) << input.size() << " bytes";
+  }
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/go1.h"
+#include "framework/core/input_view.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -163,4 +164,60 @@ TEST(ReadInputTest, ReadFailureNamesTheFullPathAndKeepsNothingUnread) {
   ASSERT_EQ(messages.m_texts.size(), 1u);
   EXPECT_EQ(messages.m_texts[0].substr(0, path.size() + 2), path + ": ");
   EXPECT_TRUE(converter.m_groups.empty());  // the group being filled is not appended
+}
+
+namespace {
+
+// Cuts the input to this many bytes right after it is mapped.
+off_t g_nCutTo = 0;
+
+void CutInput(int) { ASSERT_EQ(::truncate("temp.txt", g_nCutTo), 0); }
+
+}  // namespace
+
+TEST(ReadInputTest, AnInputCutShortUnderTheMappingIsAReadThatFailsThere) {
+  // Many groups over several pages; the input loses its end before any of it
+  // is read, at a line end, within a line, or within its last page.
+  std::string input;
+  std::vector<std::size_t> lineEnds;
+  for (int k = 0; k < 2000; ++k) {
+    input += "lg " + std::to_string(k) + "\r\n";
+    input += "x " + std::to_string(k) + "\r\n";
+    lineEnds.push_back(input.size());
+  }
+  struct Case {
+    std::size_t cut;
+    int groups;  // groups committed before the cut: the one with key 100, then one per whole "lg", "x" pair before the last
+    const char* why;
+  } const cases[] = {
+      {lineEnds[999], 1 + 999, "cut at a line end, many pages before the end"},
+      {lineEnds[999] + 3, 1 + 999, "cut within a line"},
+      {input.size() - 5, 1 + 1999 - 1, "cut within the last page"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    folder.Write("temp.txt", input);
+    RecordedMessages messages;
+    g_nCutTo = static_cast<off_t>(c.cut);
+    CInputView::s_pfnAfterMapping = CutInput;
+    Go1 converter;
+    converter.ReadInput();
+    CInputView::s_pfnAfterMapping = nullptr;
+    const std::string path = (std::filesystem::current_path() / "temp.txt").string();
+    ASSERT_EQ(messages.m_texts.size(), 1u) << c.why;
+    EXPECT_EQ(messages.m_texts[0].substr(0, path.size() + 2), path + ": ") << c.why;
+    // The groups committed before the cut, in commit order; the one being filled is not among them.
+    ASSERT_EQ(converter.m_groups.size(), static_cast<std::size_t>(c.groups)) << c.why;
+    const int last = c.groups - 2;
+    EXPECT_EQ(Describe(converter.m_groups.back()),
+              std::to_string(100 * last) + " | 0:lg " + std::to_string(last) + " | [x " + std::to_string(last) + "]")
+        << c.why;
+    // They are written, from bytes the input still holds.
+    converter.WriteOutput();
+    std::string expected = "hd\r\n";
+    for (int k = 0; k < c.groups - 1; ++k)
+      expected += "lg " + std::to_string(k) + "\r\nx " + std::to_string(k) + "\r\n";
+    expected += "lg 0\r\n";
+    EXPECT_EQ(folder.Read("jwc_temp.txt"), expected) << c.why;
+  }
 }

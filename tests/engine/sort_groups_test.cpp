@@ -1,5 +1,5 @@
 #include "engine/sort_groups.h"
-#include "engine/chunk_list.h"
+#include "engine/group_list.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,15 @@
 namespace {
 
 // Positions (1-based, as G1, G2, ...) of the keys after ordering.
+// nBudget 1: arranged on two threads.
 std::vector<std::size_t> Arranged(const std::vector<std::int32_t>& keys, std::uint64_t nBudget = UINT64_MAX) {
   std::vector<CSortEntry> entries;
   for (std::size_t i = 0; i < keys.size(); ++i)
     entries.push_back({keys[i], static_cast<std::uint32_t>(i)});
-  ArrangeByKey(entries.data(), entries.data() + entries.size(), nBudget);
+  if (nBudget == 1)
+    ArrangeByKeyOnTwoThreads(entries.data(), entries.data() + entries.size());
+  else
+    ArrangeByKey(entries.data(), entries.data() + entries.size(), nBudget);
   std::vector<std::size_t> names;
   for (const CSortEntry& e : entries)
     names.push_back(e.m_nIndex + 1);
@@ -84,6 +88,7 @@ TEST(ArrangeByKeyTest, WorkedExamples) {
   for (const Case& c : cases) {
     EXPECT_EQ(Arranged(c.keys), c.names) << c.why;
     EXPECT_EQ(Arranged(c.keys, 0), c.names) << c.why << " (with the tree from the start)";
+    EXPECT_EQ(Arranged(c.keys, 1), c.names) << c.why << " (on two threads)";
     EXPECT_EQ(plain_order::Order(c.keys), ZeroBased(c.names)) << c.why << " (plain transcription)";
   }
   for (std::size_t n = 17; n <= 32; ++n)
@@ -103,15 +108,17 @@ TEST(ArrangeByKeyTest, SameArrangementAsThePlainProcedureOnManySequences) {
     if (round % 7 == 0)
       std::reverse(keys.begin(), keys.end());
     const std::vector<std::size_t> expected = plain_order::Order(keys);
-    std::vector<std::size_t> plain = Arranged(keys), tree = Arranged(keys, 0), mixed = Arranged(keys, n);
+    std::vector<std::size_t> plain = Arranged(keys), tree = Arranged(keys, 0), mixed = Arranged(keys, n),
+                             twoThreads = Arranged(keys, 1);
     ASSERT_EQ(ZeroBased(plain), expected) << "round " << round;
+    ASSERT_EQ(ZeroBased(twoThreads), expected) << "round " << round;
     ASSERT_EQ(ZeroBased(tree), expected) << "round " << round;
     ASSERT_EQ(ZeroBased(mixed), expected) << "round " << round;
   }
 }
 
 TEST(SortGroupsTest, MovesWholeGroups) {
-  CChunkList<CLineGroup> groups;
+  CGroupList groups;
   const std::int32_t keys[] = {205, 100, 105, 105, 107};
   for (std::size_t i = 0; i < 5; ++i) {
     CLineGroup group;
@@ -120,11 +127,11 @@ TEST(SortGroupsTest, MovesWholeGroups) {
     group.AddLine(CString("x " + std::to_string(i)));
     groups.push_back(group);
   }
-  SortGroups(groups.begin(), groups.end());
+  SortGroups(groups);
   const std::size_t order[] = {1, 2, 3, 4, 0};
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(groups[i].m_nKey, keys[order[i]]);
-    EXPECT_EQ(std::as_const(groups[i].m_strAttr)[0].View(), "lg " + std::to_string(order[i]));
+    EXPECT_EQ(groups[i].m_strAttr[0].View(), "lg " + std::to_string(order[i]));
     EXPECT_EQ(groups[i].GetLine(0).View(), "x " + std::to_string(order[i]));
   }
 }

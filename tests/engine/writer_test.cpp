@@ -108,3 +108,25 @@ TEST(WriteOutputTest, AnOutputThatCannotBeCreatedLeavesNothingBehind) {
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
+
+TEST(WriteOutputTest, AnInputCutShortUnderItsGroupsKeepsTheOldOutput) {
+  // The groups refer to the input's bytes; once the input has lost them the
+  // output would not be what it held: the input's failure, and no output.
+  TempFolder folder;
+  std::string input;
+  for (int k = 0; k < 3000; ++k)
+    input += "lg " + std::to_string(k % 7) + "\r\n0 0 " + std::to_string(k) + " 10\r\n";
+  folder.Write("temp.txt", input);
+  folder.Write("jwc_temp.txt", "old output");
+  Go1 converter;
+  converter.ReadInput();
+  std::filesystem::resize_file(folder.Path() / "temp.txt", input.size() / 2);
+  try {
+    converter.WriteOutput();
+    FAIL() << "the write should fail";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.m_strFileName, (std::filesystem::current_path() / "temp.txt").string());
+  }
+  EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
+}

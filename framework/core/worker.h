@@ -1,0 +1,35 @@
+// CWorker: one piece of work run on a second thread, and the processors a
+// run may use.
+//
+// The engine splits its large steps in two where the result cannot depend on
+// how the halves are scheduled. A worker runs one half; the caller runs the
+// other and then joins it. When no thread can be made (a process limit, an
+// address-space limit), Start says so and the caller does the work itself.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <thread>
+
+// The number of processors this process may run on (at least 1).
+unsigned UsableProcessors();
+
+class CWorker {
+public:
+  CWorker() = default;
+  // Joins a work still running; what it threw is dropped.
+  ~CWorker();
+  CWorker(const CWorker&) = delete;
+  CWorker& operator=(const CWorker&) = delete;
+
+  // Runs the work on a new thread; false when no thread could be made (the
+  // work has then not run). REQUIRES: no work running.
+  bool Start(std::function<void()> work);
+  // Waits for the work to end and throws what it threw, if anything.
+  void Join();
+  bool IsRunning() const noexcept { return m_thread.joinable(); }
+
+private:
+  std::thread m_thread;          // the thread of the running work
+  std::exception_ptr m_failure;  // what the work threw
+};
