@@ -1272,7 +1272,11 @@ TEST(KemFailureTest, AddressSpaceJustAboveTheStartEndsInOrder) {
     }
     EXPECT_EQ(output, "old output") << why;
     if (result.exitCode == 1) {
-      EXPECT_NE(result.err.find("Kem: "), std::string::npos) << why;
+      // Kem's message, or, when memory runs out in a library's set-up before
+      // Kem's own code runs (the OpenMP runtime that Qt's hashing library
+      // loads), that library's own words.
+      EXPECT_TRUE(result.err.find("Kem: ") != std::string::npos || result.err.find("Out of memory") != std::string::npos)
+          << why;
     } else {
       EXPECT_NE(result.signal, 0) << why;
       EXPECT_TRUE(result.signal == SIGSEGV || !result.err.empty()) << why;

@@ -53,14 +53,18 @@ TEST(CInputViewTest, WhatCannotBeMappedIsRead) {
 TEST(CInputViewTest, APipeIsReadUpToTheEndOfText) {
   TempFolder folder;
   ASSERT_EQ(::mkfifo("fifo", 0600), 0);
-  int writer = -1;
+  // The writer is connected before the input is opened: a FIFO without one
+  // reads as an empty input. A reading end held for a moment lets it connect.
+  int holder = ::open("fifo", O_RDONLY | O_NONBLOCK);
+  int writer = ::open("fifo", O_WRONLY);
+  ASSERT_GE(writer, 0);
+  CFile file("fifo", CFile::modeRead);
+  ::close(holder);
   std::thread feeder([&] {
-    writer = ::open("fifo", O_WRONLY);
     // More would never come: the reading must stop at the 0x1A.
     const std::string bytes = std::string(200000, 'p') + "\x1a" "rest";
     ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   });
-  CFile file("fifo", CFile::modeRead);
   CInputView view(file);
   feeder.join();
   ::close(writer);
