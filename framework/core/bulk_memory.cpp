@@ -24,22 +24,34 @@
 #define KEM_GUARDED_BULK 0
 #endif
 
-#if KEM_GUARDED_BULK
+namespace {
 
-void* AllocateBulk(std::size_t nBytes) {
+// A zeroed block from the heap.
+void* HeapAllocate(std::size_t nBytes) {
   void* p = std::calloc(1, nBytes);
   if (!p)
     AfxThrowMemoryException();
   return p;
 }
 
-void* ReallocateBulk(void* pBlock, std::size_t nOldBytes, std::size_t nNewBytes) {
+// A heap block resized, its new bytes zeroed.
+void* HeapReallocate(void* pBlock, std::size_t nOldBytes, std::size_t nNewBytes) {
   void* p = std::realloc(pBlock, nNewBytes);
   if (!p)
     AfxThrowMemoryException();
   if (nNewBytes > nOldBytes)
     std::memset(static_cast<char*>(p) + nOldBytes, 0, nNewBytes - nOldBytes);
   return p;
+}
+
+}  // namespace
+
+#if KEM_GUARDED_BULK
+
+void* AllocateBulk(std::size_t nBytes) { return HeapAllocate(nBytes); }
+
+void* ReallocateBulk(void* pBlock, std::size_t nOldBytes, std::size_t nNewBytes) {
+  return HeapReallocate(pBlock, nOldBytes, nNewBytes);
 }
 
 void FreeBulk(void* pBlock, std::size_t) noexcept { std::free(pBlock); }
@@ -77,12 +89,8 @@ void* MapBlock(std::size_t nBytes) {
 }  // namespace
 
 void* AllocateBulk(std::size_t nBytes) {
-  if (nBytes < kSmallBlock) {
-    void* p = std::calloc(1, nBytes);
-    if (!p)
-      AfxThrowMemoryException();
-    return p;
-  }
+  if (nBytes < kSmallBlock)
+    return HeapAllocate(nBytes);
   return MapBlock(nBytes);
 }
 
@@ -94,14 +102,8 @@ void* ReallocateBulk(void* pBlock, std::size_t nOldBytes, std::size_t nNewBytes)
     ::madvise(p, nNewBytes, MADV_HUGEPAGE);
     return p;
   }
-  if (nOldBytes < kSmallBlock && nNewBytes < kSmallBlock) {
-    void* p = std::realloc(pBlock, nNewBytes);
-    if (!p)
-      AfxThrowMemoryException();
-    if (nNewBytes > nOldBytes)
-      std::memset(static_cast<char*>(p) + nOldBytes, 0, nNewBytes - nOldBytes);
-    return p;
-  }
+  if (nOldBytes < kSmallBlock && nNewBytes < kSmallBlock)
+    return HeapReallocate(pBlock, nOldBytes, nNewBytes);
   // From the heap to a mapping, or back.
   void* p = AllocateBulk(nNewBytes);
   std::memcpy(p, pBlock, std::min(nOldBytes, nNewBytes));
