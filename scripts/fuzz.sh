@@ -31,19 +31,29 @@ CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Rel
   -DKEM_BUILD_FUZZ=ON -DKEM_BUILD_SHELL=OFF -DKEM_BUILD_TESTS=OFF -DKEM_BUILD_BENCH=OFF -DKEM_BUILD_TOOLS=OFF "$@" > /dev/null
 ninja -C "$build" -j 2 kem_conversion_fuzzer
 
-# The fuzzer grows its corpus in a scratch copy; its private folder lies in the
-# scratch folder too (it makes it under TMPDIR). Every path it is given is
-# absolute: it changes into its private folder before reading any of them.
+# The fuzzer grows its corpus in a scratch copy; its private folder is made
+# under TMPDIR. Every path it is given is absolute: it changes into its
+# private folder before reading any of them.
 work=$(mktemp -d "${TMPDIR:-/tmp}/kem-fuzz-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/corpus" "$work/tmp" "$findings"
+mkdir -p "$work/corpus" "$findings"
+# Each conversion flushes its output to disk, and on a disk those flushes
+# take most of the wall time of a small input: the private folder goes on a
+# memory file system when there is one, where a flush costs nothing.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  private=$(mktemp -d /dev/shm/kem-fuzz-XXXXXX)
+  trap 'rm -rf "$work" "$private"' EXIT
+else
+  private=$work/tmp
+  mkdir -p "$private"
+fi
 cp "$top"/fuzz/corpus/* "$work/corpus/"
 touch "$work/start"
 log=$build/last-run.log
 
 echo "Fuzzing for $seconds s..."
 status=0
-TMPDIR=$work/tmp \
+TMPDIR=$private \
 ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}" \
   "$build/fuzz/kem_conversion_fuzzer" "$work/corpus" \
