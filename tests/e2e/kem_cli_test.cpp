@@ -3,7 +3,6 @@
 // in a folder of their own.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -97,8 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
         Row{{}, true, "", true, "", "no argument: the conversion runs"},
         Row{{"doc.txt"}, true, "", true, "{dir}/doc.txt", "an existing document: converts, its path enters the list"},
         Row{{"{dir}/doc.txt"}, true, "", true, "{dir}/doc.txt", "an absolute path is a file name"},
-        Row{{"missing.txt"}, false, "Kem: {dir}/missing.txt: ファイルがありません\n", true, "",
-            "a missing document: the file-error message, no conversion"},
         Row{{"-p", "doc.txt"}, false, "", true, "{dir}/doc.txt", "print: no conversion, nothing printed"},
         Row{{"/pt", "doc.txt", "printer", "driver", "port"}, false, "", true, "{dir}/doc.txt", "print to"},
         Row{{"-P"}, true, "", true, "", "\"p\" in upper case is no flag of ours: ignored"},
@@ -112,18 +109,6 @@ INSTANTIATE_TEST_SUITE_P(
         Row{{"-Unregister"}, false, kUnregistered, false, "", "unregister: settings deleted, message"},
         Row{{"/unregserver"}, false, kUnregistered, false, "", "Unregserver in any case"},
         Row{{"-Unregister", "-Embedding"}, false, "", false, "", "unregister quietly when embedded"}));
-
-TEST(KemRunTest, SettingsThatCannotBeWrittenDoNotStopTheConversion) {
-  TempFolder folder;
-  folder.Write("temp.txt", kInput);
-  // A file where the settings folder should be.
-  folder.Write("config", "");
-  KemRunResult run = RunKem(folder.Path(), {}, folder.Path().string() + "/config");
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(folder.Read("jwc_temp.txt"), kOutput);
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "reported once: " << run.err;
-  EXPECT_NE(run.err.find("設定を"), std::string::npos) << run.err;
-}
 
 // "--help" and "--version" answer on standard output and touch nothing: no
 // conversion, no settings, no window (the runs have no display).

@@ -1,15 +1,17 @@
 // End-to-end runs of the kem executable in temporary folders, headless, as a
 // script would run it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/kem_settings.h"
 #include "support/kem_process.h"
 #include "support/temp_folder.h"
 
@@ -27,7 +29,18 @@ std::string Crlf(std::initializer_list<const char*> lines) {
   return text;
 }
 
-const std::string kNoFile = "ファイルがありません";
+namespace fs = std::filesystem;
+
+constexpr auto& kOrganization = kSettingsOrganization;
+const std::string kSmallInput = "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\n";
+const std::string kSmallOutput = "hd\r\nlg 1\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\n";
+
+// "{dir}" in a text stands for the folder.
+std::string Expand(std::string text, const fs::path& folder) {
+  for (std::size_t pos; (pos = text.find("{dir}")) != std::string::npos;)
+    text.replace(pos, 5, folder.string());
+  return text;
+}
 
 }  // namespace
 
@@ -58,71 +71,152 @@ TEST(KemEndToEndTest, LineEndRules) {
             "hd\r\nlg 1\r\nx\r\ny\rz\r\n\x82\xa0\r\r\n" + std::string("n\0ul\r\n", 6) + "last\r\nlg 1\r\n");
 }
 
-TEST(KemEndToEndTest, AnInputThatCannotBeReadIsReportedAndStillGivesAnOutput) {
+// The new output takes the old one's place as the user had set it up: its
+// mode and owner stay, and another link to the old file keeps the old bytes.
+TEST(KemEndToEndTest, TheNewOutputKeepsTheOldOnesModeOwnerAndLinks) {
   struct Case {
     const char* why;
-    void (*setUp)(const TempFolder&);
+    // Sets up the old output; returns why it cannot be made here, or "".
+    std::function<std::string(const TempFolder&)> setUp;
+    std::function<void(const TempFolder&)> check;
+  };
+  const fs::path old = "jwc_temp.txt";
+  const Case cases[] = {
+      {"an old output of mode 0600 stays private",
+       [&](const TempFolder& f) { return chmod((f.Path() / old).c_str(), 0600), std::string(); },
+       [&](const TempFolder& f) {
+         struct stat st {};
+         ASSERT_EQ(stat((f.Path() / old).c_str(), &st), 0);
+         EXPECT_EQ(st.st_mode & 07777, 0600u);
+         EXPECT_EQ(f.Entries(), (std::vector<std::string>{".config", "jwc_temp.txt", "temp.txt"}));
+       }},
+      {"another user's old output keeps its owner and group",
+       [&](const TempFolder& f) {
+         if (geteuid() != 0)
+           return std::string("giving a file another owner needs root");
+         chmod((f.Path() / old).c_str(), 0664);
+         return std::string(chown((f.Path() / old).c_str(), kNobody, kNobody) == 0 ? "" : "chown");
+       },
+       [&](const TempFolder& f) {
+         struct stat st {};
+         ASSERT_EQ(stat((f.Path() / old).c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, kNobody);
+         EXPECT_EQ(st.st_gid, kNobody);
+         EXPECT_EQ(st.st_mode & 07777, 0664u);
+       }},
+      {"a hard link to the old output keeps the old contents",
+       [&](const TempFolder& f) { return fs::create_hard_link(f.Path() / old, f.Path() / "kept.txt"), std::string(); },
+       [](const TempFolder& f) { EXPECT_EQ(f.Read("kept.txt"), "old output"); }},
+  };
+  std::string skipped;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempFolder folder;
+    folder.Write("temp.txt", kSmallInput);
+    folder.Write("jwc_temp.txt", "old output");
+    if (std::string why = c.setUp(folder); !why.empty()) {
+      skipped += std::string(" \"") + c.why + "\" (" + why + ")";
+      continue;
+    }
+    Result result = RunKem(folder);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
+    c.check(folder);
+  }
+  if (!skipped.empty())
+    GTEST_SKIP() << "cases left out:" << skipped;
+}
+
+// What the user and earlier runs wrote in the settings file stays, and a
+// document name in another encoding comes back byte for byte.
+TEST(KemEndToEndTest, TheSettingsKeepWhatOthersWroteInThem) {
+  const std::string kSjisName = "\x83\x65\x83X\x83g.txt";  // "テスト.txt" in Shift_JIS
+  struct Case {
+    const char* why;
+    std::string before;    // the settings file before the run; empty: none
+    std::string document;  // opened by the run
+    std::string after;     // the settings file afterwards; "{dir}" stands for the folder
   };
   const Case cases[] = {
-      {"missing", [](const TempFolder&) {}},
-      {"a directory", [](const TempFolder& f) { std::filesystem::create_directory(f.Path() / "temp.txt"); }},
+      {"comments, other sections and the escaped section name of earlier files",
+       "; my note\n[Other]\nkey = value ; why\n\n[Recent%20File%20List]\nFile1=/old\n\n[Settings]\nPreviewPages=2\n",
+       "doc.txt",
+       "; my note\n[Other]\nkey = value ; why\n\n[Recent File List]\nFile1={dir}/doc.txt\nFile2=/old\n\n"
+       "[Settings]\nPreviewPages=2\n"},
+      {"a document name in Shift_JIS", "", kSjisName,
+       "[Recent File List]\nFile1=@ByteArray({dir}/\\x83\\x65\\x83X\\x83g.txt)\n"},
+      {"a Shift_JIS name of an earlier run comes back exactly",
+       "[Recent File List]\nFile1=@ByteArray({dir}/\\x83\\x65\\x83X\\x83g.txt)\n", "doc.txt",
+       "[Recent File List]\nFile1={dir}/doc.txt\nFile2=@ByteArray({dir}/\\x83\\x65\\x83X\\x83g.txt)\n"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
     TempFolder folder;
-    c.setUp(folder);
-    folder.Write("jwc_temp.txt", "old");
-    Result result = RunKem(folder);
-    EXPECT_EQ(result.exitCode, 0) << c.why;
-    EXPECT_EQ(result.err, "Kem: temp.txt: " + kNoFile + "\n") << c.why;
-    EXPECT_EQ(folder.Read("jwc_temp.txt"), "hd\r\n") << c.why;
-    EXPECT_TRUE(std::filesystem::exists(folder.Path() / ".config/Local AppWizard-Generated Applications/Kem.ini"))
-        << c.why << ": a run without input leaves the settings in place as well";
+    TempFolder config;
+    folder.Write("temp.txt", kSmallInput);
+    folder.Write("doc.txt", "any text");
+    folder.Write(kSjisName, "any text");
+    const fs::path ini = config.Path() / kOrganization / "Kem.ini";
+    fs::create_directories(ini.parent_path());
+    if (!c.before.empty())
+      std::ofstream(ini, std::ios::binary) << Expand(c.before, folder.Path());
+    KemRunOptions options;
+    options.configHome = config.Path().string();
+    options.args = {c.document};
+    Result result = RunKem(folder, options);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
+    EXPECT_EQ(ReadWholeFile(ini), Expand(c.after, folder.Path()));
+    for (const auto& entry : fs::directory_iterator(ini.parent_path()))
+      EXPECT_NE(entry.path().filename().string().rfind(".Kem.ini", 0), 0u) << "a temporary file is left";
   }
 }
 
-TEST(KemEndToEndTest, AnInputHeldByAnotherRunIsNotRead) {
-  TempFolder folder;
-  folder.Write("temp.txt", Crlf({"lg 1", "x"}));
-  int holder = open((folder.Path() / "temp.txt").c_str(), O_RDONLY);
-  ASSERT_EQ(flock(holder, LOCK_EX), 0);
-  Result result = RunKem(folder);
-  close(holder);
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.err, "Kem: temp.txt: " + kNoFile + "\n");
-  EXPECT_EQ(folder.Read("jwc_temp.txt"), "hd\r\n");
-}
-
-TEST(KemEndToEndTest, MessagesFollowTheLocale) {
-  TempFolder folder;
-  KemRunOptions plainC;
-  plainC.env = {"LANG=C", "LC_ALL=C"};  // an ASCII locale is taken as UTF-8
-  EXPECT_EQ(RunKem(folder, plainC).err, "Kem: temp.txt: " + kNoFile + "\n");
-}
-
-TEST(KemEndToEndTest, AnOutputThatCannotBeWrittenKeepsTheOldOne) {
-  TempFolder folder;
-  std::string input;
-  for (int i = 0; i < 2000; ++i)
-    input += "lg " + std::to_string(i % 7) + "\r\n0 0 10 10 20 20\r\n";
-  folder.Write("temp.txt", input);
-  folder.Write("jwc_temp.txt", "old output");
-  KemRunOptions limited;
-  limited.fileSizeLimit = 4096;
-  Result result = RunKem(folder, limited);
-  EXPECT_NE(result.exitCode, 0);
-  EXPECT_NE(result.exitCode, -1) << "kem must end by itself, not be killed";
-  EXPECT_EQ(result.err.rfind("Kem: " + (folder.Path() / "jwc_temp.txt").string() + ": ", 0), 0u) << result.err;
-  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
-  EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
-  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".config", "jwc_temp.txt", "temp.txt"}));
-}
-
-TEST(KemEndToEndTest, AnOutputThatCannotBeCreatedIsNamed) {
-  TempFolder folder;
-  folder.Write("temp.txt", Crlf({"x"}));
-  std::filesystem::create_directory(folder.Path() / "jwc_temp.txt");
-  Result result = RunKem(folder);
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err.rfind("Kem: jwc_temp.txt: ", 0), 0u) << result.err;
-  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".config", "jwc_temp.txt", "temp.txt"}));
+// Runs on several folders at once share one settings file: each adds its
+// document, and the list holds the newest ones.
+TEST(KemEndToEndTest, RunsAtTheSameTimeKeepTheNewestDocumentsInTheRecentList) {
+  constexpr int kRuns = 8;
+  TempFolder config;
+  fs::path ini = config.Path() / kOrganization / "Kem.ini";
+  fs::create_directories(ini.parent_path());
+  std::ofstream(ini) << "[Recent File List]\nFile1=/old1\nFile2=/old2\nFile3=/old3\nFile4=/old4\n";
+  TempFolder runs;
+  std::vector<KemProcess> processes;
+  std::vector<std::string> documents;
+  for (int i = 0; i <= kRuns; ++i) {
+    fs::path folder = runs.Path() / ("run" + std::to_string(i));
+    fs::create_directory(folder);
+    std::ofstream(folder / "temp.txt") << "lg 1\r\nx\r\n";
+    KemRunOptions options;
+    options.configHome = config.Path().string();
+    if (i < kRuns) {
+      // Each run opens a document of its own; the last one runs plainly alongside.
+      std::ofstream(folder / "doc.txt") << "any text";
+      options.args = {"doc.txt"};
+      documents.push_back((folder / "doc.txt").string());
+    }
+    processes.push_back(StartKem(folder, options));
+  }
+  for (const KemProcess& process : processes) {
+    KemRunResult result = WaitForKem(process);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+  }
+  std::string text = ReadWholeFile(ini);
+  std::vector<std::string> listed;
+  for (int i = 1; i <= 4; ++i) {
+    std::string key = "\nFile" + std::to_string(i) + "=";
+    std::size_t pos = text.find(key);
+    ASSERT_NE(pos, std::string::npos) << text;
+    pos += key.size();
+    listed.push_back(text.substr(pos, text.find('\n', pos) - pos));
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(std::unique(listed.begin(), listed.end()), listed.end()) << "four different entries:\n" << text;
+  for (const std::string& path : listed)
+    EXPECT_NE(std::find(documents.begin(), documents.end(), path), documents.end())
+        << path << " is not one of this round's documents:\n" << text;
+  EXPECT_EQ(text.find("File5"), std::string::npos) << text;
 }

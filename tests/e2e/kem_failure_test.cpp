@@ -1,27 +1,34 @@
-// Failures set up for real around a run of kem: folders without rights,
-// memory limits, unreadable inputs and settings, hostile inputs and odd
-// arguments, and the table of hostile set-ups at the end (signals, links,
-// FIFOs, append-only folders). Each case checks what the user sees, the exit
-// code and every file afterwards.
+// The README's table of what Kem does when something goes wrong, row by row
+// and in its order: each row of FailureRows() is one set-up of one situation
+// of that table, made for real around a run of kem (rights, limits, links,
+// FIFOs, signals, a display that goes away), and checked as the user sees
+// it: the exit code, standard error, the output's bytes and every file left.
+// A few rows are the contrast that bounds a situation (the same set-up
+// without the one thing that makes it fail).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <signal.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,8 +37,8 @@
 
 #include "app/kem_settings.h"
 #include "support/kem_process.h"
-#include "support/lock_holder.h"
 #include "support/latin1_locale.h"
+#include "support/lock_holder.h"
 #include "support/plain_model.h"
 #include "support/syscall_fault.h"
 #include "support/temp_folder.h"
@@ -40,375 +47,91 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kNoFile = "ファイルがありません";
-constexpr auto& kOrganization = kSettingsOrganization;
-
-std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
-
-// Runs kem in a folder that the run may enter and read but not change, with
-// its settings in a folder of their own that stays writable. As root the run
-// drops to "nobody", so that the rights apply to it.
-KemRunResult RunInReadOnlyFolder(const TempFolder& folder, const TempFolder& config) {
-  fs::permissions(config.Path(), fs::perms::all);
-  fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  KemRunOptions options;
-  options.unprivileged = true;
-  options.configHome = config.Path().string();
-  KemRunResult result = RunKemIn(folder.Path(), options);
-  fs::permissions(folder.Path(), fs::perms::owner_all);
-  return result;
-}
-
-}  // namespace
-
-TEST(KemFailureTest, AnOutputInAFolderWithoutWriteRightsKeepsTheOldOne) {
-  TempFolder folder;
-  folder.Write("temp.txt", "lg 1\r\nx\r\n");
-  folder.Write("jwc_temp.txt", "old output");
-  TempFolder config;
-  KemRunResult result = RunInReadOnlyFolder(folder, config);
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err.rfind("Kem: jwc_temp.txt: ", 0), 0u) << result.err;
-  EXPECT_EQ(LineCount(result.err), 1u) << result.err;
-  EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
-  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
-}
-
-TEST(KemFailureTest, AFullDiskKeepsTheOldOutput) {
-  TempFolder folder;
-  // A file system of 64 KiB of its own: the input fits, its output does not.
-  if (mount("tmpfs", folder.Path().c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
-    GTEST_SKIP() << "a small file system cannot be mounted here (needs root)";
-  struct Unmount {
-    const fs::path& path;
-    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
-  } unmount{folder.Path()};
-  std::string input;
-  while (input.size() < 36 * 1024)
-    input += "lg " + std::to_string(input.size() % 11) + "\r\n0 0 10 10 20 20\r\n";
-  folder.Write("temp.txt", input);
-  folder.Write("jwc_temp.txt", "old output");
-  KemRunOptions options;
-  TempFolder config;  // the settings elsewhere: the small disk is for the output
-  options.configHome = config.Path().string();
-  KemRunResult result = RunKemIn(folder.Path(), options);
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err.rfind("Kem: " + (folder.Path() / "jwc_temp.txt").string() + ": ", 0), 0u) << result.err;
-  EXPECT_EQ(LineCount(result.err), 1u) << result.err;
-  EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
-  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
-}
-
-TEST(KemFailureTest, MemoryRunningOutEndsTheRunWithoutOutput) {
-  if (kAddressSanitizer)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
-  constexpr rlim_t kLimit = 300u << 20;
-  KemRunOptions limited;
-  limited.addressSpaceLimit = kLimit;
-  {
-    // Under the same limit a small input converts: the limit is met while
-    // reading and ordering, not while starting.
-    TempFolder folder;
-    folder.Write("temp.txt", "lg 1\r\nx\r\n");
-    EXPECT_EQ(RunKemIn(folder.Path(), limited).exitCode, 0);
-  }
-  TempFolder folder;
-  std::string input;
-  // Enough groups that their records do not fit under the limit beside the
-  // mapped input.
-  for (int i = 0; i < 4000000; ++i)
-    input += "lg " + std::to_string(i % 977) + "\r\n0 0 10 10 20 20\r\n";
-  folder.Write("temp.txt", input);
-  input.clear();
-  input.shrink_to_fit();
-  folder.Write("jwc_temp.txt", "old output");
-  KemRunResult result = RunKemIn(folder.Path(), limited);
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "Kem: メモリが不足しています。\n");
-  EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
-  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".config", "jwc_temp.txt", "temp.txt"}));
-}
-
-TEST(KemFailureTest, AnInputThatCannotBeReadGivesTheMessageAndAnOutput) {
-  struct Case {
-    const char* why;
-    std::function<void(const TempFolder&)> setUp;
-    bool fullPath;  // a read failure names the full path, an open failure the name
-  };
-  const Case cases[] = {
-      {"no read rights",
-       [](const TempFolder& f) {
-         f.Write("temp.txt", "lg 1\r\nx\r\n");
-         chmod((f.Path() / "temp.txt").c_str(), 0);
-       },
-       false},
-      {"reading fails: this process's memory from address 0",
-       [](const TempFolder& f) { fs::create_symlink("/proc/self/mem", f.Path() / "temp.txt"); }, true},
-      {"a link to nowhere", [](const TempFolder& f) { fs::create_symlink("nowhere", f.Path() / "temp.txt"); }, false},
-  };
-  for (const Case& c : cases) {
-    TempFolder folder;
-    c.setUp(folder);
-    // Without rights the output goes nowhere either, so the folder stays writable.
-    fs::permissions(folder.Path(), fs::perms::all);
-    KemRunOptions options;
-    options.unprivileged = true;
-    TempFolder config;
-    fs::permissions(config.Path(), fs::perms::all);
-    options.configHome = config.Path().string();
-    KemRunResult result = RunKemIn(folder.Path(), options);
-    std::string name = c.fullPath ? (folder.Path() / "temp.txt").string() : "temp.txt";
-    EXPECT_EQ(result.exitCode, 0) << c.why;
-    EXPECT_EQ(result.err, "Kem: " + name + ": " + kNoFile + "\n") << c.why;
-    EXPECT_EQ(folder.Read("jwc_temp.txt"), "hd\r\n") << c.why;
-  }
-}
-
-TEST(KemFailureTest, ReadingThatFailsHalfWayKeepsTheGroupsInCommitOrder) {
-  // The input is a terminal: kem reads what was typed, then the other end
-  // goes away and the next read fails with an I/O error.
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  std::string slaveName = ptsname(master);
-  int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(slave, 0);
-  // kem must not inherit the other end, or it would never close.
-  ASSERT_EQ(fcntl(master, F_SETFD, FD_CLOEXEC), 0);
-  termios raw{};
-  ASSERT_EQ(tcgetattr(slave, &raw), 0);
-  cfmakeraw(&raw);  // the bytes as they are, no line editing
-  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
-  const std::string typed = "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\nlg 3\r\nx 3\r\n";
-  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-
-  TempFolder folder;
-  fs::create_symlink(slaveName, folder.Path() / "temp.txt");
-  KemProcess process = StartKem(folder.Path());
-  // Once kem has taken every byte, the terminal's other end closes.
-  int waiting = 1;
-  for (int i = 0; i < 2000 && waiting > 0 && IsRunning(process); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(ioctl(slave, FIONREAD, &waiting), 0);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  close(master);
-  KemRunResult result = WaitForKem(process);
-  close(slave);
-
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.err, "Kem: " + (folder.Path() / "temp.txt").string() + ": " + kNoFile + "\n");
-  // The groups committed before the failure, unordered; the one being
-  // filled ("lg 3") is not among them.
-  EXPECT_EQ(folder.Read("jwc_temp.txt"), "hd\r\nlg 2\r\nx 1\r\nlg 1\r\nx 2\r\nlg 2\r\n");
-}
-
-TEST(KemFailureTest, BrokenSettingsAreReportedOnceAndTheConversionRuns) {
-  struct Case {
-    const char* why;
-    std::function<void(const fs::path& settingsFile)> setUp;
-  };
-  // A section header that never closes, then bytes of no text at all.
-  const std::string garbage = std::string("[Recent File List\n\x89\x00\xff=\n", 23) + std::string(3000, '\x9c');
-  const Case cases[] = {
-      {"garbage", [&](const fs::path& file) { std::ofstream(file, std::ios::binary) << garbage; }},
-      {"unreadable",
-       [&](const fs::path& file) {
-         std::ofstream(file) << "[Settings]\nPreviewPages=2\n";
-         chmod(file.c_str(), 0);
-       }},
-      {"a folder in its place", [](const fs::path& file) { fs::create_directory(file); }},
-  };
-  for (const Case& c : cases) {
-    TempFolder folder;
-    folder.Write("temp.txt", "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\n");
-    fs::permissions(folder.Path(), fs::perms::all);
-    TempFolder config;
-    fs::permissions(config.Path(), fs::perms::all);
-    fs::path dir = config.Path() / kOrganization;
-    fs::create_directory(dir);
-    fs::permissions(dir, fs::perms::all);
-    fs::path file = dir / "Kem.ini";
-    c.setUp(file);
-    std::string before = fs::is_regular_file(file) ? ReadWholeFile(file) : std::string();
-
-    KemRunOptions options;
-    options.unprivileged = true;
-    options.configHome = config.Path().string();
-    KemRunResult result = RunKemIn(folder.Path(), options);
-    EXPECT_EQ(result.exitCode, 0) << c.why;
-    EXPECT_EQ(folder.Read("jwc_temp.txt"), "hd\r\nlg 1\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\n") << c.why;
-    EXPECT_EQ(LineCount(result.err), 1u) << c.why << ": " << result.err;
-    EXPECT_EQ(result.err.rfind("Kem: " + file.string() + ": 設定を", 0), 0u) << c.why << ": " << result.err;
-    // The file the user may still want is left as it was.
-    if (fs::is_regular_file(file)) {
-      chmod(file.c_str(), 0600);
-      EXPECT_EQ(ReadWholeFile(file), before) << c.why;
-    }
-  }
-}
-
-TEST(KemFailureTest, HostileInputsConvertAsTheModelDoes) {
-  struct Case {
-    const char* why;
-    std::function<std::string()> make;
-  };
-  const Case cases[] = {
-      {"a 100 MB line", [] { return "lg 1\r\n" + std::string(100u << 20, 'x') + "\r\nlg 2\r\ny\r\n"; }},
-      {"only CR bytes", [] { return std::string(1u << 20, '\r'); }},
-      {"only 0x1A bytes", [] { return std::string(4096, '\x1a'); }},
-      {"NUL bytes everywhere",
-       [] {
-         std::string text;
-         for (int i = 0; i < 1000; ++i)
-           text += std::string("lg\0 ", 4) + std::to_string(i % 13) + std::string("\r\n\0x\0\r\n", 7);
-         return text;
-       }},
-      {"invalid Shift_JIS", [] { return std::string("lg 1\r\n\x81\r\n\xff\xfe\x80\xa0\r\n\x82\r\nmsg \x9f\r\n\xe0\r\n"); }},
-      {"10 million identical attribute lines",
-       [] {
-         std::string text = "x 0\r\n";
-         text.reserve(60u << 20);
-         for (int i = 0; i < 10000000; ++i)
-           text += "ly 3\r\n";
-         return text + "x 1\r\n";
-       }},
-      {"keys that overflow",
-       [] {
-         return std::string(
-             "lg 99999999999\r\nx 1\r\nlg -2147483648\r\nly -1\r\nx 2\r\nlg 21474837\r\nly 48\r\nx 3\r\n"
-             "lg 4294967296\r\nx 4\r\nlg 1\r\nly 99999999999999999999\r\nx 5\r\n");
-       }},
-      {"a million groups with equal keys",
-       [] {
-         std::string text;
-         text.reserve(20u << 20);
-         for (int i = 0; i < 1000000; ++i)
-           text += (i % 2 ? "lt 1\r\nb " : "lt 2\r\nb ") + std::to_string(i) + "\r\n";
-         return text;
-       }},
-  };
-  for (const Case& c : cases) {
-    TempFolder folder;
-    std::string input = c.make();
-    folder.Write("temp.txt", input);
-    KemRunResult result = RunKemIn(folder.Path());
-    EXPECT_EQ(result.exitCode, 0) << c.why;
-    EXPECT_EQ(result.err, "") << c.why;
-    std::string output = folder.Read("jwc_temp.txt");
-    std::string expected = plain_model::Convert(input);
-    EXPECT_EQ(output.size(), expected.size()) << c.why;
-    EXPECT_TRUE(output == expected) << c.why << ": the output differs from the model's";
-  }
-}
-
-TEST(KemFailureTest, OddDocumentNamesEndTheRunInOrder) {
-  struct Case {
-    const char* why;
-    std::string arg;
-    bool converts;  // the document opens, so the conversion runs
-  };
-  TempFolder names;
-  std::string longName(4000, 'n');
-  std::string foreign = "\xff\xfe-\x82\xa0.txt";  // not UTF-8
-  std::ofstream(names.Path() / foreign) << "";
-  const Case cases[] = {
-      {"a name longer than any path", longName, false},
-      {"a name that is not UTF-8", (names.Path() / foreign).string(), true},
-      {"a directory", names.Path().string(), false},
-      {"a device", "/dev/null", true},
-  };
-  for (const Case& c : cases) {
-    TempFolder folder;
-    folder.Write("temp.txt", "lg 1\r\nx\r\n");
-    KemRunOptions options;
-    options.args = {c.arg};
-    KemRunResult result = RunKemIn(folder.Path(), options);
-    EXPECT_EQ(result.exitCode, 0) << c.why;
-    EXPECT_EQ(folder.Exists("jwc_temp.txt"), c.converts) << c.why;
-    if (c.converts) {
-      EXPECT_EQ(result.err, "") << c.why;
-    } else {
-      EXPECT_EQ(LineCount(result.err), 1u) << c.why << ": " << result.err;
-    }
-  }
-}
-
-// ---------------------------------------------------------------------------
-// The table of hostile set-ups: each row makes one for real, runs kem in it
-// and checks the exit code, the one message and what the folder holds after.
-// Rows for other set-ups are added to HostileSetUps().
-
-namespace {
-
-constexpr char kNotARegularFile[] = "通常のファイルではありません";
-constexpr int kSignalDelaysMs[] = {0, 50, 150};  // when a signal comes after the output was opened
-
-struct HostileSetUp {
-  const char* name;
-  // Makes the set-up in the folder (the current directory) and the run's
-  // options; returns why the row cannot run here, or "" when it can.
-  std::function<std::string(const TempFolder&, KemRunOptions&)> setUp;
-  int exitCode = 0;
-  // The start of the one line on standard error ("%F" stands for the
-  // folder's path); empty: nothing is printed.
-  std::string message;
-  // What the folder must hold afterwards.
-  std::function<void(const TempFolder&)> check;
-  // A signal sent while the output is written, at several moments; then
-  // exitCode and message are not used: the run either ends by the signal
-  // leaving the old output, or finishes first. Without a check of its own,
-  // the folder must hold what it held before, or the complete new output.
-  int signal = 0;
+// The situations of the README's table, in its order; kSituations names each
+// by the first words of its row.
+enum Situation {
+  kInputUnreadable,
+  kInputFailsPartWay,
+  kInputFifo,
+  kOutputNotCreated,
+  kOutputNotRegular,
+  kOutputPlantedLink,
+  kOutputNotCompleted,
+  kSignal,
+  kKillOrPowerCut,
+  kOutOfMemory,
+  kFolderNotWritable,
+  kSettingsNotRead,
+  kSettingsNotSaved,
+  kSettingsNotLocked,
+  kNoHome,
+  kDocumentNotOpened,
+  kDocumentFifo,
+  kHostileInput,
+  kDesktopPlatform,
+  kDisplayGone,
+  kStandardErrorGone,
+  kLocaleWithoutJapanese,
+  kWindowSystemCannotStart,
+  kOutOfMemoryInWindowSystem,
 };
 
+struct SituationName {
+  const char* id;      // for the test's name
+  const char* readme;  // the first words of the README's row
+};
+
+constexpr SituationName kSituations[] = {
+    {"InputUnreadable", "temp.txt missing, a directory, unreadable, or held by another Kem run"},
+    {"InputFailsPartWay", "reading temp.txt fails part way"},
+    {"InputFifo", "temp.txt is a FIFO"},
+    {"OutputNotCreated", "jwc_temp.txt cannot be created"},
+    {"OutputNotRegular", "a FIFO, a socket or a device (also through a link) where jwc_temp.txt should be"},
+    {"OutputPlantedLink", "jwc_temp.txt is a symbolic link planted by another user in a sticky folder"},
+    {"OutputNotCompleted", "jwc_temp.txt cannot be written or completed"},
+    {"Signal", "SIGTERM, SIGINT, SIGHUP, SIGQUIT while jwc_temp.txt is written"},
+    {"KillOrPowerCut", "SIGKILL, or a power cut"},
+    {"OutOfMemory", "memory runs out (while reading, ordering or writing)"},
+    {"FolderNotWritable", "the folder cannot be written"},
+    {"SettingsNotRead",
+     "the settings file cannot be read, is no regular file, is larger than 1 MiB, or has a line that is no setting"},
+    {"SettingsNotSaved",
+     "the settings file or its folder cannot be written, or belongs to another user, or the link leads nowhere"},
+    {"SettingsNotLocked",
+     "the settings lock Kem.ini.lock is held by another run, or something other than a file is in its place"},
+    {"NoHome", "no home"},
+    {"DocumentNotOpened", "a document name on the command line that cannot be opened"},
+    {"DocumentFifo", "a FIFO named as the document on the command line"},
+    {"HostileInput", "hostile input"},
+    {"DesktopPlatform", "QT_QPA_PLATFORM inherited from a desktop and no display it can reach"},
+    {"DisplayGone", "the X server goes away while Kem reads or writes, or while a message box waits for OK"},
+    {"StandardErrorGone", "standard error is a pipe whose reader has gone, or is closed"},
+    {"LocaleWithoutJapanese", "a Latin-1 (or other) locale that cannot show Japanese"},
+    {"WindowSystemCannotStart", "too few file descriptors or too little memory for the window system to start"},
+    {"OutOfMemoryInWindowSystem", "memory runs out inside the window system"},
+};
+
+constexpr auto& kOrganization = kSettingsOrganization;
+const std::string kNoFile = "ファイルがありません";
+const std::string kNotARegularFile = "通常のファイルではありません";
 const std::string kSmallInput = "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\n";
 const std::string kSmallOutput = "hd\r\nlg 1\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\n";
+const std::string kNoOutput = "(none)";
 const std::vector<std::string> kUsualEntries = {".config", "jwc_temp.txt", "temp.txt"};
+// Standard error of the usual failures; "{dir}", "{config}" and "{ini}" as in FailureRun::Expand.
+const std::string kNoInput = "Kem: temp.txt: " + kNoFile + "\n";
+const std::string kNotRead = "Kem: {ini}: 設定を読み込めません\n";
+const std::string kNotSaved = "Kem: {ini}: 設定を保存できません\n";
+const std::string kNotLocked = "Kem: {ini}: 設定をロックできないため保存できません\n";
+const std::string kNoHomeMessage = "Kem: ホームフォルダがないため設定を使用できません\n";
+const std::string kNoWindowSystem = "Kem: ウィンドウ システムを使用できません。\n";
+const std::string kNoMemory = "Kem: メモリが不足しています。\n";
+// A settings file of the user's own, with a note and a section of another program.
+const std::string kMine = "; my note\n[Other]\nkey = value ; why\n\n[Settings]\nPreviewPages=2\n";
+constexpr int kSignalDelaysMs[] = {0, 50, 150};  // when a signal comes after the output was opened
 
-// An input of some 40 MB, whose output takes a while to write.
-const std::string& LargeInput() {
-  static const std::string input = [] {
-    std::string text;
-    text.reserve(40u << 20);
-    for (int i = 0; i < 1000000; ++i)
-      text += "lg " + std::to_string(i % 977) + "\r\n0 0 10 10 20 20 30 30 " + std::to_string(i) + "\r\n";
-    return text;
-  }();
-  return input;
-}
-
-// The output of the large input, from an undisturbed run.
-const std::string& LargeOutput() {
-  static const std::string output = [] {
-    TempFolder folder;
-    folder.Write("temp.txt", LargeInput());
-    EXPECT_EQ(RunKemIn(folder.Path()).exitCode, 0);
-    return folder.Read("jwc_temp.txt");
-  }();
-  return output;
-}
-
-// The folder open to everyone, with a settings folder of its own, for a run
-// as "nobody".
-void OpenToEveryone(const TempFolder& folder, KemRunOptions& options) {
-  fs::permissions(folder.Path(), fs::perms::all);
-  fs::create_directory(folder.Path() / ".config");
-  fs::permissions(folder.Path() / ".config", fs::perms::all);
-  options.unprivileged = true;
-}
-
-bool SetAppendOnly(const fs::path& path, bool bOn) {
-  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
-  int flags = 0;
-  bool bDone = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = bOn ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
-  bDone = bDone && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  if (fd >= 0)
-    close(fd);
-  return bDone;
+std::size_t LineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 mode_t ModeOf(const fs::path& path) {
@@ -417,580 +140,30 @@ mode_t ModeOf(const fs::path& path) {
   return st.st_mode & 07777;
 }
 
-// TRUE once the run has its new output open: a file of the folder without a
-// name yet, or under a temporary name.
-bool IsWritingOutput(pid_t pid, const fs::path& folder) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    std::string target = fs::read_symlink(entry.path(), ec).string();
-    if (target.rfind(folder.string() + "/#", 0) == 0 || target.rfind(folder.string() + "/.jwc_temp.txt.", 0) == 0)
-      return true;
+// Sets or clears an inode flag of a folder (append-only, immutable); FALSE
+// where that needs root or the file system has no such flag.
+bool SetFolderFlag(const fs::path& path, int nFlag, bool bOn) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  int flags = 0;
+  bool bDone = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = bOn ? (flags | nFlag) : (flags & ~nFlag);
+  bDone = bDone && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  if (fd >= 0)
+    close(fd);
+  return bDone;
+}
+
+// Bytes compared whole; a large mismatch is told by its sizes and where it begins.
+void ExpectBytes(const std::string& actual, const std::string& expected) {
+  if (actual.size() + expected.size() < 400) {
+    EXPECT_EQ(actual, expected);
+    return;
   }
-  return false;
+  auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(a == actual.end() && e == expected.end())
+      << actual.size() << " bytes where " << expected.size() << " were expected, differing from byte "
+      << (a - actual.begin());
 }
-
-void ExpectOldOrCompleteOutput(const TempFolder& folder) {
-  EXPECT_EQ(folder.Entries(), kUsualEntries);
-  std::string output = folder.Read("jwc_temp.txt");
-  EXPECT_TRUE(output == "old output" || output == LargeOutput()) << "an output of " << output.size() << " bytes";
-}
-
-std::string LargeInputWithOldOutput(const TempFolder& folder, KemRunOptions&) {
-  folder.Write("temp.txt", LargeInput());
-  folder.Write("jwc_temp.txt", "old output");
-  fs::create_directory(folder.Path() / ".config");
-  return "";
-}
-
-void NoUnnamedFiles() {
-  if (!FailUnnamedFiles())
-    _exit(122);
-}
-
-std::vector<HostileSetUp> HostileSetUps() {
-  auto smallInputWithOld = [](mode_t mode) {
-    return [mode](const TempFolder& folder, KemRunOptions&) {
-      folder.Write("temp.txt", kSmallInput);
-      folder.Write("jwc_temp.txt", "old output");
-      chmod((folder.Path() / "jwc_temp.txt").c_str(), mode);
-      return std::string();
-    };
-  };
-  auto writerPid = std::make_shared<pid_t>(-1);
-  return {
-      // The output file's properties.
-      {"an old output of mode 0600 stays private", smallInputWithOld(0600), 0, "",
-       [](const TempFolder& folder) {
-         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
-         EXPECT_EQ(ModeOf(folder.Path() / "jwc_temp.txt"), 0600u);
-         EXPECT_EQ(folder.Entries(), kUsualEntries);
-       }},
-      {"a read-only old output, for a user who may not write it",
-       [](const TempFolder& folder, KemRunOptions& options) {
-         folder.Write("temp.txt", kSmallInput);
-         folder.Write("jwc_temp.txt", "old output");
-         chmod((folder.Path() / "jwc_temp.txt").c_str(), 0444);
-         OpenToEveryone(folder, options);
-         return std::string();
-       },
-       1, "jwc_temp.txt: ",
-       [](const TempFolder& folder) {
-         EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
-         EXPECT_EQ(folder.Entries(), kUsualEntries);
-       }},
-      {"a read-only old output, replaced by root, stays read-only",
-       [=](const TempFolder& folder, KemRunOptions& options) {
-         return geteuid() == 0 ? smallInputWithOld(0444)(folder, options) : std::string("needs root");
-       },
-       0, "",
-       [](const TempFolder& folder) {
-         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
-         EXPECT_EQ(ModeOf(folder.Path() / "jwc_temp.txt"), 0444u);
-       }},
-      {"another user's old output keeps its owner and group",
-       [=](const TempFolder& folder, KemRunOptions& options) {
-         if (geteuid() != 0)
-           return std::string("giving a file another owner needs root");
-         smallInputWithOld(0664)(folder, options);
-         return std::string(chown((folder.Path() / "jwc_temp.txt").c_str(), kNobody, kNobody) == 0 ? "" : "chown");
-       },
-       0, "",
-       [](const TempFolder& folder) {
-         struct stat st {};
-         ASSERT_EQ(stat((folder.Path() / "jwc_temp.txt").c_str(), &st), 0);
-         EXPECT_EQ(st.st_uid, kNobody);
-         EXPECT_EQ(st.st_gid, kNobody);
-         EXPECT_EQ(st.st_mode & 07777, 0664u);
-         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
-       }},
-      {"a hard link to the old output keeps the old contents",
-       [=](const TempFolder& folder, KemRunOptions& options) {
-         smallInputWithOld(0644)(folder, options);
-         fs::create_hard_link(folder.Path() / "jwc_temp.txt", folder.Path() / "kept.txt");
-         return std::string();
-       },
-       0, "",
-       [](const TempFolder& folder) {
-         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
-         EXPECT_EQ(folder.Read("kept.txt"), "old output");
-       }},
-      {"a symbolic link: its target is replaced in its own folder, the link stays",
-       [](const TempFolder& folder, KemRunOptions&) {
-         folder.Write("temp.txt", kSmallInput);
-         fs::create_directory(folder.Path() / "elsewhere");
-         folder.Write("elsewhere/out.txt", "old output");
-         chmod((folder.Path() / "elsewhere/out.txt").c_str(), 0640);
-         fs::create_symlink("elsewhere/out.txt", folder.Path() / "jwc_temp.txt");
-         return std::string();
-       },
-       0, "",
-       [](const TempFolder& folder) {
-         EXPECT_EQ(fs::read_symlink(folder.Path() / "jwc_temp.txt"), "elsewhere/out.txt");
-         EXPECT_EQ(folder.Read("elsewhere/out.txt"), kSmallOutput);
-         EXPECT_EQ(ModeOf(folder.Path() / "elsewhere/out.txt"), 0640u);
-         EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".config", "elsewhere", "jwc_temp.txt", "temp.txt"}));
-         std::vector<std::string> there;
-         for (const auto& entry : fs::directory_iterator(folder.Path() / "elsewhere"))
-           there.push_back(entry.path().filename().string());
-         EXPECT_EQ(there, std::vector<std::string>{"out.txt"});
-       }},
-      {"a symbolic link to a missing file: the file is created",
-       [](const TempFolder& folder, KemRunOptions&) {
-         folder.Write("temp.txt", kSmallInput);
-         fs::create_directory(folder.Path() / "elsewhere");
-         fs::create_symlink("elsewhere/new.txt", folder.Path() / "jwc_temp.txt");
-         return std::string();
-       },
-       0, "",
-       [](const TempFolder& folder) {
-         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.Path() / "jwc_temp.txt")));
-         EXPECT_EQ(folder.Read("elsewhere/new.txt"), kSmallOutput);
-       }},
-      {"a symbolic link planted by another user in a shared sticky folder is not followed",
-       [](const TempFolder& folder, KemRunOptions& options) {
-         if (geteuid() != 0)
-           return std::string("giving a link another owner needs root");
-         folder.Write("temp.txt", kSmallInput);
-         folder.Write("victim.txt", "precious");
-         chown((folder.Path() / "victim.txt").c_str(), kNobody, kNobody);
-         fs::create_symlink(folder.Path() / "victim.txt", folder.Path() / "jwc_temp.txt");
-         if (lchown((folder.Path() / "jwc_temp.txt").c_str(), kNobody - 1, kNobody - 1) != 0)
-           return std::string("lchown");
-         OpenToEveryone(folder, options);
-         fs::permissions(folder.Path(), fs::perms::all | fs::perms::sticky_bit);
-         return std::string();
-       },
-       1, "jwc_temp.txt: ",
-       [](const TempFolder& folder) {
-         EXPECT_EQ(folder.Read("victim.txt"), "precious");
-         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.Path() / "jwc_temp.txt")));
-         EXPECT_EQ(folder.Entries(), (std::vector<std::string>{".config", "jwc_temp.txt", "temp.txt", "victim.txt"}));
-       }},
-      {"a FIFO where the output should be",
-       [](const TempFolder& folder, KemRunOptions&) {
-         folder.Write("temp.txt", kSmallInput);
-         return std::string(mkfifo((folder.Path() / "jwc_temp.txt").c_str(), 0666) == 0 ? "" : "mkfifo");
-       },
-       1, std::string("jwc_temp.txt: ") + kNotARegularFile,
-       [](const TempFolder& folder) {
-         EXPECT_TRUE(fs::is_fifo(folder.Path() / "jwc_temp.txt"));
-         EXPECT_EQ(folder.Entries(), kUsualEntries);
-       }},
-      {"a link to a device where the output should be",
-       [](const TempFolder& folder, KemRunOptions&) {
-         folder.Write("temp.txt", kSmallInput);
-         fs::create_symlink("/dev/null", folder.Path() / "jwc_temp.txt");
-         return std::string();
-       },
-       1, std::string("jwc_temp.txt: ") + kNotARegularFile,
-       [](const TempFolder& folder) { EXPECT_EQ(folder.Entries(), kUsualEntries); }},
-      {"an append-only folder with an old output",
-       [=](const TempFolder& folder, KemRunOptions& options) {
-         smallInputWithOld(0644)(folder, options);
-         fs::create_directory(folder.Path() / ".config");
-         return std::string(SetAppendOnly(folder.Path(), true) ? "" : "the append-only flag needs root and a file system that has it");
-       },
-       1, "jwc_temp.txt: ",
-       [](const TempFolder& folder) {
-         SetAppendOnly(folder.Path(), false);
-         EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
-         EXPECT_EQ(folder.Entries(), kUsualEntries);
-       }},
-      {"an append-only folder without an old output",
-       [](const TempFolder& folder, KemRunOptions&) {
-         folder.Write("temp.txt", kSmallInput);
-         fs::create_directory(folder.Path() / ".config");
-         return std::string(SetAppendOnly(folder.Path(), true) ? "" : "the append-only flag needs root and a file system that has it");
-       },
-       0, "",
-       [](const TempFolder& folder) {
-         SetAppendOnly(folder.Path(), false);
-         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
-         EXPECT_EQ(folder.Entries(), kUsualEntries);
-       }},
-      {"a disk whose flush fails keeps the old output",
-       [=](const TempFolder& folder, KemRunOptions& options) {
-         smallInputWithOld(0644)(folder, options);
-         options.beforeExec = [] {
-           if (!FailSyscall(SYS_fsync, EIO))
-             _exit(122);
-         };
-         return std::string();
-       },
-       1, "%F/jwc_temp.txt: ",
-       [](const TempFolder& folder) {
-         EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output");
-         EXPECT_EQ(folder.Entries(), kUsualEntries);
-       }},
-      {"a temporary file left by a run killed earlier is removed",
-       [=](const TempFolder& folder, KemRunOptions& options) {
-         smallInputWithOld(0644)(folder, options);
-         folder.Write(".jwc_temp.txt.k1LLed", "the complete output of a killed run");
-         return std::string();
-       },
-       0, "", [](const TempFolder& folder) { EXPECT_EQ(folder.Entries(), kUsualEntries); }},
-
-      // Input that is a FIFO.
-      {"temp.txt a FIFO without a writer: an empty input",
-       [](const TempFolder& folder, KemRunOptions&) {
-         return std::string(mkfifo((folder.Path() / "temp.txt").c_str(), 0666) == 0 ? "" : "mkfifo");
-       },
-       0, "", [](const TempFolder& folder) { EXPECT_EQ(folder.Read("jwc_temp.txt"), "hd\r\n"); }},
-      {"temp.txt a FIFO whose writer delivers slowly",
-       [writerPid](const TempFolder& folder, KemRunOptions&) {
-         fs::path fifo = folder.Path() / "temp.txt";
-         int ready[2];
-         if (mkfifo(fifo.c_str(), 0666) != 0 || pipe(ready) != 0)
-           return std::string("mkfifo");
-         *writerPid = fork();
-         if (*writerPid == 0) {
-           // Connected before kem starts; the rest of the input comes later.
-           int fd = open(fifo.c_str(), O_RDWR);
-           bool bOk = fd >= 0 && write(fd, "lg 2\r\nx ", 8) == 8 && write(ready[1], "!", 1) == 1;
-           std::this_thread::sleep_for(std::chrono::milliseconds(300));
-           bOk = bOk && write(fd, "1\r\nlg 1\r\nx 2\r\n", 14) == 14;
-           _exit(bOk ? 0 : 1);
-         }
-         char c = 0;
-         close(ready[1]);
-         bool bReady = read(ready[0], &c, 1) == 1;
-         close(ready[0]);
-         return std::string(bReady ? "" : "the writer did not start");
-       },
-       0, "",
-       [writerPid](const TempFolder& folder) {
-         int status = -1;
-         waitpid(*writerPid, &status, 0);
-         EXPECT_EQ(status, 0);
-         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
-       }},
-      {"a FIFO without a writer named as the document",
-       [](const TempFolder& folder, KemRunOptions& options) {
-         folder.Write("temp.txt", kSmallInput);
-         options.args = {(folder.Path() / "document").string()};
-         return std::string(mkfifo(options.args[0].c_str(), 0666) == 0 ? "" : "mkfifo");
-       },
-       0, "",
-       [](const TempFolder& folder) {
-         EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
-         EXPECT_TRUE(fs::is_fifo(folder.Path() / "document"));
-       }},
-
-      // Signals while the output is written.
-      {"SIGTERM while the output is written", LargeInputWithOldOutput, 0, "", nullptr, SIGTERM},
-      {"SIGINT while the output is written", LargeInputWithOldOutput, 0, "", nullptr, SIGINT},
-      {"SIGHUP while the output is written", LargeInputWithOldOutput, 0, "", nullptr, SIGHUP},
-      {"SIGKILL while the output is written", LargeInputWithOldOutput, 0, "", nullptr, SIGKILL},
-      {"SIGTERM while the output is written, on a file system without unnamed files",
-       [](const TempFolder& folder, KemRunOptions& options) {
-         options.beforeExec = NoUnnamedFiles;
-         return LargeInputWithOldOutput(folder, options);
-       },
-       0, "", nullptr, SIGTERM},
-      {"SIGKILL while the output is written, on a file system without unnamed files: the next run cleans up",
-       [](const TempFolder& folder, KemRunOptions& options) {
-         options.beforeExec = NoUnnamedFiles;
-         return LargeInputWithOldOutput(folder, options);
-       },
-       0, "",
-       [](const TempFolder& folder) {
-         KemRunOptions options;
-         options.beforeExec = NoUnnamedFiles;
-         EXPECT_EQ(RunKemIn(folder.Path(), options).exitCode, 0);
-         EXPECT_EQ(folder.Entries(), kUsualEntries);
-         EXPECT_TRUE(folder.Read("jwc_temp.txt") == LargeOutput());
-       },
-       SIGKILL},
-  };
-}
-
-std::string Substituted(std::string text, const fs::path& folder) {
-  if (std::string::size_type at = text.find("%F"); at != std::string::npos)
-    text.replace(at, 2, folder.string());
-  return text;
-}
-
-// Sends the signal once the run has opened its new output, after the delay.
-KemRunResult RunAndSignal(const TempFolder& folder, const KemRunOptions& options, int nSignal, int nDelayMs) {
-  KemProcess process = StartKem(folder.Path(), options);
-  for (int i = 0; i < 60000 && IsRunning(process) && !IsWritingOutput(process.pid, folder.Path()); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(nDelayMs));
-  kill(process.pid, nSignal);
-  return WaitForKem(process);
-}
-
-}  // namespace
-
-TEST(KemFailureTest, HostileSetUpsEndInOrderAndLoseNothing) {
-  LargeOutput();  // made before any row changes the current folder
-  for (const HostileSetUp& row : HostileSetUps()) {
-    SCOPED_TRACE(row.name);
-    for (int nDelayMs : kSignalDelaysMs) {
-      TempFolder folder;
-      KemRunOptions options;
-      if (std::string skip = row.setUp(folder, options); !skip.empty()) {
-        std::cout << "[  SKIPPED ] " << row.name << ": " << skip << "\n";
-        break;
-      }
-      if (row.signal == 0) {
-        KemRunResult result = RunKemIn(folder.Path(), options);
-        EXPECT_EQ(result.exitCode, row.exitCode);
-        if (row.message.empty()) {
-          EXPECT_EQ(result.err, "");
-        } else {
-          EXPECT_EQ(result.err.rfind("Kem: " + Substituted(row.message, folder.Path()), 0), 0u) << result.err;
-          EXPECT_EQ(LineCount(result.err), 1u) << result.err;
-        }
-        row.check(folder);
-        break;
-      }
-      SCOPED_TRACE("signal after " + std::to_string(nDelayMs) + " ms");
-      KemRunResult result = RunAndSignal(folder, options, row.signal, nDelayMs);
-      // Ended by the signal, or done before it came.
-      EXPECT_TRUE(result.signal == row.signal || (result.exitCode == 0 && result.signal == 0))
-          << "exit " << result.exitCode << ", signal " << result.signal;
-      EXPECT_EQ(result.err, "");
-      if (row.check)
-        row.check(folder);
-      else
-        ExpectOldOrCompleteOutput(folder);
-    }
-  }
-}
-
-namespace {
-
-// A run whose settings are set up in some way, and the paths a row needs.
-struct SettingsRun {
-  TempFolder folder;         // the run's folder, with "temp.txt" and "doc.txt"
-  TempFolder config;         // XDG_CONFIG_HOME
-  fs::path ini;              // the settings file
-  KemRunOptions options;     // how kem runs; opens "doc.txt" unless a row says otherwise
-  std::shared_ptr<void> holder;  // what must live until the run has ended (another process's lock)
-
-  SettingsRun() : ini(config.Path() / kOrganization / "Kem.ini") {
-    folder.Write("temp.txt", "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\n");
-    folder.Write("doc.txt", "any text");
-    fs::create_directories(ini.parent_path());
-    options.configHome = config.Path().string();
-    options.args = {"doc.txt"};
-  }
-  void WriteIni(const std::string& bytes, const fs::path& path = {}) const {
-    std::ofstream(path.empty() ? ini : path, std::ios::binary) << bytes;
-  }
-  // "{dir}" in a text stands for the run's folder, "{ini}" for the settings file.
-  std::string Expand(std::string text) const {
-    for (auto [key, value] : {std::pair<std::string, std::string>{"{dir}", folder.Path().string()}, {"{ini}", ini.string()}})
-      for (std::size_t pos; (pos = text.find(key)) != std::string::npos;)
-        text.replace(pos, key.size(), value);
-    return text;
-  }
-};
-
-}  // namespace
-
-TEST(KemFailureTest, SettingsThatAreOddLockedOrMissingNeverStopTheRun) {
-  const std::string kMine = "; my note\n[Other]\nkey = value ; why\n\n[Settings]\nPreviewPages=2\n";
-  const std::string kSjisName = "\x83\x65\x83X\x83g.txt";  // "テスト.txt" in Shift_JIS
-  const std::string kLocked = "Kem: {ini}: 設定をロックできないため保存できません\n";
-  const std::string kNotRead = "Kem: {ini}: 設定を読み込めません\n";
-  const std::string kNoHome = "Kem: ホームフォルダがないため設定を使用できません\n";
-  // Why a row cannot run here; nullptr when it can.
-  using Requirement = const char* (*)();
-  Requirement root = [] { return geteuid() == 0 ? nullptr : "needs root to act as another user"; };
-  Requirement rootAndNoNobodyHome = [] {
-    const passwd* pNobody = getpwuid(kNobody);
-    if (geteuid() != 0)
-      return "needs root to act as another user";
-    return pNobody && fs::exists(pNobody->pw_dir) ? "the home of \"nobody\" exists here" : nullptr;
-  };
-  struct Row {
-    const char* name;
-    Requirement unavailable;
-    std::function<void(SettingsRun&)> setUp;
-    int exitCode;
-    std::string err;  // standard error exactly, "{ini}" and "{dir}" expanded
-    std::function<void(const SettingsRun&)> files;  // what must be there afterwards
-  };
-  const Row rows[] = {
-      {"a folder named Kem.ini.lock", nullptr,
-       [&](SettingsRun& r) {
-         r.WriteIni(kMine);
-         fs::create_directory(r.ini.string() + ".lock");
-       },
-       0, kLocked,
-       [&](const SettingsRun& r) {
-         EXPECT_EQ(ReadWholeFile(r.ini), kMine);
-         EXPECT_TRUE(fs::is_directory(r.ini.string() + ".lock"));
-       }},
-      {"the lock held by another process for longer than a second", nullptr,
-       [&](SettingsRun& r) {
-         r.WriteIni(kMine);
-         r.holder = std::make_shared<LockHolder>(r.ini.string() + ".lock");
-       },
-       0, kLocked, [&](const SettingsRun& r) { EXPECT_EQ(ReadWholeFile(r.ini), kMine); }},
-      {"a lock file naming another host", nullptr,
-       [&](SettingsRun& r) {
-         r.WriteIni(kMine);
-         r.WriteIni("4242\nkem\nanother-host\n", r.ini.string() + ".lock");
-       },
-       0, "",
-       [&](const SettingsRun& r) {
-         EXPECT_EQ(ReadWholeFile(r.ini), kMine + "\n[Recent File List]\nFile1=" + r.Expand("{dir}") + "/doc.txt\n");
-         EXPECT_FALSE(fs::exists(r.ini.string() + ".lock"));
-       }},
-      {"a FIFO as the settings file", nullptr, [](SettingsRun& r) { mkfifo(r.ini.c_str(), 0600); }, 0, kNotRead,
-       [](const SettingsRun& r) { EXPECT_TRUE(fs::is_fifo(r.ini)); }},
-      {"a line that is no setting", nullptr, [](SettingsRun& r) { r.WriteIni("[Settings]\nPreviewPages=2\n[Notes]\nfree text\n"); },
-       0, kNotRead,
-       [](const SettingsRun& r) { EXPECT_EQ(ReadWholeFile(r.ini), "[Settings]\nPreviewPages=2\n[Notes]\nfree text\n"); }},
-      {"a link to a text file of the user", nullptr,
-       [](SettingsRun& r) {
-         r.WriteIni("my text\n", r.config.Path() / "text.txt");
-         fs::create_symlink(r.config.Path() / "text.txt", r.ini);
-       },
-       0, kNotRead, [](const SettingsRun& r) { EXPECT_EQ(ReadWholeFile(r.config.Path() / "text.txt"), "my text\n"); }},
-      {"a link to the user's own settings elsewhere", nullptr,
-       [&](SettingsRun& r) {
-         r.WriteIni(kMine, r.config.Path() / "kem.ini");
-         fs::permissions(r.config.Path() / "kem.ini", fs::perms(0600));
-         fs::create_symlink(r.config.Path() / "kem.ini", r.ini);
-       },
-       0, "",
-       [&](const SettingsRun& r) {
-         EXPECT_TRUE(fs::is_symlink(r.ini));
-         EXPECT_EQ(ReadWholeFile(r.ini), kMine + "\n[Recent File List]\nFile1=" + r.Expand("{dir}") + "/doc.txt\n");
-         EXPECT_EQ(fs::status(r.ini).permissions(), fs::perms(0600));
-       }},
-      {"a link to another user's settings", root,
-       [&](SettingsRun& r) {
-         r.WriteIni(kMine, r.config.Path() / "theirs.ini");
-         chown((r.config.Path() / "theirs.ini").c_str(), kNobody, kNobody);
-         fs::create_symlink(r.config.Path() / "theirs.ini", r.ini);
-       },
-       0, "Kem: {ini}: 設定を保存できません\n",
-       [&](const SettingsRun& r) {
-         EXPECT_EQ(ReadWholeFile(r.ini), kMine);
-         struct stat st {};
-         EXPECT_EQ(stat(r.ini.c_str(), &st) == 0 ? st.st_uid : 0u, kNobody);
-       }},
-      {"comments, other sections and the escaped section name of earlier files", nullptr,
-       [](SettingsRun& r) {
-         r.WriteIni("; my note\n[Other]\nkey = value ; why\n\n[Recent%20File%20List]\nFile1=/old\n\n[Settings]\nPreviewPages=2\n");
-       },
-       0, "",
-       [](const SettingsRun& r) {
-         EXPECT_EQ(ReadWholeFile(r.ini), r.Expand("; my note\n[Other]\nkey = value ; why\n\n[Recent File List]\n"
-                                                  "File1={dir}/doc.txt\nFile2=/old\n\n[Settings]\nPreviewPages=2\n"));
-       }},
-      {"a document name in Shift_JIS", nullptr,
-       [&](SettingsRun& r) {
-         r.folder.Write(kSjisName, "any text");
-         r.options.args = {kSjisName};
-       },
-       0, "",
-       [](const SettingsRun& r) {
-         EXPECT_EQ(ReadWholeFile(r.ini), r.Expand("[Recent File List]\nFile1=@ByteArray({dir}/\\x83\\x65\\x83X\\x83g.txt)\n"));
-       }},
-      {"a Shift_JIS name of an earlier run comes back exactly", nullptr,
-       [](SettingsRun& r) { r.WriteIni(r.Expand("[Recent File List]\nFile1=@ByteArray({dir}/\\x83\\x65\\x83X\\x83g.txt)\n")); },
-       0, "",
-       [](const SettingsRun& r) {
-         EXPECT_EQ(ReadWholeFile(r.ini), r.Expand("[Recent File List]\nFile1={dir}/doc.txt\n"
-                                                  "File2=@ByteArray({dir}/\\x83\\x65\\x83X\\x83g.txt)\n"));
-       }},
-      {"no HOME and no XDG_CONFIG_HOME, as a user whose home does not exist", rootAndNoNobodyHome,
-       [](SettingsRun& r) {
-         r.options.withoutHome = true;
-         r.options.unprivileged = true;
-         fs::permissions(r.folder.Path(), fs::perms::all);
-       },
-       0, kNoHome,
-       [](const SettingsRun& r) {
-         EXPECT_FALSE(fs::exists("/.config"));
-         EXPECT_FALSE(fs::exists(getpwuid(kNobody)->pw_dir)) << "no home is made";
-         EXPECT_EQ(r.folder.Entries(), (std::vector<std::string>{"doc.txt", "jwc_temp.txt", "temp.txt"}));
-       }},
-      {"no HOME and no XDG_CONFIG_HOME, as a user the password database does not know", root,
-       [](SettingsRun& r) {
-         r.options.withoutHome = true;
-         r.options.user = 4242;
-         fs::permissions(r.folder.Path(), fs::perms::all);
-       },
-       0, kNoHome,
-       [](const SettingsRun& r) {
-         EXPECT_FALSE(fs::exists("/.config"));
-         EXPECT_EQ(r.folder.Entries(), (std::vector<std::string>{"doc.txt", "jwc_temp.txt", "temp.txt"}));
-       }},
-  };
-  std::string skipped;
-  for (const Row& row : rows) {
-    if (const char* pszWhy = row.unavailable ? row.unavailable() : nullptr) {
-      skipped += std::string(" \"") + row.name + "\" (" + pszWhy + ")";
-      continue;
-    }
-    SettingsRun run;
-    row.setUp(run);
-    KemRunResult result = RunKemIn(run.folder.Path(), run.options);
-    run.holder.reset();
-    EXPECT_EQ(result.exitCode, row.exitCode) << row.name;
-    EXPECT_EQ(result.err, run.Expand(row.err)) << row.name;
-    EXPECT_EQ(run.folder.Read("jwc_temp.txt"), "hd\r\nlg 1\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\n") << row.name;
-    row.files(run);
-    for (const auto& entry : fs::directory_iterator(run.ini.parent_path()))
-      EXPECT_NE(entry.path().filename().string().rfind(".Kem.ini", 0), 0u) << row.name << ": a temporary file is left";
-  }
-  if (!skipped.empty())
-    GTEST_SKIP() << "rows left out:" << skipped;
-}
-
-TEST(KemFailureTest, RunsAtTheSameTimeKeepTheNewestDocumentsInTheRecentList) {
-  constexpr int kRuns = 8;
-  TempFolder config;
-  fs::path ini = config.Path() / kOrganization / "Kem.ini";
-  fs::create_directories(ini.parent_path());
-  std::ofstream(ini) << "[Recent File List]\nFile1=/old1\nFile2=/old2\nFile3=/old3\nFile4=/old4\n";
-  TempFolder runs;
-  std::vector<KemProcess> processes;
-  std::vector<std::string> documents;
-  for (int i = 0; i <= kRuns; ++i) {
-    fs::path folder = runs.Path() / ("run" + std::to_string(i));
-    fs::create_directory(folder);
-    std::ofstream(folder / "temp.txt") << "lg 1\r\nx\r\n";
-    KemRunOptions options;
-    options.configHome = config.Path().string();
-    if (i < kRuns) {
-      // Each run opens a document of its own; the last one runs plainly alongside.
-      std::ofstream(folder / "doc.txt") << "any text";
-      options.args = {"doc.txt"};
-      documents.push_back((folder / "doc.txt").string());
-    }
-    processes.push_back(StartKem(folder, options));
-  }
-  for (const KemProcess& process : processes) {
-    KemRunResult result = WaitForKem(process);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.err, "");
-  }
-  std::string text = ReadWholeFile(ini);
-  std::vector<std::string> listed;
-  for (int i = 1; i <= 4; ++i) {
-    std::string key = "\nFile" + std::to_string(i) + "=";
-    std::size_t pos = text.find(key);
-    ASSERT_NE(pos, std::string::npos) << text;
-    pos += key.size();
-    listed.push_back(text.substr(pos, text.find('\n', pos) - pos));
-  }
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(std::unique(listed.begin(), listed.end()), listed.end()) << "four different entries:\n" << text;
-  for (const std::string& path : listed)
-    EXPECT_NE(std::find(documents.begin(), documents.end(), path), documents.end())
-        << path << " is not one of this round's documents:\n" << text;
-  EXPECT_EQ(text.find("File5"), std::string::npos) << text;
-}
-
-namespace {
 
 // A virtual X server of the test's own, on a display number it picks itself;
 // ended by Kill or at the end of the object's life.
@@ -1088,165 +261,211 @@ void WaitUntilIdle(pid_t pid) {
   }
 }
 
-}  // namespace
+// One run of a row: its folder, a settings home apart from it for the rows
+// that use one, how kem is run, and what the row keeps for its later steps.
+struct FailureRun {
+  TempFolder folder;              // the run's folder; settings in <folder>/.config unless a row says otherwise
+  TempFolder config;              // a settings home apart from the folder
+  KemRunOptions options;          // how kem runs
+  std::shared_ptr<void> holder;   // what must live until the run has ended (another process's lock)
+  std::shared_ptr<void> state;    // what the row's set-up keeps for its later steps
+  std::function<void()> undo;     // undoes what would keep the folders from being removed
 
-// Hostile surroundings of a run: the display, the platform asked for,
-// standard error, resource limits, the locale. Each row ends with the
-// conversion's own result: its output, its messages on standard error, its
-// exit code.
-TEST(KemFailureTest, HostileSurroundingsKeepTheConversionAndItsMessages) {
-  const std::string input = "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\n";
-  const std::string converted = "hd\r\nlg 1\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\n";
-  const std::string noInput = "Kem: temp.txt: " + kNoFile + "\n";
-  const std::string windowSystem = "Kem: ウィンドウ システムを使用できません。\n";
-  std::unique_ptr<VirtualDisplay> pDisplay;  // the X server of the row that uses one
-  // Starts the row's X server and points the run at it; FALSE without Xvfb.
-  const auto startDisplay = [&](KemRunOptions& o) {
-    pDisplay = std::make_unique<VirtualDisplay>();
-    o.env.push_back("DISPLAY=" + pDisplay->Name());
-    return !pDisplay->Name().empty();
-  };
-  TempFolder locales;
-  const bool bLatin1 = MakeLatin1Locale(locales.Path());
-  const fs::path suppressions = locales.Path() / "leaks.supp";
-  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-
-  struct Row {
-    const char* why;
-    std::vector<std::string> env;  // besides the runner's LANG
-    std::function<std::string(const TempFolder&, KemRunOptions&)> setUp;  // why the row cannot run here; "": it can
-    std::function<void(const KemProcess&)> whileRunning;           // may be empty
-    int exitCode;
-    std::string err;     // "-" when standard error cannot be read
-    std::string output;  // jwc_temp.txt afterwards
-  };
-  const auto withInput = [&](const TempFolder& f, KemRunOptions&) { return f.Write("temp.txt", input), std::string(); };
-  const auto withoutInput = [](const TempFolder&, KemRunOptions&) { return std::string(); };
-  const std::string noXvfb = "no Xvfb (scripts/setup.sh installs it)";
-  int fifo = -1;  // the writing end of the slow input, while a row uses it
-  const Row rows[] = {
-      {"a desktop's QT_QPA_PLATFORM=wayland without a compositor", {"QT_QPA_PLATFORM=wayland"}, withoutInput, {}, 0,
-       noInput, "hd\r\n"},
-      {"QT_QPA_PLATFORM=xcb and a DISPLAY where no server listens", {"QT_QPA_PLATFORM=xcb", "DISPLAY=:4093"}, withInput,
-       {}, 0, "", converted},
-      {"QT_QPA_PLATFORM=wayland;xcb, both unreachable",
-       {"QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=wayland-404", "XDG_RUNTIME_DIR=/proc/no-runtime-dir"}, withInput, {}, 0,
-       "", converted},
-      {"QT_QPA_PLATFORM=eglfs without a graphics device", {"QT_QPA_PLATFORM=eglfs"}, withInput, {}, 0, "", converted},
-      {"the X server dies while kem reads a slow input",
-       {"QT_QPA_PLATFORM=xcb"},
-       [&](const TempFolder& f, KemRunOptions& o) {
-         // A writer is there before kem opens the input, so that it waits for the rest.
-         if (!startDisplay(o))
-           return noXvfb;
-         EXPECT_EQ(mkfifo((f.Path() / "temp.txt").c_str(), 0600), 0);
-         fifo = open((f.Path() / "temp.txt").c_str(), O_RDWR | O_CLOEXEC);
-         EXPECT_EQ(write(fifo, "lg 2\r\nx 1\r\n", 11), 11);
-         return std::string();
-       },
-       [&](const KemProcess& process) {
-         // kem reads only once its window has been shown: it is connected.
-         int waiting = 1;
-         while (waiting > 0 && IsRunning(process) && ioctl(fifo, FIONREAD, &waiting) == 0)
-           std::this_thread::sleep_for(std::chrono::milliseconds(5));
-         EXPECT_TRUE(pDisplay->Kill()) << "the X server ended before the test ended it";
-         EXPECT_EQ(write(fifo, "lg 1\r\nx 2\r\n", 11), 11);
-         close(fifo);
-       },
-       0, "", converted},
-      {"the X server dies while the message box waits for OK",
-       {"QT_QPA_PLATFORM=xcb"},
-       [&](const TempFolder&, KemRunOptions& o) {
-         return !startDisplay(o) ? noXvfb
-                : access("/usr/bin/xdotool", X_OK) != 0 ? "no xdotool to see the box (scripts/setup.sh installs it)"
-                                                        : std::string();
-       },
-       [&](const KemProcess& process) {
-         EXPECT_TRUE(WaitForWindow(pDisplay->Name(), "Kem"));
-         // Not while Qt still draws the box: see the README on the moments Qt
-         // handles the display's events.
-         WaitUntilIdle(process.pid);
-         EXPECT_TRUE(pDisplay->Kill()) << "the X server ended before the test ended it";
-       },
-       0, noInput, "hd\r\n"},
-      {"standard error a pipe nobody reads: the message is dropped", {},
-       [](const TempFolder&, KemRunOptions& o) { return o.standardError = KemStandardError::BrokenPipe, std::string(); },
-       {}, 0,
-       "-", "hd\r\n"},
-      {"the same with a settings message",
-       {},
-       [&](const TempFolder& f, KemRunOptions& o) {
-         o.standardError = KemStandardError::BrokenPipe;
-         f.Write("temp.txt", input);
-         EXPECT_TRUE(fs::create_directories(f.Path() / ".config" / kOrganization / "Kem.ini"));
-         return std::string();
-       },
-       {}, 0, "-", converted},
-      {"standard error closed: no message lands in a file", {},
-       [](const TempFolder&, KemRunOptions& o) { return o.standardError = KemStandardError::Closed, std::string(); }, {},
-       0, "-",
-       "hd\r\n"},
-      {"four file descriptors: Qt cannot start, the old output stays", {},
-       [&](const TempFolder& f, KemRunOptions& o) {
-         if (kAddressSanitizer)
-           return std::string("the sanitizers' own run-time needs more descriptors than four");
-         o.openFileLimit = 4;
-         f.Write("temp.txt", input);
-         f.Write("jwc_temp.txt", "old output");
-         return std::string();
-       },
-       {}, 1, windowSystem, "old output"},
-      {"a Latin-1 locale: the message in UTF-8",
-       {std::string("LANG=") + kLatin1Locale, "LOCPATH=" + locales.Path().string()},
-       [&](const TempFolder&, KemRunOptions&) {
-         return bLatin1 ? std::string() : "no Latin-1 locale can be built here (localedef, package locales)";
-       },
-       {}, 0, noInput, "hd\r\n"},
-  };
-  for (const Row& row : rows) {
-    TempFolder folder;
-    KemRunOptions options;
-    for (const std::string& entry : row.env) {
-      // The row's value replaces the runner's: the first of a name counts.
-      const std::string name = entry.substr(0, entry.find('=') + 1);
-      std::erase_if(options.env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
-      options.env.push_back(entry);
-    }
-    // The X platform's session bus library leaks a little at exit; that is not kem's to find.
-    if (kAddressSanitizer)
-      options.env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions.string());
-    if (std::string why = row.setUp(folder, options); !why.empty()) {
-      std::cout << "[ SKIPPED  ] " << row.why << ": " << why << "\n";
-      continue;
-    }
-    KemProcess process = StartKem(folder.Path(), options);
-    if (row.whileRunning)
-      row.whileRunning(process);
-    KemRunResult result = WaitForKem(process);
-    EXPECT_EQ(result.exitCode, row.exitCode) << row.why << ": " << result.err;
-    if (row.err != "-") {
-      EXPECT_EQ(result.err, row.err) << row.why;
-    }
-    EXPECT_EQ(folder.Exists("jwc_temp.txt") ? folder.Read("jwc_temp.txt") : "(none)", row.output) << row.why;
-    // Nothing but the input, the output and the settings is left behind.
-    for (const std::string& name : folder.Entries())
-      EXPECT_TRUE(name == "temp.txt" || name == "jwc_temp.txt" || name == ".config") << row.why << ": " << name;
-    pDisplay.reset();
+  FailureRun() = default;
+  ~FailureRun() {
+    if (undo)
+      undo();
   }
+  FailureRun(const FailureRun&) = delete;
+  FailureRun& operator=(const FailureRun&) = delete;
+
+  template <class T, class... Args>
+  T& MakeState(Args&&... args) {
+    auto p = std::make_shared<T>(std::forward<Args>(args)...);
+    state = p;
+    return *p;
+  }
+  template <class T>
+  T& State() const {
+    return *static_cast<T*>(state.get());
+  }
+
+  fs::path ConfigHome() const {
+    return options.configHome.empty() ? folder.Path() / ".config" : fs::path(options.configHome);
+  }
+  fs::path Ini() const { return ConfigHome() / kOrganization / "Kem.ini"; }
+  // "{dir}" in a text stands for the run's folder, "{config}" for the folder
+  // apart, "{ini}" for the settings file.
+  std::string Expand(std::string text) const {
+    for (auto [key, value] : {std::pair<std::string, std::string>{"{dir}", folder.Path().string()},
+                              {"{config}", config.Path().string()},
+                              {"{ini}", Ini().string()}})
+      for (std::size_t pos; (pos = text.find(key)) != std::string::npos;)
+        text.replace(pos, key.size(), value);
+    return text;
+  }
+  // An environment entry "NAME=value" in place of the runner's of that name.
+  void SetEnv(const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(options.env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    options.env.push_back(entry);
+  }
+  std::string Output() const { return folder.Exists("jwc_temp.txt") ? folder.Read("jwc_temp.txt") : kNoOutput; }
+};
+
+// What standard error must hold.
+struct Message {
+  enum Kind {
+    Exactly,      // text, whole
+    OneLineFrom,  // one line, "Kem: " and then text
+    Unseen,       // standard error cannot be read
+  };
+  Kind kind = Exactly;
+  std::string text;  // "{dir}", "{config}", "{ini}" expanded
+};
+
+Message OneLineFrom(std::string text) { return {Message::OneLineFrom, std::move(text)}; }
+const Message kNothing{};
+const Message kUnseen{Message::Unseen, ""};
+Message Exactly(std::string text) { return {Message::Exactly, std::move(text)}; }
+
+// One row: a set-up of a situation of the README's table, and what the run
+// in it must give. Fields left out: exit code 0, nothing on standard error,
+// output and folder not looked at (but by check).
+struct FailureRow {
+  Situation situation;
+  const char* variant;  // which set-up of the situation
+  // Makes the set-up in the run's folder and sets the run's options;
+  // GTEST_SKIP() with the reason where it cannot be made here.
+  std::function<void(FailureRun&)> setUp;
+  int exitCode = 0;
+  Message err;
+  std::optional<std::string> output;                 // jwc_temp.txt afterwards, kNoOutput for none; "{dir}" expanded
+  std::optional<std::vector<std::string>> entries;   // the folder's names afterwards, sorted
+  std::function<void(FailureRun&)> check;            // what else must be so afterwards
+  std::function<void(FailureRun&, const KemProcess&)> whileRunning;  // done while kem runs
+  // A signal sent while the output is written, at several moments (each in
+  // a fresh set-up); then exitCode and err are not used: the run either ends
+  // by the signal, or finishes first, and prints nothing. Without a check of
+  // its own, the folder must hold the old output or the complete new one.
+  int signal = 0;
+  // A row of many runs of its own, in place of the set-up, the one run and
+  // the checks above.
+  std::function<void()> runs;
+};
+
+// An input of some 40 MB, whose output takes a while to write.
+const std::string& LargeInput() {
+  static const std::string input = [] {
+    std::string text;
+    text.reserve(40u << 20);
+    for (int i = 0; i < 1000000; ++i)
+      text += "lg " + std::to_string(i % 977) + "\r\n0 0 10 10 20 20 30 30 " + std::to_string(i) + "\r\n";
+    return text;
+  }();
+  return input;
+}
+
+// The output of the large input, from an undisturbed run.
+const std::string& LargeOutput() {
+  static const std::string output = [] {
+    TempFolder folder;
+    folder.Write("temp.txt", LargeInput());
+    EXPECT_EQ(RunKemIn(folder.Path()).exitCode, 0);
+    return folder.Read("jwc_temp.txt");
+  }();
+  return output;
+}
+
+void LargeInputWithOldOutput(FailureRun& r) {
+  r.folder.Write("temp.txt", LargeInput());
+  r.folder.Write("jwc_temp.txt", "old output");
+  fs::create_directory(r.folder.Path() / ".config");
+}
+
+void ExpectOldOrCompleteOutput(FailureRun& r) {
+  EXPECT_EQ(r.folder.Entries(), kUsualEntries);
+  std::string output = r.folder.Read("jwc_temp.txt");
+  EXPECT_TRUE(output == "old output" || output == LargeOutput()) << "an output of " << output.size() << " bytes";
+}
+
+void SmallInputWithOldOutput(FailureRun& r, mode_t mode = 0644) {
+  r.folder.Write("temp.txt", kSmallInput);
+  r.folder.Write("jwc_temp.txt", "old output");
+  chmod((r.folder.Path() / "jwc_temp.txt").c_str(), mode);
+}
+
+// A run as "nobody" (when the tests run as root) in a folder open to
+// everyone, with its settings in an open folder: inside the run's folder, or
+// apart.
+void AsNobody(FailureRun& r, bool bSettingsApart) {
+  fs::permissions(r.folder.Path(), fs::perms::all);
+  fs::path home = r.folder.Path() / ".config";
+  if (bSettingsApart) {
+    home = r.config.Path();
+    r.options.configHome = home.string();
+  }
+  fs::create_directories(home / kOrganization);
+  fs::permissions(home, fs::perms::all);
+  fs::permissions(home / kOrganization, fs::perms::all);
+  r.options.unprivileged = true;
+}
+
+// Settings apart from the folder, and a document to open, so that the run
+// has something to save: the entry of the recent-file list.
+void WithSettingsToSave(FailureRun& r) {
+  r.folder.Write("temp.txt", kSmallInput);
+  r.folder.Write("doc.txt", "any text");
+  r.options.configHome = r.config.Path().string();
+  r.options.args = {"doc.txt"};
+  fs::create_directories(r.Ini().parent_path());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// TRUE once the run has its new output open: a file of the folder without a
+// name yet, or under a temporary name.
+bool IsWritingOutput(pid_t pid, const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::string target = fs::read_symlink(entry.path(), ec).string();
+    if (target.rfind(folder.string() + "/#", 0) == 0 || target.rfind(folder.string() + "/.jwc_temp.txt.", 0) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Sends the signal once the run has opened its new output, after the delay.
+KemRunResult RunAndSignal(const FailureRun& r, int nSignal, int nDelayMs) {
+  KemProcess process = StartKem(r.folder.Path(), r.options);
+  for (int i = 0; i < 60000 && IsRunning(process) && !IsWritingOutput(process.pid, r.folder.Path()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(nDelayMs));
+  kill(process.pid, nSignal);
+  return WaitForKem(process);
+}
+
+void NoUnnamedFiles() {
+  if (!FailUnnamedFiles())
+    _exit(122);
+}
+
+// Nothing but the input, the output and the settings is left in the folder.
+void OnlyItsOwnFiles(FailureRun& r) {
+  for (const std::string& name : r.folder.Entries())
+    EXPECT_TRUE(name == "temp.txt" || name == "jwc_temp.txt" || name == ".config") << name;
 }
 
 // Just above the memory kem needs to start, each run either converts, or ends
 // with one message and exit code 1, or dies where nothing can catch it (the
 // loader, Qt's own start, the font library); the old output stays in all but
 // the first case, and no run aborts without a word.
-TEST(KemFailureTest, AddressSpaceJustAboveTheStartEndsInOrder) {
+void SweepTheAddressSpaceJustAboveTheStart() {
   if (kAddressSanitizer)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limits";
-  const std::string input = "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\n";
-  const std::string converted = "hd\r\nlg 1\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\n";
   auto run = [&](rlim_t limit) {
     TempFolder folder;
-    folder.Write("temp.txt", input);
+    folder.Write("temp.txt", kSmallInput);
     folder.Write("jwc_temp.txt", "old output");
     KemRunOptions options;
     options.addressSpaceLimit = limit;
@@ -1267,7 +486,7 @@ TEST(KemFailureTest, AddressSpaceJustAboveTheStartEndsInOrder) {
     std::string why = "limit " + std::to_string(limit >> 10) + " KiB: " + result.err;
     if (result.exitCode == 0) {
       ++nConverted;
-      EXPECT_EQ(output, converted) << why;
+      EXPECT_EQ(output, kSmallOutput) << why;
       continue;
     }
     EXPECT_EQ(output, "old output") << why;
@@ -1275,7 +494,8 @@ TEST(KemFailureTest, AddressSpaceJustAboveTheStartEndsInOrder) {
       // Kem's message, or, when memory runs out in a library's set-up before
       // Kem's own code runs (the OpenMP runtime that Qt's hashing library
       // loads), that library's own words.
-      EXPECT_TRUE(result.err.find("Kem: ") != std::string::npos || result.err.find("Out of memory") != std::string::npos)
+      EXPECT_TRUE(result.err.find("Kem: ") != std::string::npos ||
+                  result.err.find("Out of memory") != std::string::npos)
           << why;
     } else {
       EXPECT_NE(result.signal, 0) << why;
@@ -1284,3 +504,915 @@ TEST(KemFailureTest, AddressSpaceJustAboveTheStartEndsInOrder) {
   }
   EXPECT_GT(nConverted, 0) << "24 MiB above the start no run converted";
 }
+
+// The pseudo-terminal of a row whose input is a terminal.
+struct Terminal {
+  int master = -1;  // the test's end
+  int slave = -1;   // the end kem reads, through a link
+  ~Terminal() {
+    if (master >= 0)
+      close(master);
+    if (slave >= 0)
+      close(slave);
+  }
+};
+
+// A row's X server, and the writing end of its slow input.
+struct DisplayAndInput {
+  VirtualDisplay display;
+  int fifo = -1;
+  ~DisplayAndInput() {
+    if (fifo >= 0)
+      close(fifo);
+  }
+};
+
+// Starts the row's X server and points the run at it; FALSE without Xvfb.
+bool StartDisplay(FailureRun& r, VirtualDisplay& display) {
+  r.SetEnv("DISPLAY=" + display.Name());
+  return !display.Name().empty();
+}
+
+const char kNoXvfb[] = "no Xvfb (scripts/setup.sh installs it)";
+const char kNoAppendOnly[] = "the append-only flag needs root and a file system that has it";
+
+// The rows name only the fields they need; the others keep their defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+// A row of hostile input, which converts by the same rules as any input:
+// the output is the plain model's conversion of it.
+FailureRow HostileInput(const char* variant, std::string (*make)()) {
+  return {.situation = kHostileInput,
+          .variant = variant,
+          .setUp = [make](FailureRun& r) { r.folder.Write("temp.txt", make()); },
+          .check = [](FailureRun& r) {
+            ExpectBytes(r.folder.Read("jwc_temp.txt"), plain_model::Convert(r.folder.Read("temp.txt")));
+          }};
+}
+
+std::vector<FailureRow> FailureRows() {
+  const std::string kLongName(4000, 'n');
+  return {
+      // temp.txt missing, a directory, unreadable, or held by another Kem run.
+      {.situation = kInputUnreadable, .variant = "missing",
+       .setUp = [](FailureRun& r) { r.folder.Write("jwc_temp.txt", "old"); },
+       .err = Exactly(kNoInput), .output = "hd\r\n",
+       .check = [](FailureRun& r) {
+         EXPECT_TRUE(fs::exists(r.Ini())) << "a run without input leaves the settings in place as well";
+       }},
+      {.situation = kInputUnreadable, .variant = "a directory",
+       .setUp = [](FailureRun& r) {
+         fs::create_directory(r.folder.Path() / "temp.txt");
+         r.folder.Write("jwc_temp.txt", "old");
+       },
+       .err = Exactly(kNoInput), .output = "hd\r\n",
+       .check = [](FailureRun& r) {
+         EXPECT_TRUE(fs::exists(r.Ini())) << "a run without input leaves the settings in place as well";
+       }},
+      {.situation = kInputUnreadable, .variant = "no read rights",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", "lg 1\r\nx\r\n");
+         chmod((r.folder.Path() / "temp.txt").c_str(), 0);
+         // Without rights the output goes nowhere either, so the folder stays writable.
+         AsNobody(r, true);
+       },
+       .err = Exactly(kNoInput), .output = "hd\r\n"},
+      {.situation = kInputUnreadable, .variant = "a link to nowhere",
+       .setUp = [](FailureRun& r) {
+         fs::create_symlink("nowhere", r.folder.Path() / "temp.txt");
+         AsNobody(r, true);
+       },
+       .err = Exactly(kNoInput), .output = "hd\r\n"},
+      {.situation = kInputUnreadable, .variant = "held by another run",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", "lg 1\r\nx\r\n");
+         r.holder = std::make_shared<LockHolder>(r.folder.Path() / "temp.txt");
+       },
+       .err = Exactly(kNoInput), .output = "hd\r\n"},
+
+      // Reading temp.txt fails part way.
+      {.situation = kInputFailsPartWay, .variant = "this process's memory from address 0",
+       .setUp = [](FailureRun& r) {
+         fs::create_symlink("/proc/self/mem", r.folder.Path() / "temp.txt");
+         AsNobody(r, true);
+       },
+       .err = Exactly("Kem: {dir}/temp.txt: " + kNoFile + "\n"), .output = "hd\r\n"},
+      {.situation = kInputFailsPartWay,
+       .variant = "a terminal whose other end goes away: the groups read so far in commit order",
+       .setUp = [](FailureRun& r) {
+         // kem reads what was typed, then the other end goes away and the
+         // next read fails with an I/O error.
+         Terminal& t = r.MakeState<Terminal>();
+         t.master = posix_openpt(O_RDWR | O_NOCTTY);
+         ASSERT_GE(t.master, 0);
+         ASSERT_EQ(grantpt(t.master), 0);
+         ASSERT_EQ(unlockpt(t.master), 0);
+         std::string slaveName = ptsname(t.master);
+         t.slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+         ASSERT_GE(t.slave, 0);
+         // kem must not inherit the other end, or it would never close.
+         ASSERT_EQ(fcntl(t.master, F_SETFD, FD_CLOEXEC), 0);
+         termios raw{};
+         ASSERT_EQ(tcgetattr(t.slave, &raw), 0);
+         cfmakeraw(&raw);  // the bytes as they are, no line editing
+         ASSERT_EQ(tcsetattr(t.slave, TCSANOW, &raw), 0);
+         const std::string typed = "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\nlg 3\r\nx 3\r\n";
+         ASSERT_EQ(write(t.master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+         fs::create_symlink(slaveName, r.folder.Path() / "temp.txt");
+       },
+       .err = Exactly("Kem: {dir}/temp.txt: " + kNoFile + "\n"),
+       // The groups committed before the failure, unordered; the one being
+       // filled ("lg 3") is not among them.
+       .output = "hd\r\nlg 2\r\nx 1\r\nlg 1\r\nx 2\r\nlg 2\r\n",
+       .whileRunning = [](FailureRun& r, const KemProcess& process) {
+         // Once kem has taken every byte, the terminal's other end closes.
+         Terminal& t = r.State<Terminal>();
+         int waiting = 1;
+         for (int i = 0; i < 2000 && waiting > 0 && IsRunning(process); ++i) {
+           std::this_thread::sleep_for(std::chrono::milliseconds(5));
+           ASSERT_EQ(ioctl(t.slave, FIONREAD, &waiting), 0);
+         }
+         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+         close(std::exchange(t.master, -1));
+       }},
+
+      // temp.txt is a FIFO.
+      {.situation = kInputFifo, .variant = "without a writer: an empty input",
+       .setUp = [](FailureRun& r) { ASSERT_EQ(mkfifo((r.folder.Path() / "temp.txt").c_str(), 0666), 0); },
+       .output = "hd\r\n"},
+      {.situation = kInputFifo, .variant = "a writer that delivers slowly",
+       .setUp = [](FailureRun& r) {
+         fs::path fifo = r.folder.Path() / "temp.txt";
+         int ready[2];
+         ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+         ASSERT_EQ(pipe(ready), 0);
+         pid_t& writer = r.MakeState<pid_t>(fork());
+         if (writer == 0) {
+           // Connected before kem starts; the rest of the input comes later.
+           int fd = open(fifo.c_str(), O_RDWR);
+           bool bOk = fd >= 0 && write(fd, "lg 2\r\nx ", 8) == 8 && write(ready[1], "!", 1) == 1;
+           std::this_thread::sleep_for(std::chrono::milliseconds(300));
+           bOk = bOk && write(fd, "1\r\nlg 1\r\nx 2\r\n", 14) == 14;
+           _exit(bOk ? 0 : 1);
+         }
+         char c = 0;
+         close(ready[1]);
+         bool bReady = read(ready[0], &c, 1) == 1;
+         close(ready[0]);
+         ASSERT_TRUE(bReady) << "the writer did not start";
+       },
+       .output = kSmallOutput,
+       .check = [](FailureRun& r) {
+         int status = -1;
+         waitpid(r.State<pid_t>(), &status, 0);
+         EXPECT_EQ(status, 0);
+       }},
+
+      // jwc_temp.txt cannot be created.
+      {.situation = kOutputNotCreated, .variant = "a directory in the way",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", "x\r\n");
+         fs::create_directory(r.folder.Path() / "jwc_temp.txt");
+       },
+       .exitCode = 1, .err = OneLineFrom("jwc_temp.txt: "), .entries = kUsualEntries},
+      {.situation = kOutputNotCreated, .variant = "an old output the user may not write",
+       .setUp = [](FailureRun& r) {
+         SmallInputWithOldOutput(r, 0444);
+         AsNobody(r, false);
+       },
+       .exitCode = 1, .err = OneLineFrom("jwc_temp.txt: "), .output = "old output", .entries = kUsualEntries},
+      {.situation = kOutputNotCreated,
+       .variant = "contrast: root may replace a read-only old output, which stays read-only",
+       .setUp = [](FailureRun& r) {
+         if (geteuid() != 0)
+           GTEST_SKIP() << "needs root";
+         SmallInputWithOldOutput(r, 0444);
+       },
+       .output = kSmallOutput,
+       .check = [](FailureRun& r) { EXPECT_EQ(ModeOf(r.folder.Path() / "jwc_temp.txt"), 0444u); }},
+      {.situation = kOutputNotCreated, .variant = "an append-only folder holding an old output",
+       .setUp = [](FailureRun& r) {
+         SmallInputWithOldOutput(r);
+         fs::create_directory(r.folder.Path() / ".config");
+         if (!SetFolderFlag(r.folder.Path(), FS_APPEND_FL, true))
+           GTEST_SKIP() << kNoAppendOnly;
+         r.undo = [&r] { SetFolderFlag(r.folder.Path(), FS_APPEND_FL, false); };
+       },
+       .exitCode = 1, .err = OneLineFrom("jwc_temp.txt: "), .output = "old output", .entries = kUsualEntries},
+      {.situation = kOutputNotCreated, .variant = "contrast: an append-only folder without an old output",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         fs::create_directory(r.folder.Path() / ".config");
+         if (!SetFolderFlag(r.folder.Path(), FS_APPEND_FL, true))
+           GTEST_SKIP() << kNoAppendOnly;
+         r.undo = [&r] { SetFolderFlag(r.folder.Path(), FS_APPEND_FL, false); };
+       },
+       .output = kSmallOutput, .entries = kUsualEntries},
+      {.situation = kOutputNotCreated, .variant = "an immutable folder holding an old output",
+       .setUp = [](FailureRun& r) {
+         SmallInputWithOldOutput(r);
+         fs::create_directory(r.folder.Path() / ".config");
+         if (!SetFolderFlag(r.folder.Path(), FS_IMMUTABLE_FL, true))
+           GTEST_SKIP() << "the immutable flag needs root and a file system that has it";
+         r.undo = [&r] { SetFolderFlag(r.folder.Path(), FS_IMMUTABLE_FL, false); };
+       },
+       .exitCode = 1, .err = OneLineFrom("jwc_temp.txt: "), .output = "old output", .entries = kUsualEntries},
+
+      // A FIFO, a socket or a device (also through a link) where jwc_temp.txt should be.
+      {.situation = kOutputNotRegular, .variant = "a FIFO",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         ASSERT_EQ(mkfifo((r.folder.Path() / "jwc_temp.txt").c_str(), 0666), 0);
+       },
+       .exitCode = 1, .err = OneLineFrom("jwc_temp.txt: " + kNotARegularFile), .entries = kUsualEntries,
+       .check = [](FailureRun& r) { EXPECT_TRUE(fs::is_fifo(r.folder.Path() / "jwc_temp.txt")); }},
+      {.situation = kOutputNotRegular, .variant = "a socket",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = (r.folder.Path() / "jwc_temp.txt").string();
+         ASSERT_LT(path.size(), sizeof address.sun_path);
+         path.copy(address.sun_path, path.size());
+         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         ASSERT_GE(fd, 0);
+         EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         close(fd);
+       },
+       .exitCode = 1, .err = OneLineFrom("jwc_temp.txt: " + kNotARegularFile), .entries = kUsualEntries,
+       .check = [](FailureRun& r) { EXPECT_TRUE(fs::is_socket(r.folder.Path() / "jwc_temp.txt")); }},
+      {.situation = kOutputNotRegular, .variant = "a link to a device",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         fs::create_symlink("/dev/null", r.folder.Path() / "jwc_temp.txt");
+       },
+       .exitCode = 1, .err = OneLineFrom("jwc_temp.txt: " + kNotARegularFile), .entries = kUsualEntries},
+
+      // jwc_temp.txt is a symbolic link planted by another user in a sticky folder.
+      {.situation = kOutputPlantedLink, .variant = "a link to a file of a third user in a folder everyone may write",
+       .setUp = [](FailureRun& r) {
+         if (geteuid() != 0)
+           GTEST_SKIP() << "giving a link another owner needs root";
+         r.folder.Write("temp.txt", kSmallInput);
+         r.folder.Write("victim.txt", "precious");
+         chown((r.folder.Path() / "victim.txt").c_str(), kNobody, kNobody);
+         fs::create_symlink(r.folder.Path() / "victim.txt", r.folder.Path() / "jwc_temp.txt");
+         ASSERT_EQ(lchown((r.folder.Path() / "jwc_temp.txt").c_str(), kNobody - 1, kNobody - 1), 0);
+         AsNobody(r, false);
+         fs::permissions(r.folder.Path(), fs::perms::all | fs::perms::sticky_bit);
+       },
+       .exitCode = 1, .err = OneLineFrom("jwc_temp.txt: Operation not permitted"),
+       .entries = std::vector<std::string>{".config", "jwc_temp.txt", "temp.txt", "victim.txt"},
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(r.folder.Read("victim.txt"), "precious");
+         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(r.folder.Path() / "jwc_temp.txt")));
+       }},
+      {.situation = kOutputPlantedLink,
+       .variant = "contrast: a link of the user's own: its target is replaced in its own folder, the link stays",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         fs::create_directory(r.folder.Path() / "elsewhere");
+         r.folder.Write("elsewhere/out.txt", "old output");
+         chmod((r.folder.Path() / "elsewhere/out.txt").c_str(), 0640);
+         fs::create_symlink("elsewhere/out.txt", r.folder.Path() / "jwc_temp.txt");
+       },
+       .output = kSmallOutput, .entries = std::vector<std::string>{".config", "elsewhere", "jwc_temp.txt", "temp.txt"},
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(fs::read_symlink(r.folder.Path() / "jwc_temp.txt"), "elsewhere/out.txt");
+         EXPECT_EQ(r.folder.Read("elsewhere/out.txt"), kSmallOutput);
+         EXPECT_EQ(ModeOf(r.folder.Path() / "elsewhere/out.txt"), 0640u);
+         std::vector<std::string> there;
+         for (const auto& entry : fs::directory_iterator(r.folder.Path() / "elsewhere"))
+           there.push_back(entry.path().filename().string());
+         EXPECT_EQ(there, std::vector<std::string>{"out.txt"});
+       }},
+      {.situation = kOutputPlantedLink,
+       .variant = "contrast: a link of the user's own to a missing file: the file is created",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         fs::create_directory(r.folder.Path() / "elsewhere");
+         fs::create_symlink("elsewhere/new.txt", r.folder.Path() / "jwc_temp.txt");
+       },
+       .output = kSmallOutput,
+       .check = [](FailureRun& r) {
+         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(r.folder.Path() / "jwc_temp.txt")));
+         EXPECT_EQ(r.folder.Read("elsewhere/new.txt"), kSmallOutput);
+       }},
+
+      // jwc_temp.txt cannot be written or completed.
+      {.situation = kOutputNotCompleted, .variant = "a full disk",
+       .setUp = [](FailureRun& r) {
+         // A file system of 64 KiB of its own: the input fits, its output does not.
+         if (mount("tmpfs", r.folder.Path().c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+           GTEST_SKIP() << "a small file system cannot be mounted here (needs root)";
+         r.undo = [&r] { umount2(r.folder.Path().c_str(), MNT_DETACH); };
+         std::string input;
+         while (input.size() < 36 * 1024)
+           input += "lg " + std::to_string(input.size() % 11) + "\r\n0 0 10 10 20 20\r\n";
+         r.folder.Write("temp.txt", input);
+         r.folder.Write("jwc_temp.txt", "old output");
+         r.options.configHome = r.config.Path().string();  // the small disk is for the output
+       },
+       .exitCode = 1, .err = OneLineFrom("{dir}/jwc_temp.txt: "), .output = "old output",
+       .entries = std::vector<std::string>{"jwc_temp.txt", "temp.txt"}},
+      {.situation = kOutputNotCompleted, .variant = "the file size limit",
+       .setUp = [](FailureRun& r) {
+         std::string input;
+         for (int i = 0; i < 2000; ++i)
+           input += "lg " + std::to_string(i % 7) + "\r\n0 0 10 10 20 20\r\n";
+         r.folder.Write("temp.txt", input);
+         r.folder.Write("jwc_temp.txt", "old output");
+         r.options.fileSizeLimit = 4096;
+       },
+       .exitCode = 1, .err = OneLineFrom("{dir}/jwc_temp.txt: "), .output = "old output", .entries = kUsualEntries},
+      {.situation = kOutputNotCompleted, .variant = "the flush to disk fails",
+       .setUp = [](FailureRun& r) {
+         SmallInputWithOldOutput(r);
+         r.options.beforeExec = [] {
+           if (!FailSyscall(SYS_fsync, EIO))
+             _exit(122);
+         };
+       },
+       .exitCode = 1, .err = OneLineFrom("{dir}/jwc_temp.txt: "), .output = "old output", .entries = kUsualEntries},
+
+      // SIGTERM, SIGINT, SIGHUP, SIGQUIT while jwc_temp.txt is written.
+      {.situation = kSignal, .variant = "SIGTERM", .setUp = LargeInputWithOldOutput, .signal = SIGTERM},
+      {.situation = kSignal, .variant = "SIGINT", .setUp = LargeInputWithOldOutput, .signal = SIGINT},
+      {.situation = kSignal, .variant = "SIGHUP", .setUp = LargeInputWithOldOutput, .signal = SIGHUP},
+      {.situation = kSignal, .variant = "SIGQUIT", .setUp = LargeInputWithOldOutput, .signal = SIGQUIT},
+      {.situation = kSignal, .variant = "SIGTERM on a file system without unnamed files",
+       .setUp = [](FailureRun& r) {
+         r.options.beforeExec = NoUnnamedFiles;
+         LargeInputWithOldOutput(r);
+       },
+       .signal = SIGTERM},
+
+      // SIGKILL, or a power cut.
+      {.situation = kKillOrPowerCut, .variant = "SIGKILL", .setUp = LargeInputWithOldOutput, .signal = SIGKILL},
+      {.situation = kKillOrPowerCut,
+       .variant = "SIGKILL on a file system without unnamed files: the next run cleans up",
+       .setUp = [](FailureRun& r) {
+         r.options.beforeExec = NoUnnamedFiles;
+         LargeInputWithOldOutput(r);
+       },
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(RunKemIn(r.folder.Path(), r.options).exitCode, 0);
+         EXPECT_EQ(r.folder.Entries(), kUsualEntries);
+         EXPECT_TRUE(r.folder.Read("jwc_temp.txt") == LargeOutput());
+       },
+       .signal = SIGKILL},
+      {.situation = kKillOrPowerCut, .variant = "the temporary file of a run killed earlier is removed",
+       .setUp = [](FailureRun& r) {
+         SmallInputWithOldOutput(r);
+         r.folder.Write(".jwc_temp.txt.k1LLed", "the complete output of a killed run");
+       },
+       .output = kSmallOutput, .entries = kUsualEntries},
+
+      // Memory runs out (while reading, ordering or writing).
+      {.situation = kOutOfMemory, .variant = "contrast: a small input under the same limit converts",
+       .setUp = [](FailureRun& r) {
+         // The limit is met while reading and ordering, not while starting.
+         if (kAddressSanitizer)
+           GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+         r.folder.Write("temp.txt", kSmallInput);
+         r.options.addressSpaceLimit = 300u << 20;
+       },
+       .output = kSmallOutput},
+      {.situation = kOutOfMemory, .variant = "an address-space limit that the records of the groups do not fit under",
+       .setUp = [](FailureRun& r) {
+         if (kAddressSanitizer)
+           GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+         std::string input;
+         // Enough groups that their records do not fit under the limit
+         // beside the mapped input.
+         for (int i = 0; i < 4000000; ++i)
+           input += "lg " + std::to_string(i % 977) + "\r\n0 0 10 10 20 20\r\n";
+         r.folder.Write("temp.txt", input);
+         r.folder.Write("jwc_temp.txt", "old output");
+         r.options.addressSpaceLimit = 300u << 20;
+       },
+       .exitCode = 1, .err = Exactly(kNoMemory), .output = "old output", .entries = kUsualEntries},
+
+      // The folder cannot be written.
+      {.situation = kFolderNotWritable, .variant = "no write rights",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", "lg 1\r\nx\r\n");
+         r.folder.Write("jwc_temp.txt", "old output");
+         // Settings in a folder of their own that stays writable.
+         fs::permissions(r.config.Path(), fs::perms::all);
+         r.options.configHome = r.config.Path().string();
+         fs::permissions(r.folder.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                              fs::perms::group_exec | fs::perms::others_read |
+                                              fs::perms::others_exec);
+         r.options.unprivileged = true;
+       },
+       .exitCode = 1, .err = OneLineFrom("jwc_temp.txt: "), .output = "old output",
+       .entries = std::vector<std::string>{"jwc_temp.txt", "temp.txt"}},
+
+      // The settings file cannot be read, is no regular file, is larger than
+      // 1 MiB, or has a line that is no setting.
+      {.situation = kSettingsNotRead, .variant = "bytes of no text at all",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         AsNobody(r, true);
+         // A section header that never closes, then bytes of no text at all.
+         WriteFile(r.Ini(), std::string("[Recent File List\n\x89\x00\xff=\n", 23) + std::string(3000, '\x9c'));
+       },
+       .err = Exactly(kNotRead), .output = kSmallOutput,
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.Ini()),
+                   std::string("[Recent File List\n\x89\x00\xff=\n", 23) + std::string(3000, '\x9c'));
+       }},
+      {.situation = kSettingsNotRead, .variant = "no read rights",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         AsNobody(r, true);
+         WriteFile(r.Ini(), "[Settings]\nPreviewPages=2\n");
+         chmod(r.Ini().c_str(), 0);
+       },
+       .err = Exactly(kNotRead), .output = kSmallOutput,
+       .check = [](FailureRun& r) {
+         chmod(r.Ini().c_str(), 0600);
+         EXPECT_EQ(ReadWholeFile(r.Ini()), "[Settings]\nPreviewPages=2\n");
+       }},
+      {.situation = kSettingsNotRead, .variant = "a folder in its place",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         AsNobody(r, true);
+         fs::create_directory(r.Ini());
+       },
+       .err = Exactly(kNotRead), .output = kSmallOutput,
+       .check = [](FailureRun& r) { EXPECT_TRUE(fs::is_directory(r.Ini())); }},
+      {.situation = kSettingsNotRead, .variant = "a FIFO, not opened for waiting",
+       .setUp = [](FailureRun& r) {
+         WithSettingsToSave(r);
+         ASSERT_EQ(mkfifo(r.Ini().c_str(), 0600), 0);
+       },
+       .err = Exactly(kNotRead), .output = kSmallOutput,
+       .check = [](FailureRun& r) { EXPECT_TRUE(fs::is_fifo(r.Ini())); }},
+      {.situation = kSettingsNotRead, .variant = "a link to a device",
+       .setUp = [](FailureRun& r) {
+         WithSettingsToSave(r);
+         fs::create_symlink("/dev/zero", r.Ini());
+       },
+       .err = Exactly(kNotRead), .output = kSmallOutput,
+       .check = [](FailureRun& r) { EXPECT_EQ(fs::read_symlink(r.Ini()), "/dev/zero"); }},
+      {.situation = kSettingsNotRead, .variant = "larger than 1 MiB",
+       .setUp = [](FailureRun& r) {
+         WithSettingsToSave(r);
+         std::string notes = "[Settings]\nPreviewPages=2\n";
+         while (notes.size() <= (1u << 20))
+           notes += "; a note of the user's own\n";
+         WriteFile(r.Ini(), notes);
+         r.MakeState<std::string>(notes);
+       },
+       .err = Exactly(kNotRead), .output = kSmallOutput,
+       .check = [](FailureRun& r) { ExpectBytes(ReadWholeFile(r.Ini()), r.State<std::string>()); }},
+      {.situation = kSettingsNotRead, .variant = "a line that is no setting",
+       .setUp = [](FailureRun& r) {
+         WithSettingsToSave(r);
+         WriteFile(r.Ini(), "[Settings]\nPreviewPages=2\n[Notes]\nfree text\n");
+       },
+       .err = Exactly(kNotRead), .output = kSmallOutput,
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.Ini()), "[Settings]\nPreviewPages=2\n[Notes]\nfree text\n");
+       }},
+      {.situation = kSettingsNotRead, .variant = "a link to a text file of the user",
+       .setUp = [](FailureRun& r) {
+         WithSettingsToSave(r);
+         WriteFile(r.config.Path() / "text.txt", "my text\n");
+         fs::create_symlink(r.config.Path() / "text.txt", r.Ini());
+       },
+       .err = Exactly(kNotRead), .output = kSmallOutput,
+       .check = [](FailureRun& r) { EXPECT_EQ(ReadWholeFile(r.config.Path() / "text.txt"), "my text\n"); }},
+
+      // The settings file or its folder cannot be written, or the file (or the
+      // file its symbolic link leads to) belongs to another user, or the link
+      // leads nowhere.
+      {.situation = kSettingsNotSaved, .variant = "a file where the settings folder should be",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         r.folder.Write("config", "");
+         r.options.configHome = (r.folder.Path() / "config").string();
+       },
+       .err = Exactly(kNotSaved), .output = kSmallOutput},
+      {.situation = kSettingsNotSaved, .variant = "a link to another user's settings",
+       .setUp = [](FailureRun& r) {
+         if (geteuid() != 0)
+           GTEST_SKIP() << "needs root to act as another user";
+         WithSettingsToSave(r);
+         WriteFile(r.config.Path() / "theirs.ini", kMine);
+         chown((r.config.Path() / "theirs.ini").c_str(), kNobody, kNobody);
+         fs::create_symlink(r.config.Path() / "theirs.ini", r.Ini());
+       },
+       .err = Exactly(kNotSaved), .output = kSmallOutput,
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.Ini()), kMine);
+         struct stat st {};
+         EXPECT_EQ(stat(r.Ini().c_str(), &st) == 0 ? st.st_uid : 0u, kNobody);
+       }},
+      {.situation = kSettingsNotSaved, .variant = "a link that leads nowhere",
+       .setUp = [](FailureRun& r) {
+         WithSettingsToSave(r);
+         fs::create_symlink("nowhere.ini", r.Ini());
+       },
+       .err = Exactly(kNotSaved), .output = kSmallOutput,
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(fs::read_symlink(r.Ini()), "nowhere.ini");
+         EXPECT_FALSE(fs::exists(r.Ini().parent_path() / "nowhere.ini"));
+       }},
+      {.situation = kSettingsNotSaved,
+       .variant = "contrast: a link to the user's own settings elsewhere is written through",
+       .setUp = [](FailureRun& r) {
+         WithSettingsToSave(r);
+         WriteFile(r.config.Path() / "kem.ini", kMine);
+         fs::permissions(r.config.Path() / "kem.ini", fs::perms(0600));
+         fs::create_symlink(r.config.Path() / "kem.ini", r.Ini());
+       },
+       .output = kSmallOutput,
+       .check = [](FailureRun& r) {
+         EXPECT_TRUE(fs::is_symlink(r.Ini()));
+         EXPECT_EQ(ReadWholeFile(r.Ini()), kMine + "\n[Recent File List]\nFile1=" + r.Expand("{dir}") + "/doc.txt\n");
+         EXPECT_EQ(fs::status(r.Ini()).permissions(), fs::perms(0600));
+       }},
+
+      // The settings lock Kem.ini.lock is held by another run for more than
+      // about a second, or something other than a file is in its place.
+      {.situation = kSettingsNotLocked, .variant = "a folder named Kem.ini.lock",
+       .setUp = [](FailureRun& r) {
+         WithSettingsToSave(r);
+         WriteFile(r.Ini(), kMine);
+         fs::create_directory(r.Ini().string() + ".lock");
+       },
+       .err = Exactly(kNotLocked), .output = kSmallOutput,
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.Ini()), kMine);
+         EXPECT_TRUE(fs::is_directory(r.Ini().string() + ".lock"));
+       }},
+      {.situation = kSettingsNotLocked, .variant = "the lock held by another process for longer than a second",
+       .setUp = [](FailureRun& r) {
+         WithSettingsToSave(r);
+         WriteFile(r.Ini(), kMine);
+         r.holder = std::make_shared<LockHolder>(r.Ini().string() + ".lock");
+       },
+       .err = Exactly(kNotLocked), .output = kSmallOutput,
+       .check = [](FailureRun& r) { EXPECT_EQ(ReadWholeFile(r.Ini()), kMine); }},
+      {.situation = kSettingsNotLocked,
+       .variant = "contrast: a lock file naming another host, held by nobody, is taken over",
+       .setUp = [](FailureRun& r) {
+         WithSettingsToSave(r);
+         WriteFile(r.Ini(), kMine);
+         WriteFile(r.Ini().string() + ".lock", "4242\nkem\nanother-host\n");
+       },
+       .output = kSmallOutput,
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.Ini()), kMine + "\n[Recent File List]\nFile1=" + r.Expand("{dir}") + "/doc.txt\n");
+         EXPECT_FALSE(fs::exists(r.Ini().string() + ".lock"));
+       }},
+
+      // No home.
+      {.situation = kNoHome, .variant = "no HOME and no XDG_CONFIG_HOME, as a user whose home does not exist",
+       .setUp = [](FailureRun& r) {
+         const passwd* pNobody = getpwuid(kNobody);
+         if (geteuid() != 0)
+           GTEST_SKIP() << "needs root to act as another user";
+         if (pNobody && fs::exists(pNobody->pw_dir))
+           GTEST_SKIP() << "the home of \"nobody\" exists here";
+         WithSettingsToSave(r);
+         r.options.withoutHome = true;
+         r.options.unprivileged = true;
+         fs::permissions(r.folder.Path(), fs::perms::all);
+       },
+       .err = Exactly(kNoHomeMessage), .output = kSmallOutput,
+       .entries = std::vector<std::string>{"doc.txt", "jwc_temp.txt", "temp.txt"},
+       .check = [](FailureRun&) {
+         EXPECT_FALSE(fs::exists("/.config"));
+         EXPECT_FALSE(fs::exists(getpwuid(kNobody)->pw_dir)) << "no home is made";
+       }},
+      {.situation = kNoHome, .variant = "no HOME and no XDG_CONFIG_HOME, as a user the password database does not know",
+       .setUp = [](FailureRun& r) {
+         if (geteuid() != 0)
+           GTEST_SKIP() << "needs root to act as another user";
+         WithSettingsToSave(r);
+         r.options.withoutHome = true;
+         r.options.user = 4242;
+         fs::permissions(r.folder.Path(), fs::perms::all);
+       },
+       .err = Exactly(kNoHomeMessage), .output = kSmallOutput,
+       .entries = std::vector<std::string>{"doc.txt", "jwc_temp.txt", "temp.txt"},
+       .check = [](FailureRun&) { EXPECT_FALSE(fs::exists("/.config")); }},
+
+      // A document name on the command line that cannot be opened.
+      {.situation = kDocumentNotOpened, .variant = "missing: the settings are kept, the list gets no entry",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         fs::create_directories(r.Ini().parent_path());
+         WriteFile(r.Ini(), "[Settings]\nPreviewPages=2\n");
+         r.options.args = {"missing.txt"};
+       },
+       .err = Exactly("Kem: {dir}/missing.txt: " + kNoFile + "\n"), .output = kNoOutput,
+       .check = [](FailureRun& r) {
+         ASSERT_TRUE(fs::exists(r.Ini()));
+         std::string text = ReadWholeFile(r.Ini());
+         EXPECT_NE(text.find("PreviewPages=2"), std::string::npos) << text;
+         EXPECT_EQ(text.find("File1="), std::string::npos) << text;
+       }},
+      {.situation = kDocumentNotOpened, .variant = "a name longer than any path",
+       .setUp = [kLongName](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         r.options.args = {kLongName};
+       },
+       .err = Exactly("Kem: {dir}/" + kLongName + ": " + kNoFile + "\n"), .output = kNoOutput},
+      {.situation = kDocumentNotOpened, .variant = "a directory",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         r.options.args = {r.config.Path().string()};
+       },
+       .err = Exactly("Kem: {config}: アクセスが拒否されました\n"), .output = kNoOutput},
+      {.situation = kDocumentNotOpened, .variant = "contrast: a name that is not UTF-8 opens",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         const fs::path foreign = r.config.Path() / "\xff\xfe-\x82\xa0.txt";
+         WriteFile(foreign, "");
+         r.options.args = {foreign.string()};
+       },
+       .output = kSmallOutput},
+      {.situation = kDocumentNotOpened, .variant = "contrast: a device opens",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         r.options.args = {"/dev/null"};
+       },
+       .output = kSmallOutput},
+
+      // A FIFO named as the document on the command line.
+      {.situation = kDocumentFifo, .variant = "without a writer",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         r.options.args = {(r.folder.Path() / "document").string()};
+         ASSERT_EQ(mkfifo(r.options.args[0].c_str(), 0666), 0);
+       },
+       .output = kSmallOutput,
+       .check = [](FailureRun& r) { EXPECT_TRUE(fs::is_fifo(r.folder.Path() / "document")); }},
+
+      // Hostile input: converted by the same rules as any input.
+      HostileInput("a 100 MB line", [] { return "lg 1\r\n" + std::string(100u << 20, 'x') + "\r\nlg 2\r\ny\r\n"; }),
+      HostileInput("only CR bytes", [] { return std::string(1u << 20, '\r'); }),
+      HostileInput("only 0x1A bytes", [] { return std::string(4096, '\x1a'); }),
+      HostileInput("NUL bytes everywhere",
+                   [] {
+                     std::string text;
+                     for (int i = 0; i < 1000; ++i)
+                       text += std::string("lg\0 ", 4) + std::to_string(i % 13) + std::string("\r\n\0x\0\r\n", 7);
+                     return text;
+                   }),
+      HostileInput("invalid Shift_JIS",
+                   [] { return std::string("lg 1\r\n\x81\r\n\xff\xfe\x80\xa0\r\n\x82\r\nmsg \x9f\r\n\xe0\r\n"); }),
+      HostileInput("10 million identical attribute lines",
+                   [] {
+                     std::string text = "x 0\r\n";
+                     text.reserve(60u << 20);
+                     for (int i = 0; i < 10000000; ++i)
+                       text += "ly 3\r\n";
+                     return text + "x 1\r\n";
+                   }),
+      HostileInput("keys that overflow",
+                   [] {
+                     return std::string(
+                         "lg 99999999999\r\nx 1\r\nlg -2147483648\r\nly -1\r\nx 2\r\nlg 21474837\r\nly 48\r\nx 3\r\n"
+                         "lg 4294967296\r\nx 4\r\nlg 1\r\nly 99999999999999999999\r\nx 5\r\n");
+                   }),
+      HostileInput("a million groups with equal keys",
+                   [] {
+                     std::string text;
+                     text.reserve(20u << 20);
+                     for (int i = 0; i < 1000000; ++i)
+                       text += (i % 2 ? "lt 1\r\nb " : "lt 2\r\nb ") + std::to_string(i) + "\r\n";
+                     return text;
+                   }),
+
+      // QT_QPA_PLATFORM inherited from a desktop, and no display it can reach.
+      {.situation = kDesktopPlatform, .variant = "wayland without a compositor",
+       .setUp = [](FailureRun& r) { r.SetEnv("QT_QPA_PLATFORM=wayland"); },
+       .err = Exactly(kNoInput), .output = "hd\r\n", .check = OnlyItsOwnFiles},
+      {.situation = kDesktopPlatform, .variant = "xcb and a DISPLAY where no server listens",
+       .setUp = [](FailureRun& r) {
+         r.SetEnv("QT_QPA_PLATFORM=xcb");
+         r.SetEnv("DISPLAY=:4093");
+         r.folder.Write("temp.txt", kSmallInput);
+       },
+       .output = kSmallOutput, .check = OnlyItsOwnFiles},
+      {.situation = kDesktopPlatform, .variant = "wayland;xcb, both unreachable",
+       .setUp = [](FailureRun& r) {
+         r.SetEnv("QT_QPA_PLATFORM=wayland;xcb");
+         r.SetEnv("WAYLAND_DISPLAY=wayland-404");
+         r.SetEnv("XDG_RUNTIME_DIR=/proc/no-runtime-dir");
+         r.folder.Write("temp.txt", kSmallInput);
+       },
+       .output = kSmallOutput, .check = OnlyItsOwnFiles},
+      {.situation = kDesktopPlatform, .variant = "eglfs without a graphics device",
+       .setUp = [](FailureRun& r) {
+         r.SetEnv("QT_QPA_PLATFORM=eglfs");
+         r.folder.Write("temp.txt", kSmallInput);
+       },
+       .output = kSmallOutput, .check = OnlyItsOwnFiles},
+
+      // The X server goes away while Kem reads or writes, or while a message box waits for OK.
+      {.situation = kDisplayGone, .variant = "while kem reads a slow input",
+       .setUp = [](FailureRun& r) {
+         r.SetEnv("QT_QPA_PLATFORM=xcb");
+         DisplayAndInput& d = r.MakeState<DisplayAndInput>();
+         if (!StartDisplay(r, d.display))
+           GTEST_SKIP() << kNoXvfb;
+         // A writer is there before kem opens the input, so that it waits for the rest.
+         ASSERT_EQ(mkfifo((r.folder.Path() / "temp.txt").c_str(), 0600), 0);
+         d.fifo = open((r.folder.Path() / "temp.txt").c_str(), O_RDWR | O_CLOEXEC);
+         ASSERT_EQ(write(d.fifo, "lg 2\r\nx 1\r\n", 11), 11);
+       },
+       .output = kSmallOutput, .check = OnlyItsOwnFiles,
+       .whileRunning = [](FailureRun& r, const KemProcess& process) {
+         // kem reads only once its window has been shown: it is connected.
+         DisplayAndInput& d = r.State<DisplayAndInput>();
+         int waiting = 1;
+         while (waiting > 0 && IsRunning(process) && ioctl(d.fifo, FIONREAD, &waiting) == 0)
+           std::this_thread::sleep_for(std::chrono::milliseconds(5));
+         EXPECT_TRUE(d.display.Kill()) << "the X server ended before the test ended it";
+         EXPECT_EQ(write(d.fifo, "lg 1\r\nx 2\r\n", 11), 11);
+         close(std::exchange(d.fifo, -1));
+       }},
+      {.situation = kDisplayGone, .variant = "while the message box waits for OK",
+       .setUp = [](FailureRun& r) {
+         r.SetEnv("QT_QPA_PLATFORM=xcb");
+         if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
+           GTEST_SKIP() << kNoXvfb;
+         if (access("/usr/bin/xdotool", X_OK) != 0)
+           GTEST_SKIP() << "no xdotool to see the box (scripts/setup.sh installs it)";
+       },
+       .err = Exactly(kNoInput), .output = "hd\r\n", .check = OnlyItsOwnFiles,
+       .whileRunning = [](FailureRun& r, const KemProcess& process) {
+         VirtualDisplay& display = r.State<VirtualDisplay>();
+         EXPECT_TRUE(WaitForWindow(display.Name(), "Kem"));
+         // Not while Qt still draws the box: see the README on the moments
+         // Qt handles the display's events.
+         WaitUntilIdle(process.pid);
+         EXPECT_TRUE(display.Kill()) << "the X server ended before the test ended it";
+       }},
+
+      // Standard error is a pipe whose reader has gone, or is closed.
+      {.situation = kStandardErrorGone, .variant = "a pipe nobody reads: the message is dropped",
+       .setUp = [](FailureRun& r) { r.options.standardError = KemStandardError::BrokenPipe; },
+       .err = kUnseen, .output = "hd\r\n", .check = OnlyItsOwnFiles},
+      {.situation = kStandardErrorGone, .variant = "a pipe nobody reads, with a settings message",
+       .setUp = [](FailureRun& r) {
+         r.options.standardError = KemStandardError::BrokenPipe;
+         r.folder.Write("temp.txt", kSmallInput);
+         EXPECT_TRUE(fs::create_directories(r.Ini()));
+       },
+       .err = kUnseen, .output = kSmallOutput, .check = OnlyItsOwnFiles},
+      {.situation = kStandardErrorGone, .variant = "closed: no message lands in a file",
+       .setUp = [](FailureRun& r) { r.options.standardError = KemStandardError::Closed; },
+       .err = kUnseen, .output = "hd\r\n", .check = OnlyItsOwnFiles},
+
+      // A Latin-1 (or other) locale that cannot show Japanese.
+      {.situation = kLocaleWithoutJapanese, .variant = "Latin-1: the message in UTF-8",
+       .setUp = [](FailureRun& r) {
+         if (!MakeLatin1Locale(r.config.Path()))
+           GTEST_SKIP() << "no Latin-1 locale can be built here (localedef, package locales)";
+         r.SetEnv(std::string("LANG=") + kLatin1Locale);
+         r.SetEnv("LOCPATH=" + r.config.Path().string());
+       },
+       .err = Exactly(kNoInput), .output = "hd\r\n", .check = OnlyItsOwnFiles},
+      {.situation = kLocaleWithoutJapanese, .variant = "the plain C locale is taken as UTF-8",
+       .setUp = [](FailureRun& r) {
+         r.SetEnv("LANG=C");
+         r.SetEnv("LC_ALL=C");
+       },
+       .err = Exactly(kNoInput)},
+
+      // Too few file descriptors or too little memory for the window system to start.
+      {.situation = kWindowSystemCannotStart, .variant = "four file descriptors: the old output stays",
+       .setUp = [](FailureRun& r) {
+         if (kAddressSanitizer)
+           GTEST_SKIP() << "the sanitizers' own run-time needs more descriptors than four";
+         r.options.openFileLimit = 4;
+         r.folder.Write("temp.txt", kSmallInput);
+         r.folder.Write("jwc_temp.txt", "old output");
+       },
+       .exitCode = 1, .err = Exactly(kNoWindowSystem), .output = "old output", .check = OnlyItsOwnFiles},
+
+      // Memory runs out inside the window system, where no exception may pass.
+      {.situation = kOutOfMemoryInWindowSystem,
+       .variant = "address-space limits just above the start", .runs = SweepTheAddressSpaceJustAboveTheStart},
+  };
+}
+
+#pragma GCC diagnostic pop
+
+void PrintTo(const FailureRow& row, std::ostream* os) {
+  *os << kSituations[row.situation].readme << ": " << row.variant;
+}
+
+// A row's name for the test: its situation and its variant, in words run together.
+std::string RowName(const testing::TestParamInfo<FailureRow>& info) {
+  const int nRow = static_cast<int>(info.param.situation) + 1;
+  std::string name = (nRow < 10 ? "R0" : "R") + std::to_string(nRow) + "_" + kSituations[info.param.situation].id + "_";
+  bool bWordStart = true;
+  for (const char* p = info.param.variant; *p; ++p) {
+    const unsigned char ch = static_cast<unsigned char>(*p);
+    if (!std::isalnum(ch)) {
+      bWordStart = true;
+      continue;
+    }
+    name += bWordStart ? static_cast<char>(std::toupper(ch)) : static_cast<char>(ch);
+    bWordStart = false;
+  }
+  return name;
+}
+
+void ExpectMessage(const Message& expected, const std::string& err, const FailureRun& r) {
+  switch (expected.kind) {
+    case Message::Exactly:
+      EXPECT_EQ(err, r.Expand(expected.text));
+      break;
+    case Message::OneLineFrom:
+      EXPECT_EQ(err.rfind("Kem: " + r.Expand(expected.text), 0), 0u) << err;
+      EXPECT_EQ(LineCount(err), 1u) << err;
+      break;
+    case Message::Unseen:
+      break;
+  }
+}
+
+// No temporary file of the settings is left beside them.
+void ExpectNoSettingsTemporary(const FailureRun& r) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(r.Ini().parent_path(), ec))
+    EXPECT_NE(entry.path().filename().string().rfind(".Kem.ini", 0), 0u) << "a temporary file is left";
+}
+
+class KemFailureTest : public testing::TestWithParam<FailureRow> {
+protected:
+  // Sets up a fresh run of the row; FALSE when the row cannot run here or its set-up failed.
+  bool SetUpRun(FailureRun& r) {
+    const FailureRow& row = GetParam();
+    // The X platform's session bus library leaks a little at exit; that is not kem's to find.
+    if (kAddressSanitizer) {
+      WriteFile(r.config.Path() / "leaks.supp", "leak:libdbus-1.so\n");
+      r.SetEnv("LSAN_OPTIONS=print_suppressions=0:suppressions=" + (r.config.Path() / "leaks.supp").string());
+    }
+    if (row.setUp)
+      row.setUp(r);
+    return !IsSkipped() && !HasFatalFailure();
+  }
+};
+
+}  // namespace
+
+TEST_P(KemFailureTest, EndsAsTheReadmeSays) {
+  const FailureRow& row = GetParam();
+  SCOPED_TRACE(std::string(kSituations[row.situation].readme) + ": " + row.variant);
+  if (row.runs) {
+    row.runs();
+    return;
+  }
+  if (row.signal != 0) {
+    LargeOutput();  // made before any run changes the current folder
+    for (int nDelayMs : kSignalDelaysMs) {
+      SCOPED_TRACE("signal after " + std::to_string(nDelayMs) + " ms");
+      FailureRun r;
+      if (!SetUpRun(r))
+        return;
+      KemRunResult result = RunAndSignal(r, row.signal, nDelayMs);
+      // Ended by the signal, or done before it came.
+      EXPECT_TRUE(result.signal == row.signal || (result.exitCode == 0 && result.signal == 0))
+          << "exit " << result.exitCode << ", signal " << result.signal;
+      EXPECT_EQ(result.err, "");
+      if (row.check)
+        row.check(r);
+      else
+        ExpectOldOrCompleteOutput(r);
+    }
+    return;
+  }
+  FailureRun r;
+  if (!SetUpRun(r))
+    return;
+  KemProcess process = StartKem(r.folder.Path(), r.options);
+  if (row.whileRunning)
+    row.whileRunning(r, process);
+  KemRunResult result = WaitForKem(process);
+  r.holder.reset();
+  EXPECT_EQ(result.exitCode, row.exitCode) << result.err;
+  EXPECT_EQ(result.signal, 0);
+  ExpectMessage(row.err, result.err, r);
+  if (row.output)
+    ExpectBytes(r.Output(), r.Expand(*row.output));
+  if (row.entries) {
+    EXPECT_EQ(r.folder.Entries(), *row.entries);
+  }
+  if (row.check)
+    row.check(r);
+  ExpectNoSettingsTemporary(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readme, KemFailureTest, testing::ValuesIn(FailureRows()), RowName);
