@@ -61,6 +61,11 @@ void FreeBulk(void* pBlock, std::size_t) noexcept { std::free(pBlock); }
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kPage = std::size_t(4) << 10;
+
+// A mapping ends on a page boundary: its last bytes past a block's size are
+// part of it.
+constexpr std::size_t PageEnd(std::size_t nBytes) { return (nBytes + kPage - 1) & ~(kPage - 1); }
 
 // Blocks smaller than this come from the heap: mapping one costs two system
 // calls, which a small input would notice.
@@ -79,7 +84,7 @@ void* MapBlock(std::size_t nBytes) {
     if (aligned > begin)
       ::munmap(begin, static_cast<std::size_t>(aligned - begin));
     if (std::size_t tail = slack - static_cast<std::size_t>(aligned - begin); tail > 0)
-      ::munmap(aligned + nBytes, tail);
+      ::munmap(aligned + PageEnd(nBytes), tail);
     begin = aligned;
     ::madvise(begin, nBytes, MADV_HUGEPAGE);  // a hint; without huge pages all still works
   }
@@ -99,6 +104,10 @@ void* ReallocateBulk(void* pBlock, std::size_t nOldBytes, std::size_t nNewBytes)
     void* p = ::mremap(pBlock, nOldBytes, nNewBytes, MREMAP_MAYMOVE);
     if (p == MAP_FAILED)
       AfxThrowMemoryException();
+    // New pages come zeroed; the rest of the old last page may hold bytes
+    // of a block that was once longer.
+    if (nNewBytes > nOldBytes)
+      std::memset(static_cast<char*>(p) + nOldBytes, 0, std::min(PageEnd(nOldBytes), nNewBytes) - nOldBytes);
     ::madvise(p, nNewBytes, MADV_HUGEPAGE);
     return p;
   }

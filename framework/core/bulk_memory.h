@@ -18,7 +18,8 @@
 
 // A block of at least nBytes, zero-filled. REQUIRES: nBytes > 0.
 void* AllocateBulk(std::size_t nBytes);
-// Grows or shrinks a block, keeping its contents; it may move.
+// Grows or shrinks a block, keeping its contents; it may move. Bytes a block
+// gains are zero.
 void* ReallocateBulk(void* pBlock, std::size_t nOldBytes, std::size_t nNewBytes);
 void FreeBulk(void* pBlock, std::size_t nBytes) noexcept;
 

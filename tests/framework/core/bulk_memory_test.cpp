@@ -98,6 +98,21 @@ TEST(BulkMemoryTest, ResizingKeepsTheBytesThatFitAndZeroesTheNewOnes) {
   }
 }
 
+// The bytes a large block gives up by shrinking stay in its last page; when
+// it grows again they must read as zero like all the new ones.
+TEST(BulkMemoryTest, ABlockThatShrankAndGrowsAgainGainsZeroes) {
+  for (std::size_t nLarge : {100000 * std::size_t(1), 3 * kMiB + 5}) {
+    const std::size_t nSmall = nLarge * 7 / 10;
+    char* p = static_cast<char*>(AllocateBulk(nLarge));
+    FillPattern(p, nLarge);
+    p = static_cast<char*>(ReallocateBulk(p, nLarge, nSmall));
+    p = static_cast<char*>(ReallocateBulk(p, nSmall, nLarge));
+    EXPECT_TRUE(HoldsPattern(p, nSmall)) << nLarge;
+    EXPECT_TRUE(AllZero(p + nSmall, nLarge - nSmall)) << nLarge;
+    FreeBulk(p, nLarge);
+  }
+}
+
 TEST(BulkMemoryTest, ALargeBlockKeepsEveryByteAsItGrows) {
   const std::size_t nFirst = 48 * kMiB + 11;
   const std::size_t nThen = 96 * kMiB + 13;
@@ -139,10 +154,9 @@ TEST(BulkMemoryTest, FreeingGivesTheAddressSpaceBack) {
   EXPECT_LT(MappedKiB() - nBefore, 4 * 1024L);
 }
 
-// A block of a huge page or more whose size is no multiple of the page size
-// keeps up to 2 MiB mapped after it is freed: the mapping's tail beyond the
-// block is trimmed from an address inside a page, which munmap refuses.
-TEST(BulkMemoryTest, DISABLED_FreeingGivesTheAddressSpaceOfAnySizeBack) {
+// A block of a huge page or more is mapped with room to align it, and the
+// room is trimmed off: also past a size that ends inside a page.
+TEST(BulkMemoryTest, FreeingGivesTheAddressSpaceOfAnySizeBack) {
   if (kSanitized)
     GTEST_SKIP() << "the sanitizers keep freed memory in quarantine";
   const long nBefore = MappedKiB();
