@@ -1,0 +1,51 @@
+#include "framework/core/worker.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+TEST(WorkerTest, JoinWaitsForTheWorkAndThrowsWhatItThrew) {
+  CWorker worker;
+  std::atomic<int> runs{0};
+  ASSERT_TRUE(worker.Start([&] { ++runs; }));
+  worker.Join();
+  EXPECT_EQ(runs.load(), 1);
+  EXPECT_FALSE(worker.IsRunning());
+
+  // The same worker runs a second work; a failure reaches the joiner once.
+  ASSERT_TRUE(worker.Start([] { throw std::runtime_error("half failed"); }));
+  EXPECT_THROW(worker.Join(), std::runtime_error);
+  EXPECT_NO_THROW(worker.Join());
+}
+
+TEST(WorkerTest, AWorkerLeftRunningIsJoinedAndItsFailureDropped) {
+  std::atomic<bool> ended{false};
+  {
+    CWorker worker;
+    ASSERT_TRUE(worker.Start([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ended = true;
+      throw std::runtime_error("nobody asks");
+    }));
+  }
+  EXPECT_TRUE(ended.load());
+}
+
+TEST(WorkerTest, UsableProcessorsFollowsTheAffinity) {
+  // Asked on a thread of its own, so that the test's own affinity stays.
+  unsigned nPinned = 0;
+  std::thread probe([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    if (::sched_setaffinity(0, sizeof one, &one) == 0)
+      nPinned = UsableProcessors();
+  });
+  probe.join();
+  EXPECT_EQ(nPinned, 1u);
+  EXPECT_GE(UsableProcessors(), 1u);
+}
