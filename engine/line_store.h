@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "engine/shared_ref.h"
 #include "framework/core/bulk_memory.h"
@@ -55,13 +56,13 @@ private:
 
 class CLineStore {
 public:
-  static CSharedRef<CLineStore> Create() { return CSharedRef<CLineStore>::Adopt(new CLineStore); }
+  // A store of the input (none: an empty one): offsets below the input's
+  // size refer to it. Throws CMemoryException for an input too large to
+  // refer to.
+  static CSharedRef<CLineStore> Create(CInputView input = {});
   CLineStore(const CLineStore&) = delete;
   CLineStore& operator=(const CLineStore&) = delete;
 
-  // Gives the store its input: offsets below the input's size refer to it.
-  // REQUIRES: no input yet. Throws CMemoryException for an input too large to refer to.
-  void SetInput(CInputView input);
   const CInputView& Input() const noexcept { return m_input; }
 
   // The first byte of a piece.
@@ -88,7 +89,7 @@ private:
   // Own bytes lie at offsets from here on; an input must end below it.
   static constexpr std::uint64_t kOwnBase = CLinePiece::kOffsetLimit / 2;
 
-  CLineStore() = default;
+  explicit CLineStore(CInputView input) noexcept : m_input(std::move(input)) {}
   ~CLineStore() = default;
   const CLinePiece* Pieces() const noexcept { return reinterpret_cast<const CLinePiece*>(m_pieces.Data()); }
 
