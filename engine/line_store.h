@@ -8,6 +8,7 @@
 // so groups share it freely; its users are counted (not thread-safe).
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -28,7 +29,9 @@ public:
   constexpr CLinePiece() noexcept = default;
   // REQUIRES: nOffset < kOffsetLimit, nLength <= kMaxLength.
   constexpr CLinePiece(std::uint64_t nOffset, std::uint64_t nLength, bool bAddCrLf) noexcept
-      : m_nBits(nOffset << 24 | nLength << 1 | (bAddCrLf ? 1 : 0)) {}
+      : m_nBits(nOffset << 24 | nLength << 1 | (bAddCrLf ? 1 : 0)) {
+    assert(nOffset < kOffsetLimit && nLength <= kMaxLength);
+  }
   static constexpr CLinePiece FromBits(std::uint64_t nBits) noexcept {
     CLinePiece piece;
     piece.m_nBits = nBits;
@@ -47,6 +50,7 @@ public:
   }
   // The one piece that writes this piece and then next. REQUIRES: Joins(next).
   constexpr CLinePiece JoinedWith(CLinePiece next) const noexcept {
+    assert(Joins(next));
     return CLinePiece(Offset(), Length() + next.Length(), next.AddsCrLf());
   }
 
