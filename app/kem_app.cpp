@@ -9,9 +9,22 @@
 #include "app/main_frame.h"
 #include "engine/go1.h"
 #include "framework/core/command_ids.h"
+#include "framework/core/message_box.h"
 #include "res/resource.h"
 
 CKemApp theApp;
+
+namespace {
+
+// Shows an input the converter could not read in an error box that names the file.
+class CInputErrorBox : public Go1::Reporter {
+public:
+  void InputNotRead(const CString& strFileName, const CString& strText) override {
+    AfxMessageBox(strFileName + ": " + strText, MB_ICONERROR, 0);
+  }
+};
+
+}  // namespace
 
 KEM_BEGIN_MESSAGE_MAP(CKemApp, CWinApp)
   OnCommandEntry(ID_APP_ABOUT, &CKemApp::OnAppAbout),
@@ -47,7 +60,10 @@ void CKemApp::RunBatch() {
     UpdateWindow(m_pMainWnd->m_hWnd);
   }
   Go1 converter;
-  converter.ReadInput();
+  CInputErrorBox inputErrorBox;
+  // The groups of an input that could not be read whole stay in commit order.
+  if (converter.ReadInput(inputErrorBox))
+    converter.OrderGroups();
   // Written whatever the reading did: a missing input still gives "hd".
   converter.WriteOutput();
   if (CWnd* pMainWnd = AfxGetMainWnd())

@@ -7,14 +7,29 @@
 #include "engine/go1.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/message_box.h"
+#include "framework/core/messages.h"
+
+namespace {
+
+// Shows an input that could not be read as the program does.
+class CInputErrorBox : public Go1::Reporter {
+public:
+  void InputNotRead(const CString& strFileName, const CString& strText) override {
+    AfxMessageBox(strFileName + ": " + strText, MB_ICONERROR);
+  }
+};
+
+}  // namespace
 
 int main() {
   std::setlocale(LC_ALL, "");
   std::signal(SIGXFSZ, SIG_IGN);
-  AfxSetAppTitle("Kem");
+  AfxSetAppTitle(MessageText(MessageId::AppTitle));
   try {
     Go1 converter;
-    converter.ReadInput();
+    CInputErrorBox inputErrorBox;
+    if (converter.ReadInput(inputErrorBox))
+      converter.OrderGroups();
     converter.WriteOutput();
   } catch (const CException& e) {
     AfxMessageBox(e.GetErrorMessage(), MB_ICONERROR);

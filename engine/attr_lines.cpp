@@ -1,6 +1,7 @@
 #include "engine/attr_lines.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -203,10 +204,12 @@ std::uint32_t CAttrLines::LineCountIn(const CAttrTable* pTable, int nSlot) noexc
 }
 
 const CString& CAttrLines::operator[](int nSlot) const noexcept {
+  assert(0 <= nSlot && nSlot < kSlotCount);
   return m_nLine[nSlot] ? m_table->Line(nSlot, m_nLine[nSlot]) : EmptyLine();
 }
 
 void CAttrLines::Set(int nSlot, const CString& strLine) {
+  assert(0 <= nSlot && nSlot < kSlotCount);
   m_nLine[nSlot] = strLine.IsEmpty() ? 0 : Table().LineNumber(nSlot, strLine);
 }
 

@@ -26,9 +26,9 @@ public:
   CAttrLines() noexcept = default;
 
   // The line of a slot; empty when the slot has none. Valid while a copy of
-  // this array lives. REQUIRES: 0 <= nSlot < 10.
+  // this array lives. REQUIRES: 0 <= nSlot < kSlotCount.
   const CString& operator[](int nSlot) const noexcept;
-  // Sets the line of a slot; an empty line empties it. REQUIRES: 0 <= nSlot < 10.
+  // Sets the line of a slot; an empty line empties it. REQUIRES: 0 <= nSlot < kSlotCount.
   void Set(int nSlot, const CString& strLine);
   // Sets all ten lines from an array of ten. Lines that SharedLine handed out
   // are found without looking at their text.

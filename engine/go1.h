@@ -1,11 +1,14 @@
 // Go1: the converter. It reads "temp.txt", gathers its body lines into groups
 // that share one set of attribute lines, orders the groups by key and writes
-// "jwc_temp.txt". One object serves one run: construct, ReadInput, WriteOutput,
-// destroy. It never prints and never ends the process: failures it does not
-// report itself leave it as the framework's exceptions.
+// "jwc_temp.txt". One object serves one run: construct, ReadInput, OrderGroups
+// (after a whole read), WriteOutput, destroy. It never prints and never ends
+// the process: an input it cannot read it tells the reporter it is given, and
+// other failures leave it as the framework's exceptions.
 #pragma once
 
-#include "engine/attr_lines.h"
+#include <cstdint>
+#include <string_view>
+
 #include "engine/group_list.h"
 #include "engine/line_group.h"
 #include "engine/line_kind.h"
@@ -18,48 +21,87 @@ class Go1 : public CDocument {
   KEM_DECLARE_RUNTIME_CLASS(Go1)
 
 public:
+  // Told when the input cannot be read; what a person is shown is up to it.
+  class Reporter {
+  public:
+    virtual ~Reporter() = default;
+    // The input could not be opened, read or closed. strFileName names it as
+    // the failure did: as opened ("temp.txt") when the open failed, by its
+    // full path after that; strText says so in a person's words (code page
+    // 932), the same words whatever the cause.
+    virtual void InputNotRead(const CString& strFileName, const CString& strText) = 0;
+  };
+
+  // The key of the first group, the one the first commit appends. It holds
+  // the body lines that come before the first group boundary and has no
+  // slot 0 or slot 1 line to take a key from: it is keyed as the lines
+  // "lg 1" and "ly 0" key a group (100 * 1 + 0).
+  static constexpr std::int32_t kFirstGroupKey = 100;
+
   Go1() = default;
   ~Go1() override = default;
 
-  const CMessageMap* GetMessageMap() const override;
-  static const CMessageMap* GetThisMessageMap();
-  BOOL OnNewDocument() override;
+  // Reads "temp.txt" from the current directory: fills the first-seen and the
+  // latest attribute lines and commits the groups, in input order. Returns
+  // true when the whole input was read. When the file cannot be opened, read
+  // or closed it tells the reporter once and returns false, keeping the
+  // groups committed before the failure. Other exceptions (memory) pass
+  // through. REQUIRES: nothing read or committed yet (a new object).
+  bool ReadInput(Reporter& reporter);
 
-  // Reads "temp.txt" from the current directory, fills the first-seen and the
-  // latest attribute lines, commits the groups and orders them by key. When
-  // the file cannot be opened, read or closed it shows one error box naming
-  // the file and returns normally, leaving the groups committed so far in
-  // commit order. Other exceptions (memory) pass through.
-  // REQUIRES: a freshly constructed object; called once.
-  void ReadInput();
+  // Orders the committed groups by key as SortGroups (sort_groups.h) does.
+  // A run orders them only after a whole read: the groups of an input that
+  // could not be read are written in commit order.
+  void OrderGroups();
 
   // Appends a copy of the current group to the committed groups and starts
   // the next one: no body lines, the latest attribute lines, and the key
   // 100 * (number of the slot 0 line) + (number of the slot 1 line).
   void CommitGroup();
 
-  // Writes "jwc_temp.txt" in the current directory: "hd", the first group's
-  // attribute lines, then each group's changed attribute lines, its body lines
-  // and a "#" line after a group whose message line is exactly "msg" or "msz",
-  // and finally the first-seen attribute lines. Lines end with CR LF. The old
-  // file is replaced only once the new one is complete; failures leave as
-  // CFileException (also when the input was cut short under the groups that
-  // refer to it). REQUIRES: ReadInput has run.
+  // Writes "jwc_temp.txt" in the current directory from the groups as they
+  // stand: "hd", the first group's attribute lines, then each group's changed
+  // attribute lines, its body lines and a "#" line after a group whose
+  // message line is exactly "msg" or "msz", and finally the first-seen
+  // attribute lines. Lines end with CR LF. The old file is replaced only once
+  // the new one is complete; failures leave as CFileException (also when the
+  // input was cut short under the groups that refer to it). The running
+  // attribute state is left as the last group left it.
   void WriteOutput();
 
-  CString m_strFirst[kSlotCount];  // first line of each slot in the input; slot 9: the first "#" line
-  CGroupList m_groups;             // committed groups: commit order, then key order
-  CLineGroup m_current;            // the group being filled
-  CString m_strCur[kSlotCount];    // reading: the latest line of each slot; writing: the running state
-  CLineTokens m_tokens;            // the tokens of an input line
+  // For tests, which set up and check one step at a time: the state the
+  // steps share. A run uses only the steps above.
+  struct CStateForTest {
+    CString (&m_strFirst)[kSlotCount];    // see the members below
+    CGroupList& m_groups;
+    CLineGroup& m_current;
+    CString (&m_strLatest)[kSlotCount];
+    CString (&m_strRunning)[kSlotCount];
+  };
+  CStateForTest StateForTest() noexcept { return {m_strFirst, m_groups, m_current, m_strLatest, m_strRunning}; }
 
 private:
+  // Where the reading stands with respect to a message block.
+  enum class MessageBlock {
+    None,         // no block is open
+    OpensAtBody,  // a message line came: the next body line opens a block
+    Inside,       // a block is open until a reset line
+  };
+
   // Applies the input's lines to the reading state, in order; throws the
   // CFileException of an input that could not be read whole after the lines
   // read before the failure.
-  void ReadLines(BOOL& bAttrChanged, int& nMsgState);
+  void ReadLines();
   // Applies one input line (or run of body lines) to the reading state.
-  void ReadLine(const CInputLine& line, std::string_view text, BOOL& bAttrChanged, int& nMsgState);
+  void ReadLine(const CInputLine& line, std::string_view text);
 
-  std::uint64_t m_nInputUsed = 0;  // how far into the input the groups' lines reach
+  CString m_strFirst[kSlotCount];    // first line of each slot in the input; slot 9: the first "#" line
+  CGroupList m_groups;               // committed groups: commit order, then key order
+  CLineGroup m_current;              // the group being filled
+  CString m_strLatest[kSlotCount];   // the latest line of each slot read; slot 9: the message line in force
+  CString m_strRunning[kSlotCount];  // the output's attribute state after the last group written
+  CLineTokens m_tokens;              // reads the numbers of a key
+  bool m_bAttrChanged = false;       // attribute or reset lines wait for a body line to start a group
+  MessageBlock m_messageBlock = MessageBlock::None;  // the message block the reading is in
+  std::uint64_t m_nInputUsed = 0;    // how far into the input the groups' lines reach
 };

@@ -15,7 +15,7 @@ std::string_view AfterTag(const CString& strLine) {
 void Go1::CommitGroup() {
   m_groups.push_back(m_current);
   m_current.ClearLines();
-  m_current.m_strAttr.Assign(m_strCur);
+  m_current.m_strAttr.Assign(m_strLatest);
   const auto g = static_cast<std::uint32_t>(m_tokens.ParseFieldNumber(AfterTag(m_current.m_strAttr[0])));
   const auto y = static_cast<std::uint32_t>(m_tokens.ParseFieldNumber(AfterTag(m_current.m_strAttr[1])));
   // Unsigned arithmetic wraps modulo 2^32, which is the signed 32-bit wrap.

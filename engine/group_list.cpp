@@ -1,10 +1,12 @@
 #include "engine/group_list.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "framework/core/exceptions.h"
 
 CLineGroup CGroupList::operator[](std::size_t nIndex) const {
+  assert(nIndex < size());
   CLineGroup group;
   group.m_nKey = m_entries[nIndex].m_nKey;
   group.m_strAttr = CAttrLines(m_table);

@@ -9,6 +9,7 @@
 // table; an element is read as a CLineGroup value that shares them too.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -74,9 +75,11 @@ public:
   // no shared count is touched, so several threads may read a list that no
   // longer changes. REQUIRES: nIndex < size().
   void GetLineNumbers(std::size_t nIndex, std::uint32_t (&nLines)[kSlotCount]) const noexcept {
+    assert(nIndex < size());
     m_packing.Unpack(RecordAt(nIndex).m_nAttr, nLines);
   }
   CLinePieces GetPieces(std::size_t nIndex) const noexcept {
+    assert(nIndex < size());
     const std::uint64_t lines = RecordAt(nIndex).m_nLines;
     if (lines == 0)
       return {m_store.Get(), 0, 0};

@@ -5,6 +5,7 @@
 // table pointer in each of millions of groups would be memory for nothing.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string_view>
 
@@ -18,7 +19,10 @@ public:
   CLineGroup() = default;
 
   // Appends a copy of the line after the last body line. REQUIRES: no LF in it.
-  void AddLine(const CString& strLine) { m_lines.Add(strLine.View()); }
+  void AddLine(const CString& strLine) {
+    assert(strLine.View().find('\n') == std::string_view::npos);
+    m_lines.Add(strLine.View());
+  }
   // Appends body lines in a row of the input that the lines' store holds.
   void AddLines(const CLineRun& run) { m_lines.Add(run); }
   // Removes every body line; the key and the attribute lines stay.
@@ -27,7 +31,10 @@ public:
   std::int64_t GetLineCount() const { return m_lines.GetCount(); }
   // A copy of the body line at the index, 0 for the first.
   // REQUIRES: 0 <= nIndex < GetLineCount().
-  CString GetLine(std::int64_t nIndex) const { return m_lines.GetAt(nIndex); }
+  CString GetLine(std::int64_t nIndex) const {
+    assert(0 <= nIndex && nIndex < GetLineCount());
+    return m_lines.GetAt(nIndex);
+  }
 
   // Groups are ordered by key alone, as signed 32-bit integers.
   friend bool operator<(const CLineGroup& a, const CLineGroup& b) noexcept { return a.m_nKey < b.m_nKey; }

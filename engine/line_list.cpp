@@ -1,6 +1,7 @@
 #include "engine/line_list.h"
 
 #include <algorithm>
+#include <cassert>
 
 CLineStore& CLineList::Store() {
   if (!m_store)
@@ -9,20 +10,23 @@ CLineStore& CLineList::Store() {
 }
 
 void CLineList::Add(std::string_view line) {
-  const std::uint64_t offset = Store().CopyLine(line);
-  Add(CLineRun{offset, line.size() + 2, false});
+  assert(line.find('\n') == std::string_view::npos);
+  AddBytes(Store().CopyLine(line), line.size() + 2, false);
 }
 
 void CLineList::Add(const CLineRun& run) {
-  std::uint64_t offset = run.m_nOffset;
-  std::uint64_t length = run.m_nLength;
-  // A run longer than a piece takes several; only the last adds the CR LF.
-  while (length > CLinePiece::kMaxLength) {
-    AddPiece(CLinePiece(offset, CLinePiece::kMaxLength, false));
-    offset += CLinePiece::kMaxLength;
-    length -= CLinePiece::kMaxLength;
+  assert(m_store && run.m_nOffset + run.m_nLength <= m_store->Input().Bytes().size());
+  AddBytes(run.m_nOffset, run.m_nLength, run.m_bAddCrLf);
+}
+
+void CLineList::AddBytes(std::uint64_t nOffset, std::uint64_t nLength, bool bAddCrLf) {
+  // Bytes longer than a piece take several; only the last adds the CR LF.
+  while (nLength > CLinePiece::kMaxLength) {
+    AddPiece(CLinePiece(nOffset, CLinePiece::kMaxLength, false));
+    nOffset += CLinePiece::kMaxLength;
+    nLength -= CLinePiece::kMaxLength;
   }
-  AddPiece(CLinePiece(offset, length, run.m_bAddCrLf));
+  AddPiece(CLinePiece(nOffset, nLength, bAddCrLf));
 }
 
 void CLineList::AddPiece(CLinePiece piece) {
@@ -71,6 +75,7 @@ std::int64_t CLineList::GetCount() const {
 }
 
 CString CLineList::GetAt(std::int64_t nIndex) const {
+  assert(0 <= nIndex && nIndex < GetCount());
   // Every line of the text ends with CR LF, and a line holds no LF.
   const std::string text = GetText();
   std::size_t begin = 0;

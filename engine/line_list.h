@@ -46,7 +46,8 @@ public:
 
   // Appends a copy of the line. REQUIRES: the line holds no LF.
   void Add(std::string_view line);
-  // Appends lines of the store's input. REQUIRES: the list uses that store.
+  // Appends lines of the store's input. REQUIRES: the list has a store, and
+  // the run lies in its input.
   void Add(const CLineRun& run);
   // Removes every line; the store stays.
   void RemoveAll() noexcept { m_nCount = 0; }
@@ -77,6 +78,8 @@ public:
   }
 
 private:
+  // Appends the bytes at nOffset of the store, then a CR LF when bAddCrLf.
+  void AddBytes(std::uint64_t nOffset, std::uint64_t nLength, bool bAddCrLf);
   void AddPiece(CLinePiece piece);
   CLineStore& Store();
 

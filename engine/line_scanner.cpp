@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 
 #include "framework/core/text_mode.h"
 
@@ -76,6 +77,7 @@ private:
 }  // namespace
 
 void ScanLines(std::string_view text, std::uint64_t nBegin, std::uint64_t nEnd, CLineBatch& batch) {
+  assert(nBegin <= nEnd && nEnd <= text.size());
   batch.m_lines.clear();
   batch.m_bTextEnds = nEnd == text.size();
   const char* const base = text.data();

@@ -8,9 +8,11 @@
 // so groups share it freely; its users are counted (not thread-safe).
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "engine/shared_ref.h"
 #include "framework/core/bulk_memory.h"
@@ -27,7 +29,9 @@ public:
   constexpr CLinePiece() noexcept = default;
   // REQUIRES: nOffset < kOffsetLimit, nLength <= kMaxLength.
   constexpr CLinePiece(std::uint64_t nOffset, std::uint64_t nLength, bool bAddCrLf) noexcept
-      : m_nBits(nOffset << 24 | nLength << 1 | (bAddCrLf ? 1 : 0)) {}
+      : m_nBits(nOffset << 24 | nLength << 1 | (bAddCrLf ? 1 : 0)) {
+    assert(nOffset < kOffsetLimit && nLength <= kMaxLength);
+  }
   static constexpr CLinePiece FromBits(std::uint64_t nBits) noexcept {
     CLinePiece piece;
     piece.m_nBits = nBits;
@@ -46,6 +50,7 @@ public:
   }
   // The one piece that writes this piece and then next. REQUIRES: Joins(next).
   constexpr CLinePiece JoinedWith(CLinePiece next) const noexcept {
+    assert(Joins(next));
     return CLinePiece(Offset(), Length() + next.Length(), next.AddsCrLf());
   }
 
@@ -55,13 +60,13 @@ private:
 
 class CLineStore {
 public:
-  static CSharedRef<CLineStore> Create() { return CSharedRef<CLineStore>::Adopt(new CLineStore); }
+  // A store of the input (none: an empty one): offsets below the input's
+  // size refer to it. Throws CMemoryException for an input too large to
+  // refer to.
+  static CSharedRef<CLineStore> Create(CInputView input = {});
   CLineStore(const CLineStore&) = delete;
   CLineStore& operator=(const CLineStore&) = delete;
 
-  // Gives the store its input: offsets below the input's size refer to it.
-  // REQUIRES: no input yet. Throws CMemoryException for an input too large to refer to.
-  void SetInput(CInputView input);
   const CInputView& Input() const noexcept { return m_input; }
 
   // The first byte of a piece.
@@ -88,7 +93,7 @@ private:
   // Own bytes lie at offsets from here on; an input must end below it.
   static constexpr std::uint64_t kOwnBase = CLinePiece::kOffsetLimit / 2;
 
-  CLineStore() = default;
+  explicit CLineStore(CInputView input) noexcept : m_input(std::move(input)) {}
   ~CLineStore() = default;
   const CLinePiece* Pieces() const noexcept { return reinterpret_cast<const CLinePiece*>(m_pieces.Data()); }
 

@@ -22,8 +22,8 @@ public:
   // number of non-empty segments that ended at a separator: below 20 the text
   // after the last separator (possibly empty) is in the token at that
   // position; at 20 the rest of the line is dropped. Lines of any length are
-  // split in full, zero bytes included.
-  // REQUIRES: the separator is not empty (an empty one leaves the whole line in token 0).
+  // split in full, zero bytes included. An empty separator splits nothing:
+  // the whole line is token 0, and the result is 0.
   int SplitLine(CString strLine, CString strSeparator);
 
   // The decimal number at the start of the text (after white space, with an

@@ -1,48 +1,51 @@
+#include <cassert>
+
 #include "engine/go1.h"
 #include "engine/line_scanner.h"
-#include "engine/sort_groups.h"
 #include "framework/core/input_view.h"
-#include "framework/core/message_box.h"
+#include "framework/core/messages.h"
 #include "framework/core/stdio_file.h"
 #include "framework/core/worker.h"
 
 namespace {
 
-// "ファイルがありません" (the file does not exist), in code page 932: the one
-// message of a failed input, whatever the cause.
-constexpr std::string_view kNoFileText =
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
-
 // Inputs from this size on are scanned on two threads when there are two
 // processors; below it a second thread costs more than it saves.
 constexpr std::size_t kTwoThreadsFrom = std::size_t(4) << 20;
+
+// The lines of a batch may have been scanned on the other processor, so
+// their text is not in this one's cache: the text of the line this many
+// ahead of the one being read is asked for early (of all kinds, though only
+// attribute lines' text is read, since asking costs less than choosing).
 constexpr std::size_t kLookAhead = 8;
+
+inline void AskForTextAhead(std::string_view text, const CInputLine* lines, std::size_t nCount, std::size_t nIndex) {
+  if (nIndex + kLookAhead < nCount)
+    __builtin_prefetch(text.data() + lines[nIndex + kLookAhead].m_nOffset);
+}
 
 }  // namespace
 
-void Go1::ReadInput() {
-  m_current.m_nKey = 100;
-  BOOL bAttrChanged = FALSE;  // attribute or reset lines wait for a body line to start a group
-  int nMsgState = 0;          // 0: no message block; 1: the next body line starts one; 2: inside one
+bool Go1::ReadInput(Reporter& reporter) {
+  assert(m_groups.empty() && !m_current.m_lines.GetStore());
+  m_current.m_nKey = kFirstGroupKey;
   try {
     // Read only, text mode, no sharing; the file must exist.
     CStdioFile file("temp.txt", CFile::modeRead | CFile::shareCompat);
     // The input is held once, and the groups' body lines refer to it.
-    CSharedRef<CLineStore> store = CLineStore::Create();
-    store->SetInput(CInputView(file));
-    m_current.m_lines = CLineList(std::move(store));
-    ReadLines(bAttrChanged, nMsgState);
+    m_current.m_lines = CLineList(CLineStore::Create(CInputView(file)));
+    ReadLines();
     m_groups.push_back(m_current);
     file.Close();
   } catch (const CFileException& e) {
     // The open names the file as given, a read or the close its full path.
-    AfxMessageBox(e.m_strFileName + ": " + kNoFileText, MB_ICONERROR, 0);
-    return;
+    reporter.InputNotRead(e.m_strFileName, MessageText(MessageId::NoFile));
+    return false;
   }
-  SortGroups(m_groups);
+  return true;
 }
 
-void Go1::ReadLines(BOOL& bAttrChanged, int& nMsgState) {
+void Go1::ReadLines() {
   const CInputView& input = m_current.m_lines.GetStore()->Input();
   const std::string_view text = input.Bytes();
   CLineBatches batches(text, text.size() >= kTwoThreadsFrom && UsableProcessors() > 1);
@@ -56,7 +59,7 @@ void Go1::ReadLines(BOOL& bAttrChanged, int& nMsgState) {
       for (CInputLine line : batch->m_lines) {
         if (!KeepLinesEndingBy(line, intact, text))
           break;
-        ReadLine(line, text, bAttrChanged, nMsgState);
+        ReadLine(line, text);
         m_nInputUsed = line.m_nNext;
       }
       input.ThrowLost();
@@ -64,17 +67,14 @@ void Go1::ReadLines(BOOL& bAttrChanged, int& nMsgState) {
     const CInputLine* const lines = batch->m_lines.data();
     const std::size_t count = batch->m_lines.size();
     for (std::size_t i = 0; i < count; ++i) {
-      // The lines were scanned on the other processor: ask for the text of
-      // a line a few ahead (only attribute lines' text is read here).
-      if (i + kLookAhead < count)
-        __builtin_prefetch(text.data() + lines[i + kLookAhead].m_nOffset);
-      ReadLine(lines[i], text, bAttrChanged, nMsgState);
+      AskForTextAhead(text, lines, count, i);
+      ReadLine(lines[i], text);
     }
     m_nInputUsed = batch->m_nEnd;
   }
 }
 
-void Go1::ReadLine(const CInputLine& line, std::string_view text, BOOL& bAttrChanged, int& nMsgState) {
+void Go1::ReadLine(const CInputLine& line, std::string_view text) {
   const int nSlot = line.m_nSlot;
   switch (line.m_kind) {
     case LineKind::Ignored:
@@ -83,13 +83,13 @@ void Go1::ReadLine(const CInputLine& line, std::string_view text, BOOL& bAttrCha
       const CString& strLine = m_current.m_strAttr.SharedLine(nSlot, line.Text(text));
       if (m_strFirst[nSlot].IsEmpty())
         m_strFirst[nSlot] = strLine;
-      m_strCur[nSlot] = strLine;
-      bAttrChanged = TRUE;
+      m_strLatest[nSlot] = strLine;
+      m_bAttrChanged = true;
       return;
     }
     case LineKind::Message:
-      m_strCur[kMessageSlot] = m_current.m_strAttr.SharedLine(nSlot, line.Text(text));
-      nMsgState = 1;
+      m_strLatest[kMessageSlot] = m_current.m_strAttr.SharedLine(nSlot, line.Text(text));
+      m_messageBlock = MessageBlock::OpensAtBody;
       return;
     case LineKind::Reset:
       // The first reset line of the input is only remembered.
@@ -97,23 +97,23 @@ void Go1::ReadLine(const CInputLine& line, std::string_view text, BOOL& bAttrCha
         m_strFirst[kMessageSlot] = line.Text(text);
         return;
       }
-      m_strCur[kMessageSlot].Empty();
-      nMsgState = 0;
-      bAttrChanged = TRUE;
+      m_strLatest[kMessageSlot].Empty();
+      m_messageBlock = MessageBlock::None;
+      m_bAttrChanged = true;
       return;
     case LineKind::Body:
-      if (nMsgState == 1) {
+      if (m_messageBlock == MessageBlock::OpensAtBody) {
         // A message line opens a group of its own.
         CommitGroup();
-        nMsgState = 2;
-      } else if (bAttrChanged) {
-        if (nMsgState == 0) {
+        m_messageBlock = MessageBlock::Inside;
+      } else if (m_bAttrChanged) {
+        if (m_messageBlock == MessageBlock::None) {
           CommitGroup();
-          bAttrChanged = FALSE;
+          m_bAttrChanged = false;
         } else {
           // Inside a message block the group stays one; it takes the latest
           // attribute lines but keeps its key.
-          m_current.m_strAttr.Assign(m_strCur);
+          m_current.m_strAttr.Assign(m_strLatest);
         }
       }
       m_current.AddLines(line.Run());

@@ -164,7 +164,7 @@ void Go1::WriteOutput() {
     RunningState nCur;
     StateAfter(m_groups, lines, m_groups.size() - 1, nCur);
     for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
-      m_strCur[nSlot] = m_groups.GetAttrLine(nSlot, nCur[nSlot]);
+      m_strRunning[nSlot] = m_groups.GetAttrLine(nSlot, nCur[nSlot]);
   }
   // The body lines were copied from the input as it is now: if it has been
   // cut short under them, the output is not what the input held.

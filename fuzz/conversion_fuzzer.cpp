@@ -5,8 +5,8 @@
 //   (c) it equals the plain model's output for the same input, which also
 //       fixes the order of the groups.
 // A violated check prints what broke on standard error and traps, and
-// libFuzzer keeps the input. So does a message box: every input here is a
-// readable file, and none may show one.
+// libFuzzer keeps the input. So does a reported read failure: every input
+// here is a readable file.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,12 +25,12 @@
 #include "engine/go1.h"
 #include "framework/core/exceptions.h"
 #include "support/plain_model.h"
+#include "support/recorded_reports.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-TempFolder* g_folder = nullptr;          // the private folder, the current directory while fuzzing
-RecordedMessages* g_messages = nullptr;  // the message boxes of the current input
+TempFolder* g_folder = nullptr;  // the private folder, the current directory while fuzzing
 
 // The bytes as a C string literal would show them, cut after a few hundred.
 std::string Shown(std::string_view bytes) {
@@ -156,8 +156,6 @@ void CheckSameAsModel(const std::string& input, const std::string& output) {
 }
 
 void RemoveFolder() {
-  delete g_messages;
-  g_messages = nullptr;
   delete g_folder;
   g_folder = nullptr;
 }
@@ -170,7 +168,6 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   } catch (const std::exception& e) {
     Fail("cannot make the private folder", e.what());
   }
-  g_messages = new RecordedMessages;
   std::atexit(RemoveFolder);
   return 0;
 }
@@ -183,12 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ::unlink("jwc_temp.txt");
   ::unlink("temp.txt");
   WriteWholeFile("temp.txt", data, size);
-  g_messages->m_texts.clear();
-  g_messages->m_types.clear();
 
+  RecordedReports reports;
   try {
     Go1 converter;
-    converter.ReadInput();
+    if (converter.ReadInput(reports))
+      converter.OrderGroups();
     converter.WriteOutput();
   } catch (const CException& e) {
     Fail("the conversion threw", std::string(e.GetErrorMessage().View()) + "\ninput: " + Shown(input));
@@ -196,9 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fail("the conversion threw", std::string(e.what()) + "\ninput: " + Shown(input));
   }
 
-  if (!g_messages->m_texts.empty())
-    Fail("a message box appeared for a readable input",
-         "text (code page 932): " + Shown(g_messages->m_texts.front()) + "\ninput: " + Shown(input));
+  if (!reports.m_texts.empty())
+    Fail("a read failure was reported for a readable input",
+         "file: " + Shown(reports.m_files.front()) + "\ninput: " + Shown(input));
 
   const std::string output = ReadWholeFile("jwc_temp.txt");
   CheckLineEnds(input, output);

@@ -7,6 +7,7 @@
 
 #include "framework/core/command_ids.h"
 #include "framework/core/message_box.h"  // IDOK: the OK button
+#include "framework/core/messages.h"
 #include "res/kem_version.h"
 #include "res/resource.h"
 
@@ -30,7 +31,7 @@ constexpr CStringResource kStrings[] = {
     // Sub-strings: window title, document name, new-document type, filter
     // name, filter extension, file type identifier, file type name.
     {IDR_MAINFRAME, "Kem\n\nKem\n\n\nKem.Document\nKem Document"},
-    {0xE000, "Kem"},  // the application's title and name
+    {0xE000, MessageUtf8(MessageId::AppTitle)},  // the application's title and name
     {0xE001, "ﾚﾃﾞｨ"},  // idle status text
     {ID_FILE_NEW, "新規にﾌｧｲﾙを作成\n新規ﾌｧｲﾙ"},
     {ID_FILE_OPEN, "既存のﾌｧｲﾙを開く\n開く"},

@@ -4,6 +4,7 @@
 #include "framework/core/exceptions.h"
 #include "framework/core/file.h"
 #include "framework/core/message_box.h"
+#include "framework/core/messages.h"
 #include "framework/core/text_codec.h"
 
 KEM_IMPLEMENT_DYNCREATE(CDocument, CCmdTarget)
@@ -14,11 +15,11 @@ namespace {
 CString FileErrorText(const CFileException& e) {
   switch (e.m_cause) {
     case CFileException::fileNotFound:
-    case CFileException::badPath: return TextFromUtf8("ファイルがありません");
-    case CFileException::accessDenied: return TextFromUtf8("アクセスが拒否されました");
-    case CFileException::sharingViolation: return TextFromUtf8("ほかのプログラムが使用中です");
-    case CFileException::tooManyOpenFiles: return TextFromUtf8("開いているファイルが多すぎます");
-    case CFileException::diskFull: return TextFromUtf8("ディスクがいっぱいです");
+    case CFileException::badPath: return MessageText(MessageId::NoFile);
+    case CFileException::accessDenied: return MessageText(MessageId::AccessDenied);
+    case CFileException::sharingViolation: return MessageText(MessageId::InUseByAnotherProgram);
+    case CFileException::tooManyOpenFiles: return MessageText(MessageId::TooManyOpenFiles);
+    case CFileException::diskFull: return MessageText(MessageId::DiskFull);
     default: return e.GetReason();
   }
 }
@@ -118,7 +119,7 @@ BOOL CDocument::SaveModified() {
   if (!IsModified())
     return TRUE;
   CString strName = m_strTitle.IsEmpty() ? m_strPathName : m_strTitle;
-  switch (AfxMessageBox(strName + TextFromUtf8(" への変更を保存しますか?"), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+  switch (AfxMessageBox(strName + MessageText(MessageId::SaveChangesQuestion), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDCANCEL: return FALSE;
     case IDYES: return DoFileSave();
     default: return TRUE;

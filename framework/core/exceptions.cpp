@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "framework/core/messages.h"
 #include "framework/core/text_codec.h"
 
 CFileException::Cause CFileException::CauseFromErrno(int nErrno) {
@@ -31,15 +32,15 @@ CString CFileException::GetReason() const {
   if (m_nOsError != 0)
     return TextFromSystem(std::strerror(m_nOsError));
   switch (m_cause) {
-    case fileNotFound: return CString("file not found");
-    case accessDenied: return CString("access denied");
-    case sharingViolation: return CString("in use by another process");
-    case diskFull: return CString("disk full");
-    case hardIO: return CString("input/output error");
+    case fileNotFound: return MessageText(MessageId::FileNotFoundReason);
+    case accessDenied: return MessageText(MessageId::AccessDeniedReason);
+    case sharingViolation: return MessageText(MessageId::InUseReason);
+    case diskFull: return MessageText(MessageId::DiskFullReason);
+    case hardIO: return MessageText(MessageId::InputOutputReason);
     // No system error number says this: a FIFO, a socket or a device where a
     // regular file was expected.
-    case invalidFile: return TextFromUtf8("通常のファイルではありません");
-    default: return CString("file error");
+    case invalidFile: return MessageText(MessageId::NotARegularFile);
+    default: return MessageText(MessageId::FileErrorReason);
   }
 }
 

@@ -29,6 +29,7 @@
 
 #include "framework/core/exceptions.h"
 #include "framework/core/message_box.h"
+#include "framework/core/messages.h"
 #include "framework/core/text_codec.h"
 #include "framework/ui/resources.h"
 #include "framework/ui/win_app.h"
@@ -53,9 +54,9 @@ constexpr int kPlatformTrialMs = 5000;
 // How often a wait with a watched display looks at the connection.
 constexpr int kDisplayWatchMs = 10;
 
-// What a person reads when Qt gives up. Worded here, beside the only place
-// that shows it, since no resource may be loaded at that point.
-constexpr char kWindowSystemFailed[] = "ウィンドウ システムを使用できません。";
+// What a person reads when Qt gives up: no resource may be loaded at that
+// point, and no memory may be left.
+constexpr const char* kWindowSystemFailed = MessageUtf8(MessageId::NoWindowSystem);
 
 std::string Environment(const char* pszName) {
   const char* pszValue = std::getenv(pszName);

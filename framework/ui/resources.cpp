@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "framework/core/messages.h"
 #include "framework/core/text_codec.h"
 
 namespace {
@@ -11,19 +12,18 @@ const CResourceModule* g_pModule = nullptr;
 
 // The framework's own texts; a program may give its own under the same numbers.
 constexpr CStringResource kFrameworkStrings[] = {
-    {IDS_UNTITLED, "無題"},
-    {IDS_OPENFILE, "開く"},
-    {IDS_SAVEFILE, "名前を付けて保存"},
-    {IDS_ALLFILTER, "すべてのﾌｧｲﾙ"},
-    {IDP_FAILED_TO_CREATE_DOC, "空のﾄﾞｷｭﾒﾝﾄの作成に失敗しました。"},
-    {IDP_UNREG_DONE,
-     "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。また、INI ﾌｧｲﾙがある場合は、INI ﾌｧｲﾙも削除されました。"},
-    {IDP_UNREG_FAILURE, "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘを削除できませんでした。"},
-    {IDP_FAILED_MEMORY_ALLOC, "メモリが不足しています。"},
-    {IDP_SETTINGS_NOT_READ, "設定を読み込めません"},
-    {IDP_SETTINGS_NOT_WRITTEN, "設定を保存できません"},
-    {IDP_SETTINGS_LOCKED, "設定をロックできないため保存できません"},
-    {IDP_SETTINGS_NO_HOME, "ホームフォルダがないため設定を使用できません"},
+    {IDS_UNTITLED, MessageUtf8(MessageId::Untitled)},
+    {IDS_OPENFILE, MessageUtf8(MessageId::OpenDialogTitle)},
+    {IDS_SAVEFILE, MessageUtf8(MessageId::SaveAsDialogTitle)},
+    {IDS_ALLFILTER, MessageUtf8(MessageId::AllFilesFilter)},
+    {IDP_FAILED_TO_CREATE_DOC, MessageUtf8(MessageId::NoNewDocument)},
+    {IDP_UNREG_DONE, MessageUtf8(MessageId::SettingsDeleted)},
+    {IDP_UNREG_FAILURE, MessageUtf8(MessageId::SettingsNotDeleted)},
+    {IDP_FAILED_MEMORY_ALLOC, MessageUtf8(MessageId::OutOfMemory)},
+    {IDP_SETTINGS_NOT_READ, MessageUtf8(MessageId::SettingsNotRead)},
+    {IDP_SETTINGS_NOT_WRITTEN, MessageUtf8(MessageId::SettingsNotWritten)},
+    {IDP_SETTINGS_LOCKED, MessageUtf8(MessageId::SettingsLocked)},
+    {IDP_SETTINGS_NO_HOME, MessageUtf8(MessageId::SettingsWithoutHome)},
 };
 
 template <class T>

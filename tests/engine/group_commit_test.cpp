@@ -8,12 +8,13 @@ namespace {
 
 std::int32_t KeyFor(const char* slot0, const char* slot1) {
   Go1 converter;
+  const Go1::CStateForTest state = converter.StateForTest();
   if (slot0)
-    converter.m_strCur[0] = CString(slot0);
+    state.m_strLatest[0] = CString(slot0);
   if (slot1)
-    converter.m_strCur[1] = CString(slot1);
+    state.m_strLatest[1] = CString(slot1);
   converter.CommitGroup();
-  return converter.m_current.m_nKey;
+  return state.m_current.m_nKey;
 }
 
 }  // namespace
@@ -44,33 +45,34 @@ TEST(CommitGroupTest, KeysFromTheSlot0AndSlot1Lines) {
 
 TEST(CommitGroupTest, AppendsTheCurrentGroupAndStartsTheNext) {
   Go1 converter;
-  converter.m_current.m_nKey = 100;
-  converter.m_current.AddLine(CString("before"));
-  converter.m_strCur[0] = "lg 2";
-  converter.m_strCur[9] = "msg";
+  const Go1::CStateForTest state = converter.StateForTest();
+  state.m_current.m_nKey = 100;
+  state.m_current.AddLine(CString("before"));
+  state.m_strLatest[0] = "lg 2";
+  state.m_strLatest[9] = "msg";
   converter.CommitGroup();
 
-  ASSERT_EQ(converter.m_groups.size(), 1u);
-  const CLineGroup& first = converter.m_groups[0];
+  ASSERT_EQ(state.m_groups.size(), 1u);
+  const CLineGroup& first = state.m_groups[0];
   EXPECT_EQ(first.m_nKey, 100);
   EXPECT_EQ(first.GetLineCount(), 1);
   EXPECT_TRUE(first.m_strAttr[0].IsEmpty());
 
-  const CLineGroup& current = converter.m_current;
+  const CLineGroup& current = state.m_current;
   EXPECT_EQ(current.GetLineCount(), 0);
   EXPECT_EQ(current.m_nKey, 200);
   EXPECT_EQ(current.m_strAttr[0], "lg 2");
   EXPECT_EQ(current.m_strAttr[9], "msg");
 
   // Later changes of the latest lines do not reach the current group.
-  converter.m_strCur[0] = "lg 3";
-  EXPECT_EQ(converter.m_current.m_strAttr[0], "lg 2");
+  state.m_strLatest[0] = "lg 3";
+  EXPECT_EQ(state.m_current.m_strAttr[0], "lg 2");
 
   // A second commit without body lines appends an empty group with the key of the first commit.
   converter.CommitGroup();
-  ASSERT_EQ(converter.m_groups.size(), 2u);
-  EXPECT_EQ(converter.m_groups[1].GetLineCount(), 0);
-  EXPECT_EQ(converter.m_groups[1].m_nKey, 200);
-  EXPECT_EQ(converter.m_current.m_nKey, 300);
-  EXPECT_EQ(converter.m_groups[0].GetLine(0), "before");
+  ASSERT_EQ(state.m_groups.size(), 2u);
+  EXPECT_EQ(state.m_groups[1].GetLineCount(), 0);
+  EXPECT_EQ(state.m_groups[1].m_nKey, 200);
+  EXPECT_EQ(state.m_current.m_nKey, 300);
+  EXPECT_EQ(state.m_groups[0].GetLine(0), "before");
 }

@@ -84,6 +84,9 @@ TEST(SplitLineTest, LongLinesAndZeroBytesAreSplitInFull) {
   EXPECT_EQ(tokens.m_strToken[0].View(), std::string("a\0b", 3));
   EXPECT_EQ(tokens.SplitLine("a--b", "--"), 1);  // longer separators work too
   EXPECT_EQ(tokens.m_strToken[1], "b");
+  EXPECT_EQ(tokens.SplitLine("a b", ""), 0);  // an empty one splits nothing
+  EXPECT_EQ(tokens.m_strToken[0], "a b");
+  EXPECT_TRUE(tokens.m_strToken[1].IsEmpty());
 }
 
 TEST(FirstTokenTest, AgreesWithTokenZeroOfSplitLine) {

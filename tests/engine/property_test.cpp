@@ -8,6 +8,7 @@
 
 #include "engine/go1.h"
 #include "support/plain_model.h"
+#include "support/recorded_reports.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -50,13 +51,14 @@ std::string GeneratedInput(std::mt19937& random) {
 TEST(ConversionPropertyTest, GeneratedInputs) {
   std::mt19937 random(4242);
   TempFolder folder;
-  RecordedMessages messages;
+  RecordedReports reports;
   for (int round = 0; round < 1500; ++round) {
     const std::string input = GeneratedInput(random);
     folder.Write("temp.txt", input);
     {
       Go1 converter;
-      converter.ReadInput();
+      ASSERT_TRUE(converter.ReadInput(reports));
+      converter.OrderGroups();
       converter.WriteOutput();
     }
     const std::string output = folder.Read("jwc_temp.txt");
@@ -67,7 +69,7 @@ TEST(ConversionPropertyTest, GeneratedInputs) {
     ASSERT_EQ(plain_model::BodyLineCounts(output), plain_model::BodyLineCounts(input)) << "round " << round;
     ASSERT_EQ(output, plain_model::Convert(input)) << "round " << round;
   }
-  EXPECT_TRUE(messages.m_texts.empty());
+  EXPECT_TRUE(reports.m_texts.empty());
 }
 
 TEST(ConversionPropertyTest, ALargeInputOnTwoThreadsConvertsAsThePlainModel) {
@@ -83,15 +85,16 @@ TEST(ConversionPropertyTest, ALargeInputOnTwoThreadsConvertsAsThePlainModel) {
     input += part;
   }
   TempFolder folder;
-  RecordedMessages messages;
+  RecordedReports reports;
   folder.Write("temp.txt", input);
   {
     Go1 converter;
-    converter.ReadInput();
-    EXPECT_GT(converter.m_groups.size(), 100000u);
+    ASSERT_TRUE(converter.ReadInput(reports));
+    EXPECT_GT(converter.StateForTest().m_groups.size(), 100000u);
+    converter.OrderGroups();
     converter.WriteOutput();
   }
-  EXPECT_TRUE(messages.m_texts.empty());
+  EXPECT_TRUE(reports.m_texts.empty());
   EXPECT_TRUE(folder.Read("jwc_temp.txt") == plain_model::Convert(input));
 }
 
@@ -100,14 +103,15 @@ TEST(ConversionPropertyTest, LinesLongerThanAPieceStayWhole) {
   const std::string huge(9 << 20, 'w');
   for (const std::string& input : {"lg 1\r\n" + huge + "\r\nx\r\n", "lg 1\n" + huge + "\nx\n" + huge, huge + "\r\n" + huge}) {
     TempFolder folder;
-    RecordedMessages messages;
+    RecordedReports reports;
     folder.Write("temp.txt", input);
     {
       Go1 converter;
-      converter.ReadInput();
+      ASSERT_TRUE(converter.ReadInput(reports));
+      converter.OrderGroups();
       converter.WriteOutput();
     }
-    EXPECT_TRUE(messages.m_texts.empty());
+    EXPECT_TRUE(reports.m_texts.empty());
     EXPECT_TRUE(folder.Read("jwc_temp.txt") == plain_model::Convert(input)) << input.size() << " bytes";
   }
 }

@@ -7,6 +7,7 @@
 
 #include "engine/go1.h"
 #include "framework/core/input_view.h"
+#include "support/recorded_reports.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -23,9 +24,9 @@ std::string Describe(const CLineGroup& group) {
   return text;
 }
 
-std::vector<std::string> Describe(const Go1& converter) {
+std::vector<std::string> Describe(const CGroupList& list) {
   std::vector<std::string> groups;
-  for (const CLineGroup& group : converter.m_groups)
+  for (const CLineGroup& group : list)
     groups.push_back(Describe(group));
   return groups;
 }
@@ -45,15 +46,18 @@ std::string Crlf(std::initializer_list<const char*> lines) {
   return text;
 }
 
-// Reads the input through a fresh converter, with message boxes recorded.
+// Reads the input through a fresh converter and orders the groups, as a run
+// does, with its reports recorded.
 struct ReadRun {
   explicit ReadRun(const std::string& input) {
     folder.Write("temp.txt", input);
-    converter.ReadInput();
+    if (converter.ReadInput(reports))
+      converter.OrderGroups();
   }
   TempFolder folder;
-  RecordedMessages messages;
+  RecordedReports reports;
   Go1 converter;
+  Go1::CStateForTest state = converter.StateForTest();
 };
 
 using Strings = std::vector<std::string>;
@@ -63,16 +67,16 @@ using Strings = std::vector<std::string>;
 TEST(ReadInputTest, WorkedExample) {
   ReadRun run(Crlf({"hd", "#", "lg 2", "ly 5", "x 1", "x 2", "lg 1", "x 3", "msg 1", "x 4", "ly 7", "x 5", "#", "x 6"}));
   // Ordered: G1 (100), G3 and G4 (105, in this order), G5 (107), G2 (205).
-  EXPECT_EQ(Describe(run.converter), (Strings{
+  EXPECT_EQ(Describe(run.state.m_groups), (Strings{
                                          "100 | |",
                                          "105 | 0:lg 1 1:ly 5 | [x 3]",
                                          "105 | 0:lg 1 1:ly 7 9:msg 1 | [x 4] [x 5]",
                                          "107 | 0:lg 1 1:ly 7 | [x 6]",
                                          "205 | 0:lg 2 1:ly 5 | [x 1] [x 2]",
                                      }));
-  EXPECT_EQ(Slots(run.converter.m_strFirst), "0:lg 2 1:ly 5 9:# ");
-  EXPECT_EQ(Slots(run.converter.m_strCur), "0:lg 1 1:ly 7 ");
-  EXPECT_TRUE(run.messages.m_texts.empty());
+  EXPECT_EQ(Slots(run.state.m_strFirst), "0:lg 2 1:ly 5 9:# ");
+  EXPECT_EQ(Slots(run.state.m_strLatest), "0:lg 1 1:ly 7 ");
+  EXPECT_TRUE(run.reports.m_texts.empty());
 }
 
 TEST(ReadInputTest, GroupsOfSmallInputs) {
@@ -95,46 +99,42 @@ TEST(ReadInputTest, GroupsOfSmallInputs) {
        {"100 | | [LG 1] [Ly 2] [MSG] [l] [ms] [c]"},
        "case matters, and tokens shorter than a tag are body lines"},
       {Crlf({"cn 1", "cn1", "cn12 a", "cn123", "cnabc", "x"}),
-       {"0 | 4:cn12 a 5:cnabc | [x]", "100 |"},
+       {"0 | 4:cn12 a 5:cnabc | [x]", "100 | |"},
        "the cn boundary between slots 4 and 5"},
       {Crlf({"#", "a", "#", "b", "#", "c"}),
        {"0 | | [b]", "0 | | [c]", "100 | | [a]"},
        "every reset line after the first starts a new group"},
-      {Crlf({"msg 1", "msg 2", "a", "b"}), {"0 | 9:msg 2 | [a] [b]", "100 |"}, "two message lines, one group"},
+      {Crlf({"msg 1", "msg 2", "a", "b"}), {"0 | 9:msg 2 | [a] [b]", "100 | |"}, "two message lines, one group"},
       {Crlf({"#", "lg 1", "msg", "a", "ly 5", "b", "msz", "c", "#", "d"}),
-       {"100 |", "100 | 0:lg 1 1:ly 5 9:msg | [a] [b]", "105 | 0:lg 1 1:ly 5 9:msz | [c]", "105 | 0:lg 1 1:ly 5 | [d]"},
+       {"100 | |", "100 | 0:lg 1 1:ly 5 9:msg | [a] [b]", "105 | 0:lg 1 1:ly 5 9:msz | [c]", "105 | 0:lg 1 1:ly 5 | [d]"},
        "message blocks: refreshed attributes, a new block per message line, the reset ends it"},
-      {Crlf({"lg 1", "lg 2", "a"}), {"100 |", "200 | 0:lg 2 | [a]"}, "the same tag twice commits once"},
-      {Crlf({"lg 1", "msg", "a", "#", "b"}), {"100 |", "100 | 0:lg 1 9:msg | [a] [b]"},
+      {Crlf({"lg 1", "lg 2", "a"}), {"100 | |", "200 | 0:lg 2 | [a]"}, "the same tag twice commits once"},
+      {Crlf({"lg 1", "msg", "a", "#", "b"}), {"100 | |", "100 | 0:lg 1 9:msg | [a] [b]"},
        "the first reset line of the input does not end a message block"},
-      {"lg 1\nx\r\ny\rz\nlast", {"100 |", "100 | 0:lg 1 | [x] [y\rz] [last]"}, "line ends"},
-      {"lg 1\nx\n\x1Alg 2\ny\n", {"100 |", "100 | 0:lg 1 | [x]"}, "0x1A ends the input"},
+      {"lg 1\nx\r\ny\rz\nlast", {"100 | |", "100 | 0:lg 1 | [x] [y\rz] [last]"}, "line ends"},
+      {"lg 1\nx\n\x1Alg 2\ny\n", {"100 | |", "100 | 0:lg 1 | [x]"}, "0x1A ends the input"},
       {Crlf({"lg 1", "\x82\xa0 lg", "a\x81\x40" "b"}),
-       {"100 |", "100 | 0:lg 1 | [\x82\xa0 lg] [a\x81\x40" "b]"},
+       {"100 | |", "100 | 0:lg 1 | [\x82\xa0 lg] [a\x81\x40" "b]"},
        "Shift_JIS lines are body lines, stored unchanged"},
   };
   for (const Case& c : cases) {
     ReadRun run(c.input);
-    Strings groups = Describe(run.converter);
-    // Compare leading parts only where a case leaves the attributes of an empty group out.
-    ASSERT_EQ(groups.size(), c.groups.size()) << c.why;
-    for (std::size_t i = 0; i < groups.size(); ++i)
-      EXPECT_EQ(groups[i].substr(0, c.groups[i].size()), c.groups[i]) << c.why;
+    EXPECT_EQ(Describe(run.state.m_groups), c.groups) << c.why;
   }
 }
 
 TEST(ReadInputTest, FirstAndLatestLines) {
   ReadRun run(Crlf({"lg 1", "lg 2", "cn1 a", "#", "msg x", "#", "lw 9"}));
-  EXPECT_EQ(Slots(run.converter.m_strFirst), "0:lg 1 4:cn1 a 8:lw 9 9:# ");
-  EXPECT_EQ(Slots(run.converter.m_strCur), "0:lg 2 4:cn1 a 8:lw 9 ");
+  EXPECT_EQ(Slots(run.state.m_strFirst), "0:lg 1 4:cn1 a 8:lw 9 9:# ");
+  EXPECT_EQ(Slots(run.state.m_strLatest), "0:lg 2 4:cn1 a 8:lw 9 ");
 }
 
 TEST(ReadInputTest, LongLinesAndZeroBytesAreKeptWhole) {
   const std::string huge(300000, 'q');
   const std::string zero("a\0 b", 4);
   ReadRun run("lg " + huge + "\r\n" + huge + "\r\n" + zero + "\r\n");
-  ASSERT_EQ(run.converter.m_groups.size(), 2u);
-  const CLineGroup& group = run.converter.m_groups[0];  // key 0 sorts before the first group's 100
+  ASSERT_EQ(run.state.m_groups.size(), 2u);
+  const CLineGroup& group = run.state.m_groups[0];  // key 0 sorts before the first group's 100
   EXPECT_EQ(std::as_const(group.m_strAttr)[0].View(), "lg " + huge);
   ASSERT_EQ(group.GetLineCount(), 2);
   EXPECT_EQ(group.GetLine(0).View(), huge);
@@ -143,27 +143,27 @@ TEST(ReadInputTest, LongLinesAndZeroBytesAreKeptWhole) {
 
 TEST(ReadInputTest, MissingInputIsReportedOnceAndNothingIsRead) {
   TempFolder folder;
-  RecordedMessages messages;
+  RecordedReports reports;
   Go1 converter;
-  converter.ReadInput();
-  EXPECT_EQ(messages.m_texts, Strings{"temp.txt: \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1"});
-  EXPECT_EQ(messages.m_types, std::vector<UINT>{MB_ICONERROR});
-  EXPECT_TRUE(converter.m_groups.empty());
-  EXPECT_EQ(converter.m_current.m_nKey, 100);
-  EXPECT_EQ(Slots(converter.m_strFirst), "");
+  EXPECT_FALSE(converter.ReadInput(reports));
+  EXPECT_EQ(reports.m_files, Strings{"temp.txt"});
+  // "ファイルがありません" (the file does not exist) in code page 932.
+  EXPECT_EQ(reports.m_texts, Strings{"\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1"});
+  const Go1::CStateForTest state = converter.StateForTest();
+  EXPECT_TRUE(state.m_groups.empty());
+  EXPECT_EQ(state.m_current.m_nKey, 100);
+  EXPECT_EQ(Slots(state.m_strFirst), "");
 }
 
 TEST(ReadInputTest, ReadFailureNamesTheFullPathAndKeepsNothingUnread) {
   TempFolder folder;
   // Reading this process's memory from address 0 fails with an I/O error.
   std::filesystem::create_symlink("/proc/self/mem", folder.Path() / "temp.txt");
-  RecordedMessages messages;
+  RecordedReports reports;
   Go1 converter;
-  converter.ReadInput();
-  const std::string path = (std::filesystem::current_path() / "temp.txt").string();
-  ASSERT_EQ(messages.m_texts.size(), 1u);
-  EXPECT_EQ(messages.m_texts[0].substr(0, path.size() + 2), path + ": ");
-  EXPECT_TRUE(converter.m_groups.empty());  // the group being filled is not appended
+  EXPECT_FALSE(converter.ReadInput(reports));
+  EXPECT_EQ(reports.m_files, Strings{(std::filesystem::current_path() / "temp.txt").string()});
+  EXPECT_TRUE(converter.StateForTest().m_groups.empty());  // the group being filled is not appended
 }
 
 namespace {
@@ -197,19 +197,18 @@ TEST(ReadInputTest, AnInputCutShortUnderTheMappingIsAReadThatFailsThere) {
   for (const Case& c : cases) {
     TempFolder folder;
     folder.Write("temp.txt", input);
-    RecordedMessages messages;
+    RecordedReports reports;
     g_nCutTo = static_cast<off_t>(c.cut);
     CInputView::s_pfnAfterMapping = CutInput;
     Go1 converter;
-    converter.ReadInput();
+    EXPECT_FALSE(converter.ReadInput(reports)) << c.why;
     CInputView::s_pfnAfterMapping = nullptr;
-    const std::string path = (std::filesystem::current_path() / "temp.txt").string();
-    ASSERT_EQ(messages.m_texts.size(), 1u) << c.why;
-    EXPECT_EQ(messages.m_texts[0].substr(0, path.size() + 2), path + ": ") << c.why;
+    EXPECT_EQ(reports.m_files, Strings{(std::filesystem::current_path() / "temp.txt").string()}) << c.why;
     // The groups committed before the cut, in commit order; the one being filled is not among them.
-    ASSERT_EQ(converter.m_groups.size(), static_cast<std::size_t>(c.groups)) << c.why;
+    const CGroupList& groups = converter.StateForTest().m_groups;
+    ASSERT_EQ(groups.size(), static_cast<std::size_t>(c.groups)) << c.why;
     const int last = c.groups - 2;
-    EXPECT_EQ(Describe(converter.m_groups.back()),
+    EXPECT_EQ(Describe(groups.back()),
               std::to_string(100 * last) + " | 0:lg " + std::to_string(last) + " | [x " + std::to_string(last) + "]")
         << c.why;
     // They are written, from bytes the input still holds.

@@ -6,6 +6,7 @@
 
 #include "engine/go1.h"
 #include "framework/core/exceptions.h"
+#include "support/recorded_reports.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -24,7 +25,7 @@ void AddGroups(Go1& converter, const std::vector<GroupSpec>& groups) {
       group.m_strAttr.Set(nSlot, line);
     for (const char* line : spec.lines)
       group.AddLine(CString(line));
-    converter.m_groups.push_back(group);
+    converter.StateForTest().m_groups.push_back(group);
   }
 }
 
@@ -40,7 +41,7 @@ std::string Written(const std::vector<GroupSpec>& groups, std::vector<std::pair<
   Go1 converter;
   AddGroups(converter, groups);
   for (const auto& [nSlot, line] : first)
-    converter.m_strFirst[nSlot] = line;
+    converter.StateForTest().m_strFirst[nSlot] = line;
   converter.WriteOutput();
   return folder.Read("jwc_temp.txt");
 }
@@ -88,6 +89,20 @@ TEST(WriteOutputTest, FurtherCases) {
     EXPECT_EQ(Written(c.groups, c.first), c.expected) << c.why;
 }
 
+TEST(WriteOutputTest, LeavesTheRunningStateAsTheLastGroupLeftIt) {
+  // The last group's lines, but for a message line of exactly "msg", which its "#" line empties.
+  TempFolder folder;
+  for (const char* message : {"msg", "msg 1"}) {
+    Go1 converter;
+    AddGroups(converter, {{1, {{0, "lg 1"}, {3, "lc 1"}}, {"a"}}, {2, {{0, "lg 2"}, {9, message}}, {"b"}}});
+    converter.WriteOutput();
+    const CString (&running)[kSlotCount] = converter.StateForTest().m_strRunning;
+    EXPECT_EQ(running[0], "lg 2") << message;
+    EXPECT_TRUE(running[3].IsEmpty()) << message;
+    EXPECT_EQ(running[9], message == std::string("msg") ? "" : message) << message;
+  }
+}
+
 TEST(WriteOutputTest, ReplacesAnOldLongerFile) {
   TempFolder folder;
   folder.Write("jwc_temp.txt", std::string(100000, 'o'));
@@ -119,7 +134,8 @@ TEST(WriteOutputTest, AnInputCutShortUnderItsGroupsKeepsTheOldOutput) {
   folder.Write("temp.txt", input);
   folder.Write("jwc_temp.txt", "old output");
   Go1 converter;
-  converter.ReadInput();
+  RecordedReports reports;
+  ASSERT_TRUE(converter.ReadInput(reports));
   std::filesystem::resize_file(folder.Path() / "temp.txt", input.size() / 2);
   try {
     converter.WriteOutput();

@@ -1,0 +1,87 @@
+// Every text of the program's own that a person reads, worded once: the
+// messages of the engine, the framework and the application, the framework's
+// default texts and the application's title. Each has an id; the text comes
+// from the one table below.
+//
+// The texts are UTF-8 here, the encoding of the sources and of the screen;
+// MessageText gives the code page 932 text the program keeps. A program's
+// resources may word the framework's default texts their own way under the
+// resource numbers that refer to these (framework/ui/resources.h).
+#pragma once
+
+#include "framework/core/cstring.h"
+
+enum class MessageId {
+  AppTitle,  // the caption of every message box
+  // What went wrong with a file, after its name and ": ". A failed input
+  // always reads NoFile, whatever the cause.
+  NoFile,
+  AccessDenied,
+  InUseByAnotherProgram,
+  TooManyOpenFiles,
+  DiskFull,
+  NotARegularFile,
+  // The same in the words of a file error that has no system error number.
+  FileNotFoundReason,
+  AccessDeniedReason,
+  InUseReason,
+  DiskFullReason,
+  InputOutputReason,
+  FileErrorReason,
+  // The question before a document with unsaved changes is closed; it
+  // follows the document's name.
+  SaveChangesQuestion,
+  // The window side.
+  Untitled,           // the title of a document without a file
+  OpenDialogTitle,    // the caption of the Open dialog
+  SaveAsDialogTitle,  // the caption of the Save As dialog
+  AllFilesFilter,     // the name of the all-files filter
+  NoNewDocument,      // a new document could not be made
+  SettingsDeleted,
+  SettingsNotDeleted,
+  OutOfMemory,
+  SettingsNotRead,     // after the settings file's name and ": "
+  SettingsNotWritten,  // after the settings file's name and ": "
+  SettingsLocked,      // after the settings file's name and ": "
+  SettingsWithoutHome,
+  NoWindowSystem,  // the window system could not be started or was lost
+};
+
+// The text of a message in UTF-8. It takes no memory and no conversion, so a
+// process that has run out of either can still say it.
+constexpr const char* MessageUtf8(MessageId id) noexcept {
+  switch (id) {
+    case MessageId::AppTitle: return "Kem";
+    case MessageId::NoFile: return "ファイルがありません";
+    case MessageId::AccessDenied: return "アクセスが拒否されました";
+    case MessageId::InUseByAnotherProgram: return "ほかのプログラムが使用中です";
+    case MessageId::TooManyOpenFiles: return "開いているファイルが多すぎます";
+    case MessageId::DiskFull: return "ディスクがいっぱいです";
+    case MessageId::NotARegularFile: return "通常のファイルではありません";
+    case MessageId::FileNotFoundReason: return "file not found";
+    case MessageId::AccessDeniedReason: return "access denied";
+    case MessageId::InUseReason: return "in use by another process";
+    case MessageId::DiskFullReason: return "disk full";
+    case MessageId::InputOutputReason: return "input/output error";
+    case MessageId::FileErrorReason: return "file error";
+    case MessageId::SaveChangesQuestion: return " への変更を保存しますか?";
+    case MessageId::Untitled: return "無題";
+    case MessageId::OpenDialogTitle: return "開く";
+    case MessageId::SaveAsDialogTitle: return "名前を付けて保存";
+    case MessageId::AllFilesFilter: return "すべてのﾌｧｲﾙ";
+    case MessageId::NoNewDocument: return "空のﾄﾞｷｭﾒﾝﾄの作成に失敗しました。";
+    case MessageId::SettingsDeleted:
+      return "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。また、INI ﾌｧｲﾙがある場合は、INI ﾌｧｲﾙも削除されました。";
+    case MessageId::SettingsNotDeleted: return "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘを削除できませんでした。";
+    case MessageId::OutOfMemory: return "メモリが不足しています。";
+    case MessageId::SettingsNotRead: return "設定を読み込めません";
+    case MessageId::SettingsNotWritten: return "設定を保存できません";
+    case MessageId::SettingsLocked: return "設定をロックできないため保存できません";
+    case MessageId::SettingsWithoutHome: return "ホームフォルダがないため設定を使用できません";
+    case MessageId::NoWindowSystem: return "ウィンドウ システムを使用できません。";
+  }
+  return "";  // not reached: every id has its text above
+}
+
+// The text of a message as code page 932 text, the program's own encoding.
+CString MessageText(MessageId id);
