@@ -100,7 +100,7 @@ const CString& EmptyLine() {
 // 1 in the order they came.
 class CAttrTable {
 public:
-  static CSharedRef<CAttrTable> Create() { return CSharedRef<CAttrTable>::Adopt(new CAttrTable); }
+  static CRefPtr<CAttrTable> Create() { return CRefPtr<CAttrTable>(new CAttrTable); }
 
   const CString& Line(int nSlot, std::uint32_t nLine) const noexcept {
     return nLine ? m_slots[nSlot].m_lines[nLine - 1] : EmptyLine();
@@ -142,8 +142,8 @@ public:
   }
 
 private:
-  friend void AddUser(CAttrTable* p) noexcept;
-  friend void DropUser(CAttrTable* p) noexcept;
+  friend void AddRef(CAttrTable* p) noexcept;
+  friend void Release(CAttrTable* p) noexcept;
 
   struct Recent {
     std::uint64_t m_nHead = 0;    // the line's first eight bytes
@@ -182,9 +182,9 @@ private:
   Slot m_slots[kSlotCount];      // the lines of each slot
 };
 
-void AddUser(CAttrTable* p) noexcept { ++p->m_nUsers; }
+void AddRef(CAttrTable* p) noexcept { ++p->m_nUsers; }
 
-void DropUser(CAttrTable* p) noexcept {
+void Release(CAttrTable* p) noexcept {
   if (--p->m_nUsers == 0)
     delete p;
 }

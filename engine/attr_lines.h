@@ -13,12 +13,12 @@
 #include <string_view>
 
 #include "engine/line_kind.h"
-#include "engine/shared_ref.h"
+#include "framework/core/ref_ptr.h"
 #include "framework/core/cstring.h"
 
 class CAttrTable;
-void AddUser(CAttrTable* p) noexcept;
-void DropUser(CAttrTable* p) noexcept;
+void AddRef(CAttrTable* p) noexcept;
+void Release(CAttrTable* p) noexcept;
 
 class CAttrLines {
 public:
@@ -43,11 +43,11 @@ public:
 
   // The numbers of the lines in the table (0: empty), for compact records of
   // arrays that share one table.
-  const CSharedRef<CAttrTable>& GetTable() const noexcept { return m_table; }
+  const CRefPtr<CAttrTable>& GetTable() const noexcept { return m_table; }
   std::uint32_t GetLineNumber(int nSlot) const noexcept { return m_nLine[nSlot]; }
   void SetLineNumber(int nSlot, std::uint32_t nLine) noexcept { m_nLine[nSlot] = nLine; }
   // No lines, kept in the given table.
-  explicit CAttrLines(CSharedRef<CAttrTable> table) noexcept : m_table(std::move(table)) {}
+  explicit CAttrLines(CRefPtr<CAttrTable> table) noexcept : m_table(std::move(table)) {}
   // The same lines as `other`, kept in this array's table (made if needed).
   void AssignLines(const CAttrLines& other);
   // The line of a slot with a number in a table; empty for 0.
@@ -58,6 +58,6 @@ public:
 private:
   CAttrTable& Table();
 
-  CSharedRef<CAttrTable> m_table;          // the shared table; none while the array has never held a line
+  CRefPtr<CAttrTable> m_table;          // the shared table; none while the array has never held a line
   std::uint32_t m_nLine[kSlotCount] = {};  // each slot's line number in the table; 0: empty
 };

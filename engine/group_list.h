@@ -124,8 +124,8 @@ private:
   // Appends a group whose lines and attribute lines are in the list's tables.
   void Append(std::int32_t nKey, const CLineList& lines, const CAttrLines& attr);
 
-  CSharedRef<CLineStore> m_store;   // the store of every group's lines
-  CSharedRef<CAttrTable> m_table;   // the table of every group's attribute lines
+  CRefPtr<CLineStore> m_store;   // the store of every group's lines
+  CRefPtr<CAttrTable> m_table;   // the table of every group's attribute lines
   CAttrPacking m_packing;           // how records hold attribute line numbers
   CBulkArray<CPieceList> m_lists;   // body lines of more than one piece
   CBulkArray<CSortEntry> m_entries;  // by position

@@ -42,7 +42,7 @@ public:
   // No lines; the store is made when the first line comes.
   CLineList() noexcept = default;
   // No lines, kept in the given store.
-  explicit CLineList(CSharedRef<CLineStore> store) noexcept : m_store(std::move(store)) {}
+  explicit CLineList(CRefPtr<CLineStore> store) noexcept : m_store(std::move(store)) {}
 
   // Appends a copy of the line. REQUIRES: the line holds no LF.
   void Add(std::string_view line);
@@ -65,12 +65,12 @@ public:
   CLinePiece GetPiece(std::uint64_t nIndex) const noexcept {
     return m_nCount == 1 ? CLinePiece::FromBits(m_nFirst) : m_store->PieceAt(m_nFirst + nIndex);
   }
-  const CSharedRef<CLineStore>& GetStore() const noexcept { return m_store; }
+  const CRefPtr<CLineStore>& GetStore() const noexcept { return m_store; }
   CLinePieces GetPieces() const noexcept { return {m_store.Get(), m_nFirst, m_nCount}; }
 
   // The list as two numbers, for compact records of lists sharing one store.
   std::uint64_t PackedFirst() const noexcept { return m_nFirst; }
-  static CLineList FromPacked(CSharedRef<CLineStore> store, std::uint64_t nFirst, std::uint64_t nCount) noexcept {
+  static CLineList FromPacked(CRefPtr<CLineStore> store, std::uint64_t nFirst, std::uint64_t nCount) noexcept {
     CLineList list(std::move(store));
     list.m_nFirst = nFirst;
     list.m_nCount = nCount;
@@ -83,7 +83,7 @@ private:
   void AddPiece(CLinePiece piece);
   CLineStore& Store();
 
-  CSharedRef<CLineStore> m_store;  // holds the bytes (and the pieces of a longer list)
+  CRefPtr<CLineStore> m_store;  // holds the bytes (and the pieces of a longer list)
   std::uint64_t m_nFirst = 0;      // one piece: its bits; more: the index of the first in the store
   std::uint64_t m_nCount = 0;      // pieces
 };

@@ -21,10 +21,10 @@ void Reserve(CBulkBuffer& block, std::uint64_t nUsed, std::uint64_t nMore) {
 
 }  // namespace
 
-CSharedRef<CLineStore> CLineStore::Create(CInputView input) {
+CRefPtr<CLineStore> CLineStore::Create(CInputView input) {
   if (input.Bytes().size() >= kOwnBase)
     AfxThrowMemoryException();
-  return CSharedRef<CLineStore>::Adopt(new CLineStore(std::move(input)));
+  return CRefPtr<CLineStore>(new CLineStore(std::move(input)));
 }
 
 std::uint64_t CLineStore::CopyLine(std::string_view line) {

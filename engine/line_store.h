@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/shared_ref.h"
+#include "framework/core/ref_ptr.h"
 #include "framework/core/bulk_memory.h"
 #include "framework/core/input_view.h"
 
@@ -63,7 +63,7 @@ public:
   // A store of the input (none: an empty one): offsets below the input's
   // size refer to it. Throws CMemoryException for an input too large to
   // refer to.
-  static CSharedRef<CLineStore> Create(CInputView input = {});
+  static CRefPtr<CLineStore> Create(CInputView input = {});
   CLineStore(const CLineStore&) = delete;
   CLineStore& operator=(const CLineStore&) = delete;
 
@@ -84,8 +84,8 @@ public:
   void AddPiece(CLinePiece piece);
 
 private:
-  friend void AddUser(CLineStore* p) noexcept { ++p->m_nUsers; }
-  friend void DropUser(CLineStore* p) noexcept {
+  friend void AddRef(CLineStore* p) noexcept { ++p->m_nUsers; }
+  friend void Release(CLineStore* p) noexcept {
     if (--p->m_nUsers == 0)
       delete p;
   }

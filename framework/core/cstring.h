@@ -51,10 +51,10 @@ private:
     std::size_t m_nLength;  // bytes of text, without the terminator
     char m_chars[1];        // the text and its terminating zero byte
 
-    void AddRef() noexcept { ++m_nRefs; }
-    void Release() noexcept {
-      if (--m_nRefs == 0)
-        std::free(this);
+    friend void AddRef(Data* p) noexcept { ++p->m_nRefs; }
+    friend void Release(Data* p) noexcept {
+      if (--p->m_nRefs == 0)
+        std::free(p);
     }
   };
 

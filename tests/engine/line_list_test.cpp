@@ -11,7 +11,7 @@
 namespace {
 
 // A store whose input holds the bytes.
-CSharedRef<CLineStore> StoreOf(const std::string& bytes) {
+CRefPtr<CLineStore> StoreOf(const std::string& bytes) {
   TempFolder folder;
   folder.Write("in.txt", bytes);
   CFile file("in.txt", CFile::modeRead);

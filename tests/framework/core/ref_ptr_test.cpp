@@ -9,11 +9,11 @@ namespace {
 // An object that counts its references and tells when it is freed.
 struct CCounted {
   explicit CCounted(int* pFreed) : m_pFreed(pFreed) {}
-  void AddRef() noexcept { ++m_nRefs; }
-  void Release() noexcept {
-    if (--m_nRefs == 0) {
-      ++*m_pFreed;
-      delete this;
+  friend void AddRef(CCounted* p) noexcept { ++p->m_nRefs; }
+  friend void Release(CCounted* p) noexcept {
+    if (--p->m_nRefs == 0) {
+      ++*p->m_pFreed;
+      delete p;
     }
   }
   int m_nRefs = 1;
