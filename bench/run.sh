@@ -194,6 +194,7 @@ time_programs() {  # input pieces runs label programs...
         out=jwc_temp.txt
         case "$prog" in
           cat) line=$("$MEASURE" "${PIN[@]}" -o out -- cat temp.txt); out=out ;;
+          cat+fsync) line=$("$MEASURE" "${PIN[@]}" -o out -- sh -c 'cat temp.txt && sync out .'); out=out ;;
           floor) line=$("$MEASURE" "${PIN[@]}" -- "$FLOOR" "${floor_args[@]}" pieces) ;;
           kem) line=$("$MEASURE" "${PIN[@]}" -- "$KEM") ;;
           baseline) line=$("$MEASURE" "${PIN[@]}" -- "$BASELINE") ;;
@@ -223,7 +224,7 @@ report_rows() {  # label input-bytes
   local cat_s floor_s prog
   cat_s=$(awk '$1 == "cat" { print $3 }' "$dir/times" | median)
   floor_s=$(awk '$1 == "floor" { print $3 }' "$dir/times" | median)
-  for prog in cat floor kem baseline; do
+  for prog in cat cat+fsync floor kem baseline; do
     grep -q "^$prog " "$dir/times" || continue
     local wall user sys rss priv sum
     wall=$(awk -v p="$prog" '$1 == p { print $3 }' "$dir/times" | median)
@@ -235,7 +236,7 @@ report_rows() {  # label input-bytes
     ROWS+=("$(awk -v l="$label" -v p="$prog" -v b="$bytes" -v w="$wall" -v u="$user" -v s="$sys" \
       -v c="$cat_s" -v f="$floor_s" -v m="$rss" -v v="$priv" -v h="$sum" 'BEGIN {
       xf = f == "" ? "-" : sprintf("%.2f", w / f)
-      printf "%-8s %-8s %8.3f %8.3f %8.3f %7.2f %7.2f %7s %9.1f %7.2f %9.1f %7.2f  %s",
+      printf "%-8s %-9s %8.3f %8.3f %8.3f %7.2f %7.2f %7s %9.1f %7.2f %9.1f %7.2f  %s",
         l, p, w, u, s, w / b * 1e9, w / c, xf, m / 1024, m * 1024 / b, v / 1024, v * 1024 / b, h }')")
   done
   local kem_sums
@@ -263,11 +264,20 @@ report_rows() {  # label input-bytes
       note+="; floor: different (kem's output is not what the piece list expects)"
     fi
   done
+  # kem flushes its output to disk before the rename; cat+fsync is cat with
+  # the same flush (the file and its folder): both end with the input's
+  # bytes safe on disk, so this ratio compares like with like.
+  local flush_s kem_s
+  flush_s=$(awk '$1 == "cat+fsync" { print $3 }' "$dir/times" | median)
+  kem_s=$(awk '$1 == "kem" { print $3 }' "$dir/times" | median)
+  if [ -n "$flush_s" ] && [ -n "$kem_s" ]; then
+    note+="; kem / cat+fsync: $(awk -v k="$kem_s" -v f="$flush_s" 'BEGIN { printf "%.2f", k / f }')"
+  fi
   NOTES+=("$label: $note")
 }
 
 header_row() {
-  printf '%-8s %-8s %8s %8s %8s %7s %7s %7s %9s %7s %9s %7s  %s\n' \
+  printf '%-8s %-9s %8s %8s %8s %7s %7s %7s %9s %7s %9s %7s  %s\n' \
     input program "wall s" "user s" "sys s" s/GB "x cat" "x floor" "peak MB" peak/in "priv MB" priv/in "sha256/16"
 }
 
@@ -311,7 +321,7 @@ load_line start
 awk '{ if ($1 > 0.5) print "note: the machine is busy; other work skews every figure below" }' /proc/loadavg
 echo
 
-PROGRAMS=(cat floor kem)
+PROGRAMS=(cat cat+fsync floor kem)
 [ -z "$BASELINE" ] || PROGRAMS+=(baseline)
 ROWS=()
 NOTES=()
