@@ -16,8 +16,9 @@
 // writes every piece as a segment of its own.
 //
 // The output is replaced the way kem replaces it: written to a temporary
-// file beside it, flushed to disk, renamed into place, and the folder
-// flushed. --no-fsync leaves out both flushes, for a kem that does not flush.
+// file beside it (the disk asked to start on each 16 MiB as it is written),
+// flushed to disk, renamed into place, and the folder flushed. --no-fsync
+// leaves out both flushes, for a kem that does not flush.
 //
 // The piece list is read in 64 KiB chunks into one buffer, so the floor
 // holds no memory of its own beyond a few hundred KiB: its resident set is
@@ -110,7 +111,7 @@ void WriteAll(int fd, iovec* iov, int nCount) {
 // reused, so its pages are touched for the first time only once.
 class CBatch {
 public:
-  CBatch(int fd, std::size_t nCopyBelow) : m_fd(fd), m_nCopyBelow(nCopyBelow) {}
+  CBatch(int fd, std::size_t nCopyBelow, bool bWriteback) : m_fd(fd), m_nCopyBelow(nCopyBelow), m_bWriteback(bWriteback) {}
 
   void Add(const char* p, std::size_t n) {
     if (n >= m_nCopyBelow) {
@@ -133,18 +134,31 @@ public:
   }
 
   void Flush() {
+    for (int i = 0; i < m_nIov; ++i)
+      m_nWritten += m_iov[i].iov_len;
     WriteAll(m_fd, m_iov, m_nIov);
     m_nIov = 0;
     m_nStaged = 0;
+    // As kem does: the disk is asked to start on each 16 MiB written, so
+    // that the flush at the end waits for the last stretch only.
+    if (m_bWriteback && m_nWritten - m_nWrittenBack >= kWritebackStretch) {
+      ::sync_file_range(m_fd, static_cast<off_t>(m_nWrittenBack), static_cast<off_t>(m_nWritten - m_nWrittenBack),
+                        SYNC_FILE_RANGE_WRITE);
+      m_nWrittenBack = m_nWritten;
+    }
   }
 
 private:
   static constexpr std::size_t kStageSize = 256 * 1024;
+  static constexpr std::uint64_t kWritebackStretch = std::uint64_t(16) << 20;
 
   static const char* SegmentEnd(const iovec& v) { return static_cast<const char*>(v.iov_base) + v.iov_len; }
 
   int m_fd;                  // the temporary output
   std::size_t m_nCopyBelow;  // pieces shorter than this are copied
+  bool m_bWriteback;         // the output will be flushed: start its writeback early
+  std::uint64_t m_nWritten = 0;      // bytes written
+  std::uint64_t m_nWrittenBack = 0;  // of those, how many the disk was asked to take
   iovec m_iov[IOV_MAX];      // the segments of the batch
   int m_nIov = 0;
   char m_stage[kStageSize];  // copies of the short pieces
@@ -212,7 +226,7 @@ int main(int argc, char** argv) {
     Fail("setting the mode of", g_tempPath, errno);
 
   static std::uint64_t entries[kEntriesPerRead];
-  static CBatch batch(outFd, nCopyBelow);
+  static CBatch batch(outFd, nCopyBelow, bFsync);
   while (nPiecesLeft > 0) {
     const std::size_t nWant = nPiecesLeft < kEntriesPerRead ? nPiecesLeft : kEntriesPerRead;
     if (ReadFull(piecesFd, entries, nWant * 8, piecesPath) != nWant * 8)

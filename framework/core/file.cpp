@@ -550,7 +550,24 @@ void CFile::Write(const void* lpBuf, std::size_t nCount) {
       ThrowFileError(ENOSPC);
     p += n;
     nCount -= static_cast<std::size_t>(n);
+    m_nWritten += static_cast<std::uint64_t>(n);
   }
+  if (m_bReplacing)
+    StartWriteback();
+}
+
+// A replacement is written to disk before it is named, and the disk takes a
+// large file far more slowly than the page cache does. Asking it to start on
+// each stretch as soon as it is written lets the disk work while the rest is
+// produced, so that the flush at the end waits only for the last stretch.
+// It is a hint: the flush still writes everything and reports any failure.
+void CFile::StartWriteback() {
+  constexpr std::uint64_t kStretch = std::uint64_t(16) << 20;
+  if (m_nWritten - m_nWrittenBack < kStretch)
+    return;
+  ::sync_file_range(m_hFile, static_cast<off_t>(m_nWrittenBack), static_cast<off_t>(m_nWritten - m_nWrittenBack),
+                    SYNC_FILE_RANGE_WRITE);
+  m_nWrittenBack = m_nWritten;
 }
 
 void CFile::Close() {
@@ -652,6 +669,7 @@ void CFile::Abort() {
   m_osTarget.clear();
   m_bReplacing = false;
   m_bHadOldFile = false;
+  m_nWritten = m_nWrittenBack = 0;
 }
 
 std::uint64_t CFile::GetLength() const {

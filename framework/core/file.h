@@ -120,6 +120,8 @@ private:
   int OpenReplacement(CFileException::Cause& cause);
   // Writes the new file to disk and names it; returns 0 or the system error number.
   int CommitReplacement();
+  // Asks the disk to start taking a replacement's bytes written so far.
+  void StartWriteback();
 
   bool m_bReplacing = false;   // a replacement is open
   bool m_bHadOldFile = false;  // the name held a file when the replacement was opened
@@ -127,4 +129,6 @@ private:
   std::string m_osTarget;      // the name in m_hFolder the new file takes (symbolic links followed)
   std::string m_osTempName;    // the named temporary file in m_hFolder; empty when the new file has no name
   int m_nTempSlot = -1;        // its entry among the names a signal removes
+  std::uint64_t m_nWritten = 0;       // bytes written to the replacement
+  std::uint64_t m_nWrittenBack = 0;   // of those, how many the disk has been asked to take
 };
