@@ -23,6 +23,9 @@ usage: bench/run.sh [options]
                      kem_floor copies pieces shorter than N bytes into its
                      buffer (default 4096; 0: every piece a writev segment)
   --one-core         run every timed program on CPU 0 only
+  --reread           drop the input from the page cache and read it back
+                     before the runs: cached as a file read from disk is
+                     (in large pieces), not as the generator wrote it
   --groups N         groups in the adversarial input (default 1000000)
   --no-adversarial   skip the adversarial input and the quadratic check
   --seed N           seed of the generated drawings (default 1)
@@ -54,6 +57,7 @@ BASELINE=""
 FLOOR_FSYNC=1
 FLOOR_COPY_BELOW=4096
 PIN=()
+REREAD=0
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -65,6 +69,7 @@ while [ $# -gt 0 ]; do
     --floor-no-fsync) FLOOR_FSYNC=0 ;;
     --floor-copy-below) FLOOR_COPY_BELOW="$2"; shift ;;
     --one-core) PIN=(-c 0) ;;
+    --reread) REREAD=1 ;;
     --groups) GROUPS_N="$2"; shift ;;
     --no-adversarial) ADVERSARIAL=0 ;;
     --seed) SEED="$2"; shift ;;
@@ -180,6 +185,7 @@ time_programs() {  # input pieces runs label programs...
   (
     cd "$dir"
     # The input (and the floor's piece list) start in the page cache for all.
+    [ "$REREAD" = 0 ] || dd if=temp.txt iflag=nocache count=0 status=none
     cat temp.txt >/dev/null
     [ -z "$pieces" ] || cat pieces >/dev/null
     local r k prog out line
@@ -315,7 +321,8 @@ echo "$(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuin
 echo "scratch: $SCRATCH ($(df -h --output=fstype "$SCRATCH" | tail -1 | tr -d ' '))"
 echo "runs: $([ "$SYNC" = 1 ] && echo "sync before each run" || echo "no sync between runs");" \
   "floor: $([ "$FLOOR_FSYNC" = 1 ] && echo "fsync before rename" || echo "no fsync"), copies pieces under $FLOOR_COPY_BELOW bytes;" \
-  "$([ ${#PIN[@]} -gt 0 ] && echo "all programs on CPU 0" || echo "all CPUs")"
+  "$([ ${#PIN[@]} -gt 0 ] && echo "all programs on CPU 0" || echo "all CPUs");" \
+  "input $([ "$REREAD" = 1 ] && echo "dropped and read back" || echo "cached as written")"
 load_line() { echo "load average at $1: $(cut -d' ' -f1-3 /proc/loadavg)"; }
 load_line start
 awk '{ if ($1 > 0.5) print "note: the machine is busy; other work skews every figure below" }' /proc/loadavg
