@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -429,8 +430,8 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
   };
   auto failErrno = [&](int nErrno) { return fail(CFileException::CauseFromErrno(nErrno), nErrno); };
 
-  const UINT access = nOpenFlags & 0x3;
-  if ((nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) && access != modeRead) {
+  assert(!(nOpenFlags & modeCreate) == !(nOpenFlags & modeWrite));
+  if (nOpenFlags & modeCreate) {
     CFileException::Cause cause = CFileException::none;
     int nErrno = OpenReplacement(cause);
     if (cause != CFileException::none || nErrno != 0)
@@ -440,11 +441,7 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
 
   // Opened without waiting for the other end of a FIFO or for a line's
   // carrier; the descriptor then blocks as usual.
-  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
-              (access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY);
-  if (nOpenFlags & modeCreate)
-    flags |= O_CREAT;
-  int fd = ::open(m_osPath.c_str(), flags, 0666);
+  int fd = ::open(m_osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0)
     return failErrno(errno);
   m_hFile = fd;
@@ -556,12 +553,6 @@ void CFile::Write(const void* lpBuf, std::size_t nCount) {
 void CFile::Close() {
   if (m_hFile < 0)
     return;
-  try {
-    Flush();
-  } catch (...) {
-    Abort();
-    throw;
-  }
   if (m_bReplacing) {
     int nErrno = CommitReplacement();
     Abort();  // closes what is left; a committed file is no longer discarded
@@ -652,11 +643,4 @@ void CFile::Abort() {
   m_osTarget.clear();
   m_bReplacing = false;
   m_bHadOldFile = false;
-}
-
-std::uint64_t CFile::GetLength() const {
-  struct stat st;
-  if (m_hFile < 0 || ::fstat(m_hFile, &st) != 0)
-    return 0;
-  return static_cast<std::uint64_t>(st.st_size);
 }
