@@ -30,17 +30,10 @@ CFileException::Cause CFileException::CauseFromErrno(int nErrno) {
 CString CFileException::GetReason() const {
   if (m_nOsError != 0)
     return TextFromSystem(std::strerror(m_nOsError));
-  switch (m_cause) {
-    case fileNotFound: return CString("file not found");
-    case accessDenied: return CString("access denied");
-    case sharingViolation: return CString("in use by another process");
-    case diskFull: return CString("disk full");
-    case hardIO: return CString("input/output error");
-    // No system error number says this: a FIFO, a socket or a device where a
-    // regular file was expected.
-    case invalidFile: return TextFromUtf8("通常のファイルではありません");
-    default: return CString("file error");
-  }
+  // Every other failure comes with the system's number.
+  if (m_cause == invalidFile)
+    return TextFromUtf8("通常のファイルではありません");
+  return CString("file error");
 }
 
 CString CFileException::GetErrorMessage() const { return m_strFileName + ": " + GetReason(); }
