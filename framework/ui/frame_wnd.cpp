@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "framework/core/cmd_ui.h"
 #include "framework/core/command_ids.h"
 #include "framework/core/document.h"
 #include "framework/ui/qt_support.h"
@@ -269,20 +268,16 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
     SetWindowText(m_strTitle);
 }
 
-BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
-  if (m_pViewActive && m_pViewActive->OnCmdMsg(nID, nCode, pExtra))
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode) {
+  if (m_pViewActive && m_pViewActive->OnCmdMsg(nID, nCode))
     return TRUE;
-  if (CWnd::OnCmdMsg(nID, nCode, pExtra))
+  if (CWnd::OnCmdMsg(nID, nCode))
     return TRUE;
   CWinApp* pApp = AfxGetApp();
-  return pApp && pApp->OnCmdMsg(nID, nCode, pExtra);
+  return pApp && pApp->OnCmdMsg(nID, nCode);
 }
 
-BOOL CFrameWnd::IsCommandEnabled(UINT nID) {
-  CCmdUI state(nID);
-  state.DoUpdate(this, TRUE);
-  return state.m_bEnabled;
-}
+BOOL CFrameWnd::IsCommandEnabled(UINT nID) { return OnCmdMsg(nID, CN_COMMAND_PROBE); }
 
 BOOL CFrameWnd::OnAccelerator(UINT nID) {
   if (!IsWindowEnabled() || !IsCommandEnabled(nID))

@@ -49,7 +49,7 @@ public:
   CDocument* GetActiveDocument() const;
 
   // Routes a command: active view (and its document), frame, application.
-  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
+  BOOL OnCmdMsg(UINT nID, int nCode) override;
   // TRUE when the command can run now (what its menu item would show).
   BOOL IsCommandEnabled(UINT nID);
   // Carries out the command of an accelerator when it is enabled; returns

@@ -87,10 +87,10 @@ void CView::OnUpdate(CView* /*pSender*/, LPARAM /*lHint*/, CObject* /*pHint*/) {
     pWidget->update();
 }
 
-BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
-  if (CWnd::OnCmdMsg(nID, nCode, pExtra))
+BOOL CView::OnCmdMsg(UINT nID, int nCode) {
+  if (CWnd::OnCmdMsg(nID, nCode))
     return TRUE;
-  return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra);
+  return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode);
 }
 
 LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

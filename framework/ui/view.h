@@ -36,7 +36,7 @@ public:
   virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
 
   // Routes a command: the view's own map, then its document's.
-  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
+  BOOL OnCmdMsg(UINT nID, int nCode) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // WM_DESTROY: leaves the document (see Disconnect).

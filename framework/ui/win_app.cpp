@@ -253,7 +253,7 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
   switch (rCmdInfo.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
       // Through the command map, so that the program's own New is used.
-      if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr))
+      if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND))
         OnFileNew();
       return m_pMainWnd != nullptr;
 
@@ -327,14 +327,14 @@ BOOL CWinApp::OnOpenRecentFile(UINT nID) {
   return TRUE;
 }
 
-BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
-  if (nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST && nCode != CN_UPDATE_COMMAND_UI && m_pRecentFileList &&
+BOOL CWinApp::OnCmdMsg(UINT nID, int nCode) {
+  if (nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST && m_pRecentFileList &&
       static_cast<int>(nID - ID_FILE_MRU_FILE1) < m_pRecentFileList->GetCount()) {
     if (nCode == CN_COMMAND)
       OnOpenRecentFile(nID);
     return TRUE;
   }
-  return CCmdTarget::OnCmdMsg(nID, nCode, pExtra);
+  return CCmdTarget::OnCmdMsg(nID, nCode);
 }
 
 void CWinApp::CloseAllDocuments(BOOL bEndSession) {

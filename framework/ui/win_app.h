@@ -76,7 +76,7 @@ public:
   void HideApplication();
 
   // The recent-file commands are a range: taken here before the message map.
-  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
+  BOOL OnCmdMsg(UINT nID, int nCode) override;
 
   // Reports a settings problem once per process (a box, or a line on
   // standard error without a display).

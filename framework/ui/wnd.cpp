@@ -240,7 +240,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
-  return OnCmdMsg(static_cast<UINT>(wParam & 0xFFFF), CN_COMMAND, nullptr);
+  return OnCmdMsg(static_cast<UINT>(wParam & 0xFFFF), CN_COMMAND);
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/) {
