@@ -267,11 +267,6 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
         m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
       return FALSE;
 
-    case CCommandLineInfo::FileDDE:
-      // The shell's commands would come later; no document, no window.
-      m_nCmdShow = SW_HIDE;
-      return TRUE;
-
     case CCommandLineInfo::AppUnregister: {
       // No file type was registered with the desktop, so only the settings go.
       BOOL bDeleted = Store()->DeleteAll();
@@ -284,10 +279,11 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
       return FALSE;
     }
 
-    case CCommandLineInfo::AppRegister:
-    case CCommandLineInfo::FileNothing:
-    default: return TRUE;
+    case CCommandLineInfo::FileDDE: break;
   }
+  // FileDDE: the shell's commands would come later; no document, no window.
+  m_nCmdShow = SW_HIDE;
+  return TRUE;
 }
 
 void CWinApp::OnFileNew() {
