@@ -16,7 +16,8 @@
 
 [[noreturn]] void AfxThrowMemoryException();
 
-// A block of at least nBytes, zero-filled. REQUIRES: nBytes > 0.
+// A block of at least nBytes, zero-filled.
+// REQUIRES: nBytes > 0 (checked in debug builds).
 void* AllocateBulk(std::size_t nBytes);
 // Grows or shrinks a block, keeping its contents; it may move.
 void* ReallocateBulk(void* pBlock, std::size_t nOldBytes, std::size_t nNewBytes);

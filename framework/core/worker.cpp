@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <cassert>
 #include <system_error>
 #include <utility>
 
@@ -20,6 +21,7 @@ CWorker::~CWorker() {
 }
 
 bool CWorker::Start(std::function<void()> work) {
+  assert(!m_thread.joinable());
   m_failure = nullptr;
   try {
     m_thread = std::thread([this, work = std::move(work)] {

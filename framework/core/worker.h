@@ -23,11 +23,11 @@ public:
   CWorker& operator=(const CWorker&) = delete;
 
   // Runs the work on a new thread; false when no thread could be made (the
-  // work has then not run). REQUIRES: no work running.
+  // work has then not run).
+  // REQUIRES: no work started and not yet joined (checked in debug builds).
   bool Start(std::function<void()> work);
   // Waits for the work to end and throws what it threw, if anything.
   void Join();
-  bool IsRunning() const noexcept { return m_thread.joinable(); }
 
 private:
   std::thread m_thread;          // the thread of the running work
