@@ -18,7 +18,6 @@
 //   KEM_END_MESSAGE_MAP()
 #pragma once
 
-#include "framework/core/cstring.h"
 #include "framework/core/object.h"
 
 class CCmdTarget;
@@ -42,20 +41,9 @@ enum class CMessageSig : UINT {
   Void,          // void Handler(): a window message without arguments
 };
 
-// The size or position the system chooses.
-inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
-
-// What a window is created with; handed to PreCreateWindow (which may change
-// it) and, with WM_CREATE, to OnCreate.
+// What a window is created with; handed with WM_CREATE to OnCreate.
 struct CREATESTRUCT {
   void* lpCreateParams = nullptr;  // the creator's context (a frame's CCreateContext)
-  UINT hMenu = 0;                  // a frame's menu resource; a child's control number
-  int cy = CW_USEDEFAULT;          // height in pixels
-  int cx = CW_USEDEFAULT;          // width in pixels
-  int y = CW_USEDEFAULT;           // position of the top edge
-  int x = CW_USEDEFAULT;           // position of the left edge
-  DWORD style = 0;                 // WS_ and FWS_ styles
-  CString strName;                 // the window's text (a frame's caption)
 };
 
 // A handler, of the type its entry's signature names.

@@ -91,7 +91,6 @@ INT_PTR CDialog::DoModal() {
   });
 
   CREATESTRUCT cs;
-  cs.style = pTemplate->m_dwStyle;
   m_nModalResult = -1;
   m_pDialog = pWidget;
   if (!AttachWidget(pWidget, cs, nullptr)) {

@@ -25,9 +25,6 @@ KEM_IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 namespace {
 
-// The control number of a frame's first (and here only) pane.
-constexpr UINT IDW_PANE_FIRST = 0xE900;
-
 // The widget of a frame: its close box asks the frame, which decides.
 class CFrameWidget : public QMainWindow {
 public:
@@ -82,31 +79,20 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   if (AfxLoadString(nIDResource, strFullString))
     AfxExtractSubString(m_strTitle, strFullString, 0);
 
-  CREATESTRUCT cs;
-  cs.lpCreateParams = pContext;
-  cs.hMenu = nIDResource;
-  cs.style = dwDefaultStyle;
-  cs.strName = m_strTitle;
-  if (!PreCreateWindow(cs))
-    return FALSE;
-  m_dwStyle = cs.style;
+  m_dwStyle = dwDefaultStyle;
 
   auto* pWidget = new CFrameWidget(this);
-  pWidget->setWindowTitle(ToQString(cs.strName));
+  pWidget->setWindowTitle(ToQString(m_strTitle));
   // The system's default size: three quarters of the screen each way.
-  QSize size(cs.cx, cs.cy);
-  if (cs.cx == CW_USEDEFAULT || cs.cy == CW_USEDEFAULT) {
-    QScreen* pScreen = QGuiApplication::primaryScreen();
-    QSize available = pScreen ? pScreen->availableGeometry().size() : QSize(800, 600);
-    size = available * 3 / 4;
-  }
-  pWidget->resize(size);
-  if (cs.x != CW_USEDEFAULT && cs.y != CW_USEDEFAULT)
-    pWidget->move(cs.x, cs.y);
+  QScreen* pScreen = QGuiApplication::primaryScreen();
+  QSize available = pScreen ? pScreen->availableGeometry().size() : QSize(800, 600);
+  pWidget->resize(available * 3 / 4);
 
+  CREATESTRUCT cs;
+  cs.lpCreateParams = pContext;
   if (!AttachWidget(pWidget, cs, pParentWnd))
     return FALSE;
-  LoadMenu(cs.hMenu);
+  LoadMenu(nIDResource);
   LoadAccelTable(nIDResource);
   LoadIcon(nIDResource);
   return TRUE;
@@ -208,7 +194,7 @@ BOOL CFrameWnd::OnCreateClient(CREATESTRUCT* /*lpcs*/, CCreateContext* pContext)
 CView* CFrameWnd::CreateView(CCreateContext* pContext) {
   std::unique_ptr<CView> pView = AfxCreateObject<CView>(pContext->m_pNewViewClass);
   // A view that never got its window is deleted here, not by PostNcDestroy.
-  if (!pView || !pView->Create(this, IDW_PANE_FIRST, pContext))
+  if (!pView || !pView->Create(this, pContext))
     return nullptr;
   static_cast<QMainWindow*>(GetWidget())->setCentralWidget(pView->GetWidget());
   // From here the view deletes itself when its window is destroyed.

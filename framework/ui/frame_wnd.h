@@ -28,8 +28,9 @@ class CFrameWnd : public CWnd {
 
 public:
   // Creates the frame window from resource nIDResource (title, menu,
-  // accelerators, icon) with the style given; makes the view pContext names.
-  // Returns FALSE, with no window, when PreCreateWindow or OnCreate refuses.
+  // accelerators, icon) with the style given, three quarters of the screen
+  // each way; makes the view pContext names. Returns FALSE, with no window,
+  // when the view cannot be made.
   virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                          CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
 

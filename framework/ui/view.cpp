@@ -62,13 +62,8 @@ void CView::Disconnect() {
 
 QWidget* CView::CreateViewWidget(QWidget* pParent) { return new QWidget(pParent); }
 
-BOOL CView::Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
+BOOL CView::Create(CWnd* pParentWnd, CCreateContext* pContext) {
   CREATESTRUCT cs;
-  cs.style = WS_CHILD | WS_VISIBLE;
-  cs.hMenu = nID;
-  cs.lpCreateParams = pContext;
-  if (!PreCreateWindow(cs))
-    return FALSE;
   QWidget* pWidget = CreateViewWidget(pParentWnd ? pParentWnd->GetWidget() : nullptr);
   if (!AttachWidget(pWidget, cs, pParentWnd))
     return FALSE;
@@ -143,14 +138,14 @@ void CScrollView::ResizeParentToFit(BOOL bShrinkOnly) {
 
 CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
 
-BOOL CFormView::Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
+BOOL CFormView::Create(CWnd* pParentWnd, CCreateContext* pContext) {
   const CDialogResource* pTemplate = AfxFindDialog(m_nIDTemplate);
   if (!pTemplate)
     return FALSE;
   // The form scrolls over the template's size.
   QSize size = DialogUnitsToPixels(*pTemplate, pTemplate->m_cx, pTemplate->m_cy);
   m_totalDev = {size.width(), size.height()};
-  return CScrollView::Create(pParentWnd, nID, pContext);
+  return CScrollView::Create(pParentWnd, pContext);
 }
 
 QWidget* CFormView::CreateViewWidget(QWidget* pParent) {

@@ -24,7 +24,7 @@ public:
 
   // Creates the view window as a child of the frame and connects it to the
   // context's document. Returns FALSE, with no window, when refused.
-  virtual BOOL Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext);
+  virtual BOOL Create(CWnd* pParentWnd, CCreateContext* pContext);
 
   CDocument* GetDocument() const { return m_pDocument; }
   // The views connected to the document, in the order they were connected.
@@ -82,7 +82,7 @@ class CFormView : public CScrollView {
 public:
   // Creates the view with the template's size as the size it scrolls over;
   // FALSE when the template is missing.
-  BOOL Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) override;
+  BOOL Create(CWnd* pParentWnd, CCreateContext* pContext) override;
 
 protected:
   explicit CFormView(UINT nIDTemplate);

@@ -103,8 +103,6 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
   return it == HandleMap().end() ? nullptr : it->second;
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT& /*cs*/) { return TRUE; }
-
 BOOL CWnd::AttachWidget(QWidget* pWidget, CREATESTRUCT& cs, CWnd* pParentWnd) {
   assert(!m_hWnd && !m_pWidget && pWidget);
   m_pWidget = pWidget;

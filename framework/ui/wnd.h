@@ -52,9 +52,6 @@ public:
   // The window object of a handle; nullptr when the window is gone.
   static CWnd* FromHandle(HWND hWnd);
 
-  // Lets a class change the creation structure before the window exists.
-  // Returns FALSE to stop the creation.
-  virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   // Destroys the window and its child windows: each gets WM_DESTROY, loses
   // its handle and then PostNcDestroy. Returns FALSE when there was no window.
   virtual BOOL DestroyWindow();
