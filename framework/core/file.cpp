@@ -93,14 +93,27 @@ void RemovePendingNames() {
   }
 }
 
-// Removes the pending names and ends the process by the signal's default
-// action. Async-signal-safe.
-void EndBySignal(int nSignal) {
-  RemovePendingNames();
+// Gives the signal its default action again. Async-signal-safe.
+void RestoreDefaultAction(int nSignal) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   ::sigaction(nSignal, &action, nullptr);
+}
+
+// TRUE when the signal's action is pfnHandler: SIG_DFL or a handler of the
+// plain kind (one that takes the signal's number alone).
+bool HasHandler(int nSignal, void (*pfnHandler)(int)) {
+  struct sigaction current {};
+  return ::sigaction(nSignal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+         current.sa_handler == pfnHandler;
+}
+
+// Removes the pending names and ends the process by the signal's default
+// action. Async-signal-safe.
+void EndBySignal(int nSignal) {
+  RemovePendingNames();
+  RestoreDefaultAction(nSignal);
   // In the handler the signal is blocked and takes effect as the handler returns.
   ::raise(nSignal);
 }
@@ -122,12 +135,9 @@ void TakeOverSignals() {
   sigemptyset(&action.sa_mask);
   for (int nSignal : kEndingSignals)
     sigaddset(&action.sa_mask, nSignal);
-  for (int nSignal : kEndingSignals) {
-    struct sigaction current {};
-    if (::sigaction(nSignal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
-        current.sa_handler == SIG_DFL)
+  for (int nSignal : kEndingSignals)
+    if (HasHandler(nSignal, SIG_DFL))
       g_bTakenOver[nSignal] = ::sigaction(nSignal, &action, nullptr) == 0;
-  }
 }
 
 void GiveBackSignals() {
@@ -137,15 +147,9 @@ void GiveBackSignals() {
     if (!g_bTakenOver[nSignal])
       continue;
     g_bTakenOver[nSignal] = false;
-    struct sigaction current {};
     // A handler installed since then by someone else stays.
-    if (::sigaction(nSignal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
-        current.sa_handler == OnEndingSignal) {
-      struct sigaction action {};
-      action.sa_handler = SIG_DFL;
-      sigemptyset(&action.sa_mask);
-      ::sigaction(nSignal, &action, nullptr);
-    }
+    if (HasHandler(nSignal, OnEndingSignal))
+      RestoreDefaultAction(nSignal);
   }
 }
 
