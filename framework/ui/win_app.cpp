@@ -233,11 +233,13 @@ void CWinApp::ReportSettingsProblem(UINT nIDPrompt) {
   AfxMessageBox(path.empty() ? strText : TextFromSystem(path) + ": " + strText, MB_ICONWARNING);
 }
 
-void CWinApp::AddDocTemplate(std::unique_ptr<CDocTemplate> pTemplate) {
+CDocManager& CWinApp::DocManager() {
   if (!m_pDocManager)
     m_pDocManager = std::make_unique<CDocManager>();
-  m_pDocManager->AddDocTemplate(std::move(pTemplate));
+  return *m_pDocManager;
 }
+
+void CWinApp::AddDocTemplate(std::unique_ptr<CDocTemplate> pTemplate) { DocManager().AddDocTemplate(std::move(pTemplate)); }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
   for (std::size_t i = 0; i < m_arguments.size(); ++i) {
@@ -286,17 +288,9 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
   return TRUE;
 }
 
-void CWinApp::OnFileNew() {
-  if (!m_pDocManager)
-    m_pDocManager = std::make_unique<CDocManager>();
-  m_pDocManager->OnFileNew();
-}
+void CWinApp::OnFileNew() { DocManager().OnFileNew(); }
 
-void CWinApp::OnFileOpen() {
-  if (!m_pDocManager)
-    m_pDocManager = std::make_unique<CDocManager>();
-  m_pDocManager->OnFileOpen();
-}
+void CWinApp::OnFileOpen() { DocManager().OnFileOpen(); }
 
 void CWinApp::OnAppExit() {
   if (m_pMainWnd)

@@ -92,7 +92,10 @@ public:
   std::vector<std::string> m_arguments;                // the process arguments, from the first after the program
 
 private:
+  // The settings, opened on first use.
   CSettingsStore* Store();
+  // The document manager, made on first use.
+  CDocManager& DocManager();
 
   std::unique_ptr<CSettingsStore> m_pStore;  // the settings; opened on first use
   BOOL m_bUnregistered = FALSE;              // the settings were deleted: nothing is written back
