@@ -63,6 +63,13 @@ int QtKeyOf(WORD key) {
 // The command an action sends; 0 for separators and popups.
 UINT CommandOf(const QAction* pAction) { return pAction->data().toUInt(); }
 
+// Sends the command to the window each time the action is triggered.
+void SendOnTrigger(QAction* pAction, CWnd* pWnd, UINT nID) {
+  QObject::connect(pAction, &QAction::triggered, pWnd->GetWidget(), [pWnd, nID] {
+    AfxCallWndProc(pWnd, WM_COMMAND, nID, 0);
+  });
+}
+
 // "&" in a file name is not an access key.
 QString EscapeAccessKeys(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
@@ -116,10 +123,7 @@ void CFrameWnd::LoadMenu(UINT nIDResource) {
       pAction->setEnabled(!(item.m_nFlags & MF_GRAYED));
       // The place holder keeps its text for when the list is empty again.
       pAction->setProperty("kemResourceText", pAction->text());
-      UINT nID = item.m_nID;
-      QObject::connect(pAction, &QAction::triggered, pWidget, [this, nID] {
-        AfxCallWndProc(this, WM_COMMAND, nID, 0);
-      });
+      SendOnTrigger(pAction, this, item.m_nID);
     }
     QObject::connect(pPopup, &QMenu::aboutToShow, pWidget, [this, pPopup] { OnInitMenuPopup(pPopup); });
   }
@@ -157,13 +161,7 @@ void CFrameWnd::LoadIcon(UINT nIDResource) {
   const CIconResource* pIcon = AfxFindIcon(nIDResource);
   if (!pIcon)
     return;
-  QIcon icon;
-  for (const CIconImageResource& image : pIcon->m_images) {
-    QPixmap pixmap;
-    if (pixmap.loadFromData(image.m_png.data(), static_cast<uint>(image.m_png.size()), "PNG"))
-      icon.addPixmap(pixmap);
-  }
-  GetWidget()->setWindowIcon(icon);
+  GetWidget()->setWindowIcon(IconFromResource(*pIcon));
 }
 
 std::vector<QMenu*> CFrameWnd::GetMenuPopups() const {
@@ -303,9 +301,7 @@ void CFrameWnd::OnInitMenuPopup(QMenu* pPopup) {
         if (i > 0) {
           pAction = new QAction(pPopup);
           pPopup->insertAction(pAfter, pAction);
-          QObject::connect(pAction, &QAction::triggered, GetWidget(), [this, nID] {
-            AfxCallWndProc(this, WM_COMMAND, nID, 0);
-          });
+          SendOnTrigger(pAction, this, nID);
         }
         pAction->setText(text);
         pAction->setData(nID);
