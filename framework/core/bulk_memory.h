@@ -55,9 +55,9 @@ private:
   std::size_t m_nSize = 0;  // its size in bytes
 };
 
-// A growable array of trivially copyable values in one bulk block; growing
-// moves the block without copying and never calls the heap. Failures throw
-// CMemoryException.
+// A growable array of trivially copyable values in one bulk block, which
+// grows as bulk blocks do (above): a mapped block by moving its pages, a
+// small one on the heap. Failures throw CMemoryException.
 template <class T>
 class CBulkArray {
   static_assert(std::is_trivially_copyable_v<T>);

@@ -7,7 +7,7 @@
 // ends it with IDOK through OnOK; Escape and the close box end it with
 // IDCANCEL through OnCancel. The dialog stands where its template puts it:
 // at the template's position from the top-left corner of the owner's client
-// area, kept on the screen.
+// area (of the screen's work area without an owner), kept on the screen.
 #pragma once
 
 #include "framework/ui/wnd.h"

@@ -96,8 +96,9 @@ public:
   void OnFileNew();
   // Open: asks for a file with the Open dialog and opens it.
   void OnFileOpen();
-  // Opens the file (made a full path first) as a document; nullptr when there
-  // is no template, or as the template's OpenDocumentFile.
+  // Opens the file (made a full path first) as a document; a file that is
+  // already open is shown, not opened again. nullptr when there is no
+  // template, or as the template's OpenDocumentFile.
   CDocument* OpenDocumentFile(const char* lpszFileName);
   // Shows the Open or Save As dialog with the templates' filters and the
   // all-files filter. Returns FALSE when the person cancels.

@@ -42,7 +42,9 @@ public:
   virtual void ActivateFrame(int nCmdShow = -1);
   // Lays the client area out again; the view fills it.
   virtual void RecalcLayout(BOOL bNotify = TRUE);
-  // Sets the caption: the active document's title, " - " and the frame's title.
+  // Sets the caption: with bAddToTitle, the style FWS_ADDTOTITLE and an active
+  // document, the document's title, " - " and the frame's title; otherwise
+  // the frame's title alone.
   virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
 
   CView* GetActiveView() const { return m_pViewActive; }

@@ -57,8 +57,9 @@ public:
   // environment; empty when there is no home.
   static std::string FilePathFor(const char* pszOrganization, const char* pszApplication);
 
-  // Makes sure the file exists (creating missing folders below the home with
-  // mode 0700 and an empty file); FALSE when it cannot.
+  // Makes sure something exists under the file's name (creating the missing
+  // folders of its path with mode 0700 and an empty file; whatever is there
+  // already is left as it is); FALSE when it cannot.
   BOOL Create();
   // A path byte for byte as the system spells it; empty when missing.
   CString GetPath(const char* pszSection, const char* pszEntry);

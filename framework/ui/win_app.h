@@ -5,8 +5,8 @@
 // calls AfxWinMain from main. AfxWinMain starts Qt (on its offscreen platform
 // when there is no display), takes the application's name from string 57344,
 // calls InitInstance and, when that succeeds, runs the message loop until the
-// quit. Without a display message boxes are written to standard error and
-// Qt's own diagnostics are dropped, so a batch run prints nothing of Qt's.
+// quit. Without a display message boxes are written to standard error; Qt's
+// own diagnostics are always dropped, so a batch run prints nothing of Qt's.
 #pragma once
 
 #include <memory>
