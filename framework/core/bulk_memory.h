@@ -27,7 +27,6 @@ void FreeBulk(void* pBlock, std::size_t nBytes) noexcept;
 class CBulkBuffer {
 public:
   CBulkBuffer() = default;
-  explicit CBulkBuffer(std::size_t nBytes) : m_pData(static_cast<char*>(AllocateBulk(nBytes))), m_nSize(nBytes) {}
   ~CBulkBuffer() { FreeBulk(m_pData, m_nSize); }
   CBulkBuffer(const CBulkBuffer&) = delete;
   CBulkBuffer& operator=(const CBulkBuffer&) = delete;
@@ -69,7 +68,6 @@ public:
   const T* data() const noexcept { return reinterpret_cast<const T*>(m_block.Data()); }
   T& operator[](std::size_t nIndex) noexcept { return data()[nIndex]; }
   const T& operator[](std::size_t nIndex) const noexcept { return data()[nIndex]; }
-  T& back() noexcept { return data()[m_nSize - 1]; }
   T* begin() noexcept { return data(); }
   T* end() noexcept { return data() + m_nSize; }
   const T* begin() const noexcept { return data(); }

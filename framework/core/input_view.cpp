@@ -187,15 +187,6 @@ void CInputView::Release() noexcept {
   m_hFile = -1;
 }
 
-CInputView::CInputView(CInputView&& other) noexcept
-    : m_pData(std::exchange(other.m_pData, nullptr)),
-      m_nSize(std::exchange(other.m_nSize, 0)),
-      m_nGuard(std::exchange(other.m_nGuard, -1)),
-      m_hFile(std::exchange(other.m_hFile, -1)),
-      m_buffer(std::move(other.m_buffer)),
-      m_readFailure(std::move(other.m_readFailure)),
-      m_strFilePath(std::move(other.m_strFilePath)) {}
-
 CInputView& CInputView::operator=(CInputView&& other) noexcept {
   if (this != &other) {
     Release();

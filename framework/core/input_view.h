@@ -35,7 +35,7 @@ public:
   // REQUIRES: the file is open for reading (checked in debug builds).
   explicit CInputView(CFile& file);
   ~CInputView();
-  CInputView(CInputView&& other) noexcept;
+  // Takes over the other's input, releasing its own.
   CInputView& operator=(CInputView&& other) noexcept;
   CInputView(const CInputView&) = delete;
   CInputView& operator=(const CInputView&) = delete;
