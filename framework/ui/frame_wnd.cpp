@@ -81,12 +81,10 @@ KEM_BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   OnMessageEntry(WM_DESTROY, &CFrameWnd::OnDestroy),
 KEM_END_MESSAGE_MAP()
 
-BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
   CString strFullString;
   if (AfxLoadString(nIDResource, strFullString))
     AfxExtractSubString(m_strTitle, strFullString, 0);
-
-  m_dwStyle = dwDefaultStyle;
 
   auto* pWidget = new CFrameWidget(this);
   pWidget->setWindowTitle(ToQString(m_strTitle));
@@ -97,7 +95,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
 
   CREATESTRUCT cs;
   cs.lpCreateParams = pContext;
-  if (!AttachWidget(pWidget, cs, pParentWnd))
+  if (!AttachWidget(pWidget, cs, nullptr))
     return FALSE;
   LoadMenu(nIDResource);
   LoadAccelTable(nIDResource);
@@ -177,13 +175,13 @@ std::vector<QMenu*> CFrameWnd::GetMenuPopups() const {
 
 int CFrameWnd::OnCreate(CREATESTRUCT* lpCreateStruct) {
   auto* pContext = static_cast<CCreateContext*>(lpCreateStruct->lpCreateParams);
-  if (!OnCreateClient(lpCreateStruct, pContext))
+  if (!OnCreateClient(pContext))
     return -1;
   RecalcLayout();
   return 0;
 }
 
-BOOL CFrameWnd::OnCreateClient(CREATESTRUCT* /*lpcs*/, CCreateContext* pContext) {
+BOOL CFrameWnd::OnCreateClient(CCreateContext* pContext) {
   if (pContext && pContext->m_pNewViewClass)
     return CreateView(pContext) != nullptr;
   return TRUE;
@@ -199,7 +197,7 @@ CView* CFrameWnd::CreateView(CCreateContext* pContext) {
   return pView.release();
 }
 
-void CFrameWnd::RecalcLayout(BOOL /*bNotify*/) {
+void CFrameWnd::RecalcLayout() {
   QWidget* pWidget = GetWidget();
   if (!pWidget || !pWidget->layout())
     return;
@@ -208,30 +206,28 @@ void CFrameWnd::RecalcLayout(BOOL /*bNotify*/) {
   pWidget->layout()->activate();
 }
 
-void CFrameWnd::SetActiveView(CView* pViewNew, BOOL /*bNotify*/) { m_pViewActive = pViewNew; }
+void CFrameWnd::SetActiveView(CView* pViewNew) { m_pViewActive = pViewNew; }
 
 CDocument* CFrameWnd::GetActiveDocument() const { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
 
-void CFrameWnd::InitialUpdateFrame(CDocument* /*pDoc*/, BOOL bMakeVisible) {
+void CFrameWnd::InitialUpdateFrame() {
   std::vector<CView*> views;
   for (CWnd* pChild : GetChildren())
     if (pChild->IsKindOf(KEM_RUNTIME_CLASS(CView)))
       views.push_back(static_cast<CView*>(pChild));
   if (!GetActiveView() && !views.empty())
-    SetActiveView(views.front(), FALSE);
-  if (bMakeVisible) {
-    for (CView* pView : views)
-      pView->SendMessage(WM_INITIALUPDATE);
-    int nCmdShow = -1;
-    CWinApp* pApp = AfxGetApp();
-    if (pApp && pApp->m_pMainWnd == this) {
-      // The start-up show state applies to the main window's first showing only.
-      nCmdShow = pApp->m_nCmdShow;
-      pApp->m_nCmdShow = -1;
-    }
-    ActivateFrame(nCmdShow);
+    SetActiveView(views.front());
+  for (CView* pView : views)
+    pView->SendMessage(WM_INITIALUPDATE);
+  int nCmdShow = -1;
+  CWinApp* pApp = AfxGetApp();
+  if (pApp && pApp->m_pMainWnd == this) {
+    // The start-up show state applies to the main window's first showing only.
+    nCmdShow = pApp->m_nCmdShow;
+    pApp->m_nCmdShow = -1;
   }
-  OnUpdateFrameTitle(TRUE);
+  ActivateFrame(nCmdShow);
+  OnUpdateFrameTitle();
 }
 
 void CFrameWnd::ActivateFrame(int nCmdShow) {
@@ -244,9 +240,9 @@ void CFrameWnd::ActivateFrame(int nCmdShow) {
   }
 }
 
-void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
+void CFrameWnd::OnUpdateFrameTitle() {
   CDocument* pDocument = GetActiveDocument();
-  if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && pDocument)
+  if (pDocument)
     SetWindowText(pDocument->GetTitle() + " - " + m_strTitle);
   else
     SetWindowText(m_strTitle);
@@ -330,7 +326,7 @@ void CFrameWnd::OnClose() {
       return;
     pApp->HideApplication();
     // Closing the documents destroys their frames, this one among them.
-    pApp->CloseAllDocuments(FALSE);
+    pApp->CloseAllDocuments();
     if (!CWnd::FromHandle(hWnd))
       return;
   }

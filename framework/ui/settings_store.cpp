@@ -179,8 +179,6 @@ std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char*
 CSettingsStore::CSettingsStore(const char* pszOrganization, const char* pszApplication)
     : m_strFilePath(FilePathFor(pszOrganization, pszApplication)) {}
 
-CSettingsStore::~CSettingsStore() = default;
-
 BOOL CSettingsStore::Create() {
   if (m_strFilePath.empty()) {
     m_eProblem = Problem::NoHome;

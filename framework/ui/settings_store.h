@@ -46,7 +46,6 @@ public:
 
   // Opens the store; nothing is read or created yet. Names are UTF-8.
   CSettingsStore(const char* pszOrganization, const char* pszApplication);
-  ~CSettingsStore();
   CSettingsStore(const CSettingsStore&) = delete;
   CSettingsStore& operator=(const CSettingsStore&) = delete;
 

@@ -75,9 +75,7 @@ BOOL CView::Create(CWnd* pParentWnd, CCreateContext* pContext) {
   return TRUE;
 }
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
-
-void CView::OnUpdate(CView* /*pSender*/, LPARAM /*lHint*/, CObject* /*pHint*/) {
+void CView::OnInitialUpdate() {
   if (QWidget* pWidget = GetWidget())
     pWidget->update();
 }
@@ -117,18 +115,14 @@ QWidget* CScrollView::CreateViewWidget(QWidget* pParent) {
   return pArea;
 }
 
-void CScrollView::ResizeParentToFit(BOOL bShrinkOnly) {
+void CScrollView::ResizeParentToFit() {
   CFrameWnd* pFrame = GetParentFrame();
   if (!pFrame || !GetWidget())
     return;
   pFrame->RecalcLayout();
   // The client area as if there were no scroll bars: the area's own size.
   CSize current = GetWindowSize();
-  CSize wanted = m_totalDev;
-  if (bShrinkOnly) {
-    wanted.cx = std::min(wanted.cx, current.cx);
-    wanted.cy = std::min(wanted.cy, current.cy);
-  }
+  CSize wanted = {std::min(m_totalDev.cx, current.cx), std::min(m_totalDev.cy, current.cy)};
   CSize frame = pFrame->GetWindowSize();
   pFrame->SetWindowSize({frame.cx + wanted.cx - current.cx, frame.cy + wanted.cy - current.cy});
   pFrame->RecalcLayout();

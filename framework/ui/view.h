@@ -30,10 +30,8 @@ public:
   // The views connected to the document, in the order they were connected.
   static std::vector<CView*> GetViewsOf(const CDocument& doc);
 
-  // The first update after the view is connected; CView's calls OnUpdate.
+  // The first update after the view is connected; CView's repaints the view.
   virtual void OnInitialUpdate();
-  // The document changed; CView's repaints.
-  virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
 
   // Routes a command: the view's own map, then its document's.
   BOOL OnCmdMsg(UINT nID, int nCode) override;
@@ -64,10 +62,10 @@ class CScrollView : public CView {
 public:
   // The size the view scrolls over, in pixels.
   CSize GetTotalSize() const { return m_totalDev; }
-  // Resizes the parent frame so that the view's client area becomes the total
-  // size; with bShrinkOnly a direction that is already smaller stays as it
-  // is, so the frame never grows.
-  void ResizeParentToFit(BOOL bShrinkOnly = TRUE);
+  // Resizes the parent frame so that the view's client area shrinks to the
+  // total size; a direction that is already smaller stays as it is, so the
+  // frame never grows.
+  void ResizeParentToFit();
 
 protected:
   CScrollView();

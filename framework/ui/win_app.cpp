@@ -131,7 +131,7 @@ void EndWithoutDisplay(CWinApp* pApp) {
 // settings are still written.
 int AbortApplication(CWinApp* pApp) {
   try {
-    pApp->CloseAllDocuments(TRUE);
+    pApp->CloseAllDocuments();
     if (pApp->m_pMainWnd)
       pApp->m_pMainWnd->DestroyWindow();
     pApp->ExitInstance();
@@ -327,9 +327,9 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode) {
   return CCmdTarget::OnCmdMsg(nID, nCode);
 }
 
-void CWinApp::CloseAllDocuments(BOOL bEndSession) {
+void CWinApp::CloseAllDocuments() {
   if (m_pDocManager)
-    m_pDocManager->CloseAllDocuments(bEndSession);
+    m_pDocManager->CloseAllDocuments();
 }
 
 BOOL CWinApp::SaveAllModified() { return m_pDocManager ? m_pDocManager->SaveAllModified() : TRUE; }
@@ -376,7 +376,7 @@ void AfxWinInit(int argc, char* argv[]) {
 
 void AfxWinTerm() {
   if (CWinApp* pApp = AfxGetApp()) {
-    pApp->CloseAllDocuments(TRUE);
+    pApp->CloseAllDocuments();
     if (pApp->m_pMainWnd)
       pApp->m_pMainWnd->DestroyWindow();
   }

@@ -70,7 +70,7 @@ public:
   // Puts the path at the top of the recent-file list.
   virtual void AddToRecentFileList(const CString& strPathName);
   // Closes every document (and with them their frames).
-  void CloseAllDocuments(BOOL bEndSession);
+  void CloseAllDocuments();
   BOOL SaveAllModified();
   // Hides the main window at once, before a slow close.
   void HideApplication();
