@@ -29,21 +29,21 @@ public:
 
   // Makes a document of the template's class, hosted by the template.
   // nullptr when the class cannot be made.
-  virtual CDocument* CreateNewDocument();
+  CDocument* CreateNewDocument();
   // Makes a frame of the template's class showing pDoc in a new view.
   // nullptr (and nothing left behind) when it cannot be made.
-  virtual CFrameWnd* CreateNewFrame(CDocument* pDoc);
+  CFrameWnd* CreateNewFrame(CDocument* pDoc);
   // Opens the file as a document, or starts a new one when lpszPathName is
   // nullptr. Returns the document; nullptr when the old document's changes
   // are not settled (the person cancels, or saving them fails), or after
   // reporting why not.
   virtual CDocument* OpenDocumentFile(const char* lpszPathName) = 0;
   // The title of a new document: the document name, or "無題" without one.
-  virtual void SetDefaultTitle(CDocument* pDocument);
+  void SetDefaultTitle(CDocument* pDocument);
   // Asks every document whether it may close; FALSE when one refuses.
-  virtual BOOL SaveAllModified();
+  BOOL SaveAllModified();
   // Closes every document.
-  virtual void CloseAllDocuments();
+  void CloseAllDocuments();
   virtual std::vector<CDocument*> GetDocuments() const = 0;
   virtual void AddDocument(CDocument* pDoc) = 0;
 

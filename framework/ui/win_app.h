@@ -38,10 +38,10 @@ public:
   virtual BOOL InitInstance();
   // Runs the message loop until the quit, then ExitInstance; returns its code.
   // A start-up that left no main window has nothing to wait for and ends at once.
-  virtual int Run();
+  int Run();
   // Writes the settings back (unless the settings were deleted) and returns
   // the exit code.
-  virtual int ExitInstance();
+  int ExitInstance();
 
   // Keeps the settings in the per-user store of this organization, named
   // after the application.
@@ -66,9 +66,9 @@ public:
   // A recent-file command: opens that entry, or drops it when it fails.
   BOOL OnOpenRecentFile(UINT nID);
   // Opens the file as a document (through the document manager).
-  virtual CDocument* OpenDocumentFile(const char* lpszFileName);
+  CDocument* OpenDocumentFile(const char* lpszFileName);
   // Puts the path at the top of the recent-file list.
-  virtual void AddToRecentFileList(const CString& strPathName);
+  void AddToRecentFileList(const CString& strPathName);
   // Closes every document (and with them their frames).
   void CloseAllDocuments();
   BOOL SaveAllModified();

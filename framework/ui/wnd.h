@@ -54,7 +54,7 @@ public:
 
   // Destroys the window and its child windows: each gets WM_DESTROY, loses
   // its handle and then PostNcDestroy. Returns FALSE when there was no window.
-  virtual BOOL DestroyWindow();
+  BOOL DestroyWindow();
 
   // Shows or hides the window (SW_ states); returns whether it was visible.
   // A top-level window that is shown becomes the active one.
@@ -83,9 +83,9 @@ public:
   // to DefWindowProc.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // Routes the command in the low word of wParam; TRUE when someone took it.
-  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   // What a window does with a message no handler took: WM_CLOSE destroys it.
-  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // Called last when the window is destroyed; windows that own themselves
   // (frames, views) delete themselves here.
   virtual void PostNcDestroy();
