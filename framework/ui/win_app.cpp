@@ -306,15 +306,13 @@ void CWinApp::AddToRecentFileList(const CString& strPathName) {
     m_pRecentFileList->Add(strPathName);
 }
 
-BOOL CWinApp::OnOpenRecentFile(UINT nID) {
+void CWinApp::OnOpenRecentFile(UINT nID) {
   int nIndex = static_cast<int>(nID - ID_FILE_MRU_FILE1);
-  if (!m_pRecentFileList || nIndex >= m_pRecentFileList->GetCount())
-    return FALSE;
+  assert(m_pRecentFileList && nIndex >= 0 && nIndex < m_pRecentFileList->GetCount());
   CString strPath = (*m_pRecentFileList)[nIndex];
   // A file that can no longer be opened leaves the list.
   if (!OpenDocumentFile(strPath.GetString()))
     m_pRecentFileList->Remove(nIndex);
-  return TRUE;
 }
 
 BOOL CWinApp::OnCmdMsg(UINT nID, int nCode) {

@@ -63,8 +63,6 @@ public:
   void OnFileOpen();
   // The Exit command: closes the main window.
   void OnAppExit();
-  // A recent-file command: opens that entry, or drops it when it fails.
-  BOOL OnOpenRecentFile(UINT nID);
   // Opens the file as a document (through the document manager).
   CDocument* OpenDocumentFile(const char* lpszFileName);
   // Puts the path at the top of the recent-file list.
@@ -96,6 +94,9 @@ private:
   CSettingsStore* Store();
   // The document manager, made on first use.
   CDocManager& DocManager();
+  // A recent-file command: opens that entry, or drops it when it fails.
+  // REQUIRES: nID is the command of an entry of the list (checked in debug builds).
+  void OnOpenRecentFile(UINT nID);
 
   std::unique_ptr<CSettingsStore> m_pStore;  // the settings; opened on first use
   BOOL m_bUnregistered = FALSE;              // the settings were deleted: nothing is written back
