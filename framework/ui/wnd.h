@@ -98,7 +98,8 @@ public:
 protected:
   // Gives the window its widget and handle, and sends WM_CREATE with cs.
   // Returns FALSE, with no window left behind, when OnCreate refuses.
-  // REQUIRES: no window yet; pWidget is new and becomes the window's.
+  // REQUIRES: no window yet; pWidget is new and becomes the window's (checked
+  // in debug builds).
   BOOL AttachWidget(QWidget* pWidget, CREATESTRUCT& cs, CWnd* pParentWnd);
   // The child windows, in the order they were made.
   const std::vector<CWnd*>& GetChildren() const { return m_children; }
