@@ -615,10 +615,7 @@ int CFile::CommitReplacement() {
   } else {
     HoldSignals();
     if (::renameat(m_hFolder, m_osTempName.c_str(), m_hFolder, m_osTarget.c_str()) == 0) {
-      RemovePendingName(m_nTempSlot);
-      m_nTempSlot = -1;
-      m_osTempName.clear();
-      GiveBackSignals();
+      ForgetTempName();
     } else {
       nErrno = errno;  // Abort removes the temporary file
     }
@@ -629,13 +626,17 @@ int CFile::CommitReplacement() {
   return SyncFolder(m_hFolder, m_hFile);
 }
 
+void CFile::ForgetTempName() {
+  RemovePendingName(m_nTempSlot);
+  m_nTempSlot = -1;
+  m_osTempName.clear();
+  GiveBackSignals();
+}
+
 void CFile::Abort() {
   if (!m_osTempName.empty()) {
     ::unlinkat(m_hFolder, m_osTempName.c_str(), 0);
-    RemovePendingName(m_nTempSlot);
-    m_nTempSlot = -1;
-    m_osTempName.clear();
-    GiveBackSignals();
+    ForgetTempName();
   }
   // Closing the descriptor of a file that was never named discards it.
   if (m_hFile >= 0)
