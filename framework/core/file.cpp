@@ -51,13 +51,7 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int LockFor(UINT nOpenFlags) {
-  switch (nOpenFlags & 0x70) {
-    case CFile::shareDenyNone: return 0;
-    case CFile::shareDenyWrite: return LOCK_SH;
-    default: return LOCK_EX;
-  }
-}
+int LockFor(UINT nOpenFlags) { return (nOpenFlags & CFile::shareDenyWrite) ? LOCK_SH : LOCK_EX; }
 
 // ---------------------------------------------------------------------------
 // Names a signal must not leave behind.
@@ -457,7 +451,7 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
   int status = ::fcntl(fd, F_GETFL);
   if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
     return failErrno(errno);
-  if (int lock = LockFor(nOpenFlags); lock != 0 && ::flock(fd, lock | LOCK_NB) != 0)
+  if (::flock(fd, LockFor(nOpenFlags) | LOCK_NB) != 0)
     return failErrno(errno);
   return TRUE;
 }

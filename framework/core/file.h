@@ -1,7 +1,7 @@
 // CFile: a file of the file system, opened by name, read and written as bytes.
 //
-// Sharing modes are advisory locks (flock) on the file opened: shareDenyNone
-// takes none, shareDenyWrite a shared one, any other mode an exclusive one,
+// Sharing modes are advisory locks (flock) on the file opened: shareDenyWrite
+// takes a shared one, shareCompat and shareExclusive an exclusive one,
 // so that two openers that both ask for a file exclude each other; an open
 // that finds the file locked against it fails at once (sharingViolation). A
 // replacement (below) locks nothing of the old file: the new file is one of
@@ -61,8 +61,6 @@ public:
     shareCompat = 0x0000,
     shareExclusive = 0x0010,
     shareDenyWrite = 0x0020,
-    shareDenyRead = 0x0030,
-    shareDenyNone = 0x0040,
     modeCreate = 0x1000,
   };
 
