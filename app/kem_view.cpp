@@ -9,6 +9,6 @@ CKemView::CKemView() : CFormView(IDD_KEM_FORM) {}
 
 void CKemView::OnInitialUpdate() {
   CFormView::OnInitialUpdate();
-  GetParentFrame()->RecalcLayout(TRUE);
-  ResizeParentToFit(TRUE);
+  GetParentFrame()->RecalcLayout();
+  ResizeParentToFit();
 }

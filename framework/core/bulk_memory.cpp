@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +49,10 @@ void* HeapReallocate(void* pBlock, std::size_t nOldBytes, std::size_t nNewBytes)
 
 #if KEM_GUARDED_BULK
 
-void* AllocateBulk(std::size_t nBytes) { return HeapAllocate(nBytes); }
+void* AllocateBulk(std::size_t nBytes) {
+  assert(nBytes > 0);
+  return HeapAllocate(nBytes);
+}
 
 void* ReallocateBulk(void* pBlock, std::size_t nOldBytes, std::size_t nNewBytes) {
   return HeapReallocate(pBlock, nOldBytes, nNewBytes);
@@ -94,6 +98,7 @@ void* MapBlock(std::size_t nBytes) {
 }  // namespace
 
 void* AllocateBulk(std::size_t nBytes) {
+  assert(nBytes > 0);
   if (nBytes < kSmallBlock)
     return HeapAllocate(nBytes);
   return MapBlock(nBytes);

@@ -16,7 +16,8 @@
 
 [[noreturn]] void AfxThrowMemoryException();
 
-// A block of at least nBytes, zero-filled. REQUIRES: nBytes > 0.
+// A block of at least nBytes, zero-filled.
+// REQUIRES: nBytes > 0 (checked in debug builds).
 void* AllocateBulk(std::size_t nBytes);
 // Grows or shrinks a block, keeping its contents; it may move. Bytes a block
 // gains are zero.
@@ -27,7 +28,6 @@ void FreeBulk(void* pBlock, std::size_t nBytes) noexcept;
 class CBulkBuffer {
 public:
   CBulkBuffer() = default;
-  explicit CBulkBuffer(std::size_t nBytes) : m_pData(static_cast<char*>(AllocateBulk(nBytes))), m_nSize(nBytes) {}
   ~CBulkBuffer() { FreeBulk(m_pData, m_nSize); }
   CBulkBuffer(const CBulkBuffer&) = delete;
   CBulkBuffer& operator=(const CBulkBuffer&) = delete;
@@ -55,9 +55,9 @@ private:
   std::size_t m_nSize = 0;  // its size in bytes
 };
 
-// A growable array of trivially copyable values in one bulk block; growing
-// moves the block without copying and never calls the heap. Failures throw
-// CMemoryException.
+// A growable array of trivially copyable values in one bulk block, which
+// grows as bulk blocks do (above): a mapped block by moving its pages, a
+// small one on the heap. Failures throw CMemoryException.
 template <class T>
 class CBulkArray {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -69,7 +69,6 @@ public:
   const T* data() const noexcept { return reinterpret_cast<const T*>(m_block.Data()); }
   T& operator[](std::size_t nIndex) noexcept { return data()[nIndex]; }
   const T& operator[](std::size_t nIndex) const noexcept { return data()[nIndex]; }
-  T& back() noexcept { return data()[m_nSize - 1]; }
   T* begin() noexcept { return data(); }
   T* end() noexcept { return data() + m_nSize; }
   const T* begin() const noexcept { return data(); }

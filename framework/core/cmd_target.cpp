@@ -20,14 +20,7 @@ const CMessageEntry* CCmdTarget::FindMessageEntry(UINT nMessage, UINT nID, CMess
   return nullptr;
 }
 
-BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
-  if (nCode == CN_UPDATE_COMMAND_UI) {
-    const CMessageEntry* pEntry = FindMessageEntry(WM_COMMAND, nID, CMessageSig::UpdateUI);
-    if (!pEntry)
-      return FALSE;
-    (this->*(pEntry->m_pfn.m_pfnUpdate))(static_cast<CCmdUI*>(pExtra));
-    return TRUE;
-  }
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode) {
   const CMessageEntry* pEntry = FindMessageEntry(WM_COMMAND, nID, CMessageSig::Command);
   if (!pEntry)
     return FALSE;

@@ -18,7 +18,6 @@
 //   KEM_END_MESSAGE_MAP()
 #pragma once
 
-#include "framework/core/cstring.h"
 #include "framework/core/object.h"
 
 class CCmdTarget;
@@ -31,46 +30,30 @@ inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_COMMAND = 0x0111;
 
 // What OnCmdMsg is asked to do with a command.
-inline constexpr int CN_COMMAND = 0;             // carry the command out
-inline constexpr int CN_UPDATE_COMMAND_UI = -1;  // let an update handler set up its menu item
-inline constexpr int CN_COMMAND_PROBE = -2;      // only tell whether some entry handles it
+inline constexpr int CN_COMMAND = 0;         // carry the command out
+inline constexpr int CN_COMMAND_PROBE = -2;  // only tell whether some entry handles it
 
 // How an entry's handler is called.
 enum class CMessageSig : UINT {
   End = 0,       // closes a table
   Command,       // void Handler()
-  UpdateUI,      // void Handler(CCmdUI*)
   CreateStruct,  // int Handler(CREATESTRUCT*): WM_CREATE
   Void,          // void Handler(): a window message without arguments
 };
 
-class CCmdUI;
-
-// The size or position the system chooses.
-inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
-
-// What a window is created with; handed to PreCreateWindow (which may change
-// it) and, with WM_CREATE, to OnCreate.
+// What a window is created with; handed with WM_CREATE to OnCreate.
 struct CREATESTRUCT {
   void* lpCreateParams = nullptr;  // the creator's context (a frame's CCreateContext)
-  UINT hMenu = 0;                  // a frame's menu resource; a child's control number
-  int cy = CW_USEDEFAULT;          // height in pixels
-  int cx = CW_USEDEFAULT;          // width in pixels
-  int y = CW_USEDEFAULT;           // position of the top edge
-  int x = CW_USEDEFAULT;           // position of the left edge
-  DWORD style = 0;                 // WS_ and FWS_ styles
-  CString strName;                 // the window's text (a frame's caption)
 };
 
 // A handler, of the type its entry's signature names.
 union CMessageHandler {
   void (CCmdTarget::*m_pfnVoid)();                 // Command, Void
-  void (CCmdTarget::*m_pfnUpdate)(CCmdUI*);        // UpdateUI
   int (CCmdTarget::*m_pfnCreate)(CREATESTRUCT*);   // CreateStruct
 };
 
 struct CMessageEntry {
-  UINT m_nMessage;        // WM_COMMAND for commands and updates, else the window message
+  UINT m_nMessage;        // WM_COMMAND for commands, else the window message
   UINT m_nID;             // the command number; 0 for window messages
   CMessageSig m_nSig;     // which member of m_pfn holds the handler
   CMessageHandler m_pfn;  // the handler
@@ -84,11 +67,6 @@ struct CMessageMap {
 template <class T>
 CMessageEntry OnCommandEntry(UINT nID, void (T::*pfn)()) {
   return {WM_COMMAND, nID, CMessageSig::Command, {.m_pfnVoid = static_cast<void (CCmdTarget::*)()>(pfn)}};
-}
-template <class T>
-CMessageEntry OnUpdateEntry(UINT nID, void (T::*pfn)(CCmdUI*)) {
-  return {WM_COMMAND, nID, CMessageSig::UpdateUI,
-          {.m_pfnUpdate = static_cast<void (CCmdTarget::*)(CCmdUI*)>(pfn)}};
 }
 template <class T>
 CMessageEntry OnCreateEntry(int (T::*pfn)(CREATESTRUCT*)) {
@@ -107,10 +85,10 @@ class CCmdTarget : public CObject {
 public:
   // This object's message map: that of the most derived class with a map.
   virtual const CMessageMap* GetMessageMap() const;
-  // Routes a command (nCode: CN_COMMAND, CN_UPDATE_COMMAND_UI with pExtra the
-  // CCmdUI, or CN_COMMAND_PROBE) through this object's map. Returns TRUE when an
-  // entry took it. Windows extend this to pass commands on to other targets.
-  virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra);
+  // Routes a command (nCode: CN_COMMAND or CN_COMMAND_PROBE) through this
+  // object's map. Returns TRUE when an entry took it. Windows extend this to
+  // pass commands on to other targets.
+  virtual BOOL OnCmdMsg(UINT nID, int nCode);
 
   static const CMessageMap* GetThisMessageMap();
 

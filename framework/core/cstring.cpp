@@ -66,12 +66,6 @@ CString operator+(const CString& a, std::string_view b) {
   return result;
 }
 
-CString operator+(std::string_view a, const CString& b) {
-  CString result(a);
-  result += b.View();
-  return result;
-}
-
 CString operator+(const CString& a, const CString& b) { return a + b.View(); }
 
 CString operator+(const CString& a, const char* b) { return a + std::string_view(b); }

@@ -33,7 +33,6 @@ public:
   operator std::string_view() const noexcept { return View(); }  // NOLINT
 
   CString& operator+=(std::string_view text);
-  CString& operator+=(char ch) { return *this += std::string_view(&ch, 1); }
 
   // True when both strings use one shared buffer (or both are empty).
   bool SharesBufferWith(const CString& other) const noexcept { return m_pData.Get() == other.m_pData.Get(); }
@@ -66,6 +65,5 @@ private:
 };
 
 CString operator+(const CString& a, std::string_view b);
-CString operator+(std::string_view a, const CString& b);
 CString operator+(const CString& a, const CString& b);
 CString operator+(const CString& a, const char* b);

@@ -31,6 +31,7 @@ CFileException::Cause CFileException::CauseFromErrno(int nErrno) {
 CString CFileException::GetReason() const {
   if (m_nOsError != 0)
     return TextFromSystem(std::strerror(m_nOsError));
+<<<<<<< HEAD
   switch (m_cause) {
     case fileNotFound: return MessageText(MessageId::FileNotFoundReason);
     case accessDenied: return MessageText(MessageId::AccessDeniedReason);
@@ -42,6 +43,12 @@ CString CFileException::GetReason() const {
     case invalidFile: return MessageText(MessageId::NotARegularFile);
     default: return MessageText(MessageId::FileErrorReason);
   }
+=======
+  // Every other failure comes with the system's number.
+  if (m_cause == invalidFile)
+    return TextFromUtf8("通常のファイルではありません");
+  return CString("file error");
+>>>>>>> fw4
 }
 
 CString CFileException::GetErrorMessage() const { return m_strFileName + ": " + GetReason(); }

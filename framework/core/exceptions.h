@@ -29,18 +29,17 @@ public:
     badPath,
     tooManyOpenFiles,
     accessDenied,
-    invalidFile,
-    directoryFull,
+    invalidFile,  // no system error: a FIFO, a socket or a device where a regular file was expected
     hardIO,
     sharingViolation,
     diskFull,
-    endOfFile,
   };
 
   CFileException(Cause cause, int nOsError, const CString& strFileName)
       : m_cause(cause), m_nOsError(nOsError), m_strFileName(strFileName) {}
 
-  // The reason in words: the system's text for m_nOsError, or a text for the cause.
+  // The reason in words: the system's text for m_nOsError; without a number,
+  // the words for invalidFile, or "file error" for any other cause.
   CString GetReason() const;
   // The file name, ": " and the reason.
   CString GetErrorMessage() const override;

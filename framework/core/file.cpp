@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -50,13 +51,7 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int LockFor(UINT nOpenFlags) {
-  switch (nOpenFlags & 0x70) {
-    case CFile::shareDenyNone: return 0;
-    case CFile::shareDenyWrite: return LOCK_SH;
-    default: return LOCK_EX;
-  }
-}
+int LockFor(UINT nOpenFlags) { return (nOpenFlags & CFile::shareDenyWrite) ? LOCK_SH : LOCK_EX; }
 
 // ---------------------------------------------------------------------------
 // Names a signal must not leave behind.
@@ -92,14 +87,27 @@ void RemovePendingNames() {
   }
 }
 
-// Removes the pending names and ends the process by the signal's default
-// action. Async-signal-safe.
-void EndBySignal(int nSignal) {
-  RemovePendingNames();
+// Gives the signal its default action again. Async-signal-safe.
+void RestoreDefaultAction(int nSignal) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   ::sigaction(nSignal, &action, nullptr);
+}
+
+// TRUE when the signal's action is pfnHandler: SIG_DFL or a handler of the
+// plain kind (one that takes the signal's number alone).
+bool HasHandler(int nSignal, void (*pfnHandler)(int)) {
+  struct sigaction current {};
+  return ::sigaction(nSignal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+         current.sa_handler == pfnHandler;
+}
+
+// Removes the pending names and ends the process by the signal's default
+// action. Async-signal-safe.
+void EndBySignal(int nSignal) {
+  RemovePendingNames();
+  RestoreDefaultAction(nSignal);
   // In the handler the signal is blocked and takes effect as the handler returns.
   ::raise(nSignal);
 }
@@ -121,12 +129,9 @@ void TakeOverSignals() {
   sigemptyset(&action.sa_mask);
   for (int nSignal : kEndingSignals)
     sigaddset(&action.sa_mask, nSignal);
-  for (int nSignal : kEndingSignals) {
-    struct sigaction current {};
-    if (::sigaction(nSignal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
-        current.sa_handler == SIG_DFL)
+  for (int nSignal : kEndingSignals)
+    if (HasHandler(nSignal, SIG_DFL))
       g_bTakenOver[nSignal] = ::sigaction(nSignal, &action, nullptr) == 0;
-  }
 }
 
 void GiveBackSignals() {
@@ -136,15 +141,9 @@ void GiveBackSignals() {
     if (!g_bTakenOver[nSignal])
       continue;
     g_bTakenOver[nSignal] = false;
-    struct sigaction current {};
     // A handler installed since then by someone else stays.
-    if (::sigaction(nSignal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
-        current.sa_handler == OnEndingSignal) {
-      struct sigaction action {};
-      action.sa_handler = SIG_DFL;
-      sigemptyset(&action.sa_mask);
-      ::sigaction(nSignal, &action, nullptr);
-    }
+    if (HasHandler(nSignal, OnEndingSignal))
+      RestoreDefaultAction(nSignal);
   }
 }
 
@@ -429,8 +428,8 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
   };
   auto failErrno = [&](int nErrno) { return fail(CFileException::CauseFromErrno(nErrno), nErrno); };
 
-  const UINT access = nOpenFlags & 0x3;
-  if ((nOpenFlags & modeCreate) && !(nOpenFlags & modeNoTruncate) && access != modeRead) {
+  assert(!(nOpenFlags & modeCreate) == !(nOpenFlags & modeWrite));
+  if (nOpenFlags & modeCreate) {
     CFileException::Cause cause = CFileException::none;
     int nErrno = OpenReplacement(cause);
     if (cause != CFileException::none || nErrno != 0)
@@ -440,11 +439,7 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
 
   // Opened without waiting for the other end of a FIFO or for a line's
   // carrier; the descriptor then blocks as usual.
-  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
-              (access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY);
-  if (nOpenFlags & modeCreate)
-    flags |= O_CREAT;
-  int fd = ::open(m_osPath.c_str(), flags, 0666);
+  int fd = ::open(m_osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0)
     return failErrno(errno);
   m_hFile = fd;
@@ -456,7 +451,7 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
   int status = ::fcntl(fd, F_GETFL);
   if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
     return failErrno(errno);
-  if (int lock = LockFor(nOpenFlags); lock != 0 && ::flock(fd, lock | LOCK_NB) != 0)
+  if (::flock(fd, LockFor(nOpenFlags) | LOCK_NB) != 0)
     return failErrno(errno);
   return TRUE;
 }
@@ -573,12 +568,6 @@ void CFile::StartWriteback() {
 void CFile::Close() {
   if (m_hFile < 0)
     return;
-  try {
-    Flush();
-  } catch (...) {
-    Abort();
-    throw;
-  }
   if (m_bReplacing) {
     int nErrno = CommitReplacement();
     Abort();  // closes what is left; a committed file is no longer discarded
@@ -637,10 +626,7 @@ int CFile::CommitReplacement() {
   } else {
     HoldSignals();
     if (::renameat(m_hFolder, m_osTempName.c_str(), m_hFolder, m_osTarget.c_str()) == 0) {
-      RemovePendingName(m_nTempSlot);
-      m_nTempSlot = -1;
-      m_osTempName.clear();
-      GiveBackSignals();
+      ForgetTempName();
     } else {
       nErrno = errno;  // Abort removes the temporary file
     }
@@ -651,13 +637,17 @@ int CFile::CommitReplacement() {
   return SyncFolder(m_hFolder, m_hFile);
 }
 
+void CFile::ForgetTempName() {
+  RemovePendingName(m_nTempSlot);
+  m_nTempSlot = -1;
+  m_osTempName.clear();
+  GiveBackSignals();
+}
+
 void CFile::Abort() {
   if (!m_osTempName.empty()) {
     ::unlinkat(m_hFolder, m_osTempName.c_str(), 0);
-    RemovePendingName(m_nTempSlot);
-    m_nTempSlot = -1;
-    m_osTempName.clear();
-    GiveBackSignals();
+    ForgetTempName();
   }
   // Closing the descriptor of a file that was never named discards it.
   if (m_hFile >= 0)
@@ -670,11 +660,4 @@ void CFile::Abort() {
   m_bReplacing = false;
   m_bHadOldFile = false;
   m_nWritten = m_nWrittenBack = 0;
-}
-
-std::uint64_t CFile::GetLength() const {
-  struct stat st;
-  if (m_hFile < 0 || ::fstat(m_hFile, &st) != 0)
-    return 0;
-  return static_cast<std::uint64_t>(st.st_size);
 }

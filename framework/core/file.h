@@ -1,7 +1,7 @@
 // CFile: a file of the file system, opened by name, read and written as bytes.
 //
-// Sharing modes are advisory locks (flock) on the file opened: shareDenyNone
-// takes none, shareDenyWrite a shared one, any other mode an exclusive one,
+// Sharing modes are advisory locks (flock) on the file opened: shareDenyWrite
+// takes a shared one, shareCompat and shareExclusive an exclusive one,
 // so that two openers that both ask for a file exclude each other; an open
 // that finds the file locked against it fails at once (sharingViolation). A
 // replacement (below) locks nothing of the old file: the new file is one of
@@ -12,9 +12,10 @@
 // writer is connected a read waits for its data, and with no writer connected
 // it reads as the end of the input (an empty input when no writer came).
 //
-// Creating a file for writing (modeCreate without modeNoTruncate) replaces it
-// and never cuts the old file short. The new contents go to a file that has no
-// name yet, in the folder of the file being replaced; Close writes it to disk,
+// A file is opened for reading (modeRead) or for writing (modeCreate |
+// modeWrite). Opening for writing replaces the file and never cuts the old
+// file short. The new contents go to a file that has no name yet, in the
+// folder of the file being replaced; Close writes it to disk,
 // gives it the name in one atomic step and writes the folder to disk, so that
 // readers, a crash or a power cut see the old file or the new one, never a
 // part. If Close is never reached (an exception, Abort, a signal that ends the
@@ -46,7 +47,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 #include "framework/core/cstring.h"
@@ -58,16 +58,10 @@ public:
   enum OpenFlags : UINT {
     modeRead = 0x0000,
     modeWrite = 0x0001,
-    modeReadWrite = 0x0002,
     shareCompat = 0x0000,
     shareExclusive = 0x0010,
     shareDenyWrite = 0x0020,
-    shareDenyRead = 0x0030,
-    shareDenyNone = 0x0040,
     modeCreate = 0x1000,
-    modeNoTruncate = 0x2000,
-    typeText = 0x4000,
-    typeBinary = 0x8000,
   };
 
   CFile() = default;
@@ -81,48 +75,46 @@ public:
   // Opens the file; on failure returns FALSE and fills *pError when given.
   // Anything but a regular file where a replacement should go fails with the
   // cause invalidFile.
-  virtual BOOL Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
+  // REQUIRES: modeWrite and modeCreate come together (checked in debug builds).
+  BOOL Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
   // Reads up to nCount bytes; returns how many were read, 0 at the end.
   // Throws CFileException with the full path on a read error.
-  virtual std::size_t Read(void* lpBuf, std::size_t nCount);
+  std::size_t Read(void* lpBuf, std::size_t nCount);
   // Writes all nCount bytes; throws CFileException with the full path.
-  virtual void Write(const void* lpBuf, std::size_t nCount);
-  // Finishes the file: writes out what is buffered and, for a replacement,
-  // writes the new file to disk, puts it in place of the old one and writes
-  // the folder to disk. Throws CFileException with the full path; the file is
-  // closed (and a replacement discarded) either way.
-  virtual void Close();
+  void Write(const void* lpBuf, std::size_t nCount);
+  // Finishes the file: for a replacement, writes the new file to disk, puts
+  // it in place of the old one and writes the folder to disk. Throws
+  // CFileException with the full path; the file is closed (and a replacement
+  // discarded) either way.
+  void Close();
   // Closes without reporting anything; a replacement is discarded.
-  virtual void Abort();
+  void Abort();
 
-  std::uint64_t GetLength() const;
-  BOOL IsOpen() const { return m_hFile >= 0; }
   // The system's descriptor of the open file, for mapping it or asking its
   // kind; -1 when closed. It stays the file's: never close it.
   int GetHandle() const { return m_hFile; }
-  // The name as it was passed to the open.
-  const CString& GetFileName() const { return m_strFileName; }
   // The full path of the file, as the user would read it.
   const CString& GetFilePath() const { return m_strFilePath; }
 
-protected:
-  // Writes out anything a derived class buffers; called by Close.
-  virtual void Flush() {}
-  [[noreturn]] void ThrowFileError(int nErrno) const;
-
-  int m_hFile = -1;           // the descriptor; -1 when closed
-  CString m_strFileName;      // the name as passed to the open
-  CString m_strFilePath;      // the full path, for messages
-  std::string m_osPath;       // the name as the system takes it
-
 private:
+  [[noreturn]] void ThrowFileError(int nErrno) const;
   // The open of a replacement; returns 0 or the cause's system error number.
   int OpenReplacement(CFileException::Cause& cause);
   // Writes the new file to disk and names it; returns 0 or the system error number.
   int CommitReplacement();
+<<<<<<< HEAD
   // Asks the disk to start taking a replacement's bytes written so far.
   void StartWriteback();
+=======
+  // Drops the temporary name once it is gone (renamed or removed): a signal
+  // no longer removes it.
+  void ForgetTempName();
+>>>>>>> fw4
 
+  int m_hFile = -1;            // the descriptor; -1 when closed
+  CString m_strFileName;       // the name as passed to the open, for the open's failures
+  CString m_strFilePath;       // the full path, for messages
+  std::string m_osPath;        // the name as the system takes it
   bool m_bReplacing = false;   // a replacement is open
   bool m_bHadOldFile = false;  // the name held a file when the replacement was opened
   int m_hFolder = -1;          // the folder the new file goes in; -1 when none

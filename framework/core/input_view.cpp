@@ -122,7 +122,11 @@ constexpr std::size_t kLargestRead = std::size_t(1) << 20;
 }  // namespace
 
 CInputView::CInputView(CFile& file) : m_strFilePath(file.GetFilePath()) {
+<<<<<<< HEAD
   assert(file.IsOpen() && (::fcntl(file.GetHandle(), F_GETFL) & O_ACCMODE) != O_WRONLY);
+=======
+  assert(file.GetHandle() >= 0 && (::fcntl(file.GetHandle(), F_GETFL) & O_ACCMODE) != O_WRONLY);
+>>>>>>> fw4
   struct stat st;
   if (::fstat(file.GetHandle(), &st) == 0 && IsMappable(st)) {
     Map(file.GetHandle(), static_cast<std::uint64_t>(st.st_size));
@@ -186,15 +190,6 @@ void CInputView::Release() noexcept {
   m_nGuard = -1;
   m_hFile = -1;
 }
-
-CInputView::CInputView(CInputView&& other) noexcept
-    : m_pData(std::exchange(other.m_pData, nullptr)),
-      m_nSize(std::exchange(other.m_nSize, 0)),
-      m_nGuard(std::exchange(other.m_nGuard, -1)),
-      m_hFile(std::exchange(other.m_hFile, -1)),
-      m_buffer(std::move(other.m_buffer)),
-      m_readFailure(std::move(other.m_readFailure)),
-      m_strFilePath(std::move(other.m_strFilePath)) {}
 
 CInputView& CInputView::operator=(CInputView&& other) noexcept {
   if (this != &other) {

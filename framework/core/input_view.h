@@ -32,10 +32,10 @@ public:
   // Takes the whole input of an open file, as stated above. A read that fails
   // part way is not thrown: the view keeps the bytes read before it and
   // reports the rest as lost. Throws CMemoryException when memory runs out.
-  // REQUIRES: the file is open for reading.
+  // REQUIRES: the file is open for reading (checked in debug builds).
   explicit CInputView(CFile& file);
   ~CInputView();
-  CInputView(CInputView&& other) noexcept;
+  // Takes over the other's input, releasing its own.
   CInputView& operator=(CInputView&& other) noexcept;
   CInputView(const CInputView&) = delete;
   CInputView& operator=(const CInputView&) = delete;

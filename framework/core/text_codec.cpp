@@ -2,21 +2,24 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <optional>
 
 namespace {
 
-const char* LocaleCodeset() {
+// TRUE when the locale's encoding is plain ASCII (the "C" locale), which the
+// program takes as UTF-8.
+bool LocaleIsAscii() {
   const char* codeset = nl_langinfo(CODESET);
-  if (!codeset || !*codeset || std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ||
-      std::strcmp(codeset, "ASCII") == 0)
-    return "UTF-8";
-  return codeset;
+  return !codeset || !*codeset || std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "ASCII") == 0;
 }
+
+const char* LocaleCodeset() { return LocaleIsAscii() ? "UTF-8" : nl_langinfo(CODESET); }
 
 // ASCII reads the same in code page 932, UTF-8 and every locale encoding.
 bool IsAscii(std::string_view text) {
@@ -91,6 +94,21 @@ std::string Utf8ToSystem(std::string_view utf8Text) {
 }
 
 bool SystemTakesUtf8() { return std::strcmp(LocaleCodeset(), "UTF-8") == 0; }
+
+bool IsSystemText(std::string_view bytes) {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  locale_t previous = LocaleIsAscii() && utf8 ? uselocale(utf8) : static_cast<locale_t>(nullptr);
+  std::mbstate_t state{};
+  bool bText = true;
+  for (std::size_t i = 0; bText && i < bytes.size();) {
+    std::size_t n = std::mbrtowc(nullptr, bytes.data() + i, bytes.size() - i, &state);
+    bText = n != static_cast<std::size_t>(-1) && n != static_cast<std::size_t>(-2);
+    i += n == 0 ? 1 : n;
+  }
+  if (previous)
+    uselocale(previous);
+  return bText;
+}
 
 CString TextFromUtf8(std::string_view utf8Text) { return CString(ConvertOrReplace(utf8Text, "CP932", "UTF-8")); }
 

@@ -25,6 +25,9 @@ std::string TextToSystem(std::string_view cp932Text);
 std::string Utf8ToSystem(std::string_view utf8Text);
 // TRUE when the locale encoding is UTF-8 (or plain ASCII, taken as UTF-8).
 bool SystemTakesUtf8();
+// TRUE when the bytes are text in the locale encoding (plain ASCII taken as
+// UTF-8): whole characters of it, none cut off at the end.
+bool IsSystemText(std::string_view bytes);
 // Code page 932 text for UTF-8 text (the encoding of the program's sources).
 CString TextFromUtf8(std::string_view utf8Text);
 // UTF-8 text for code page 932 text.

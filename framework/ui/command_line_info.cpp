@@ -29,20 +29,12 @@ void CCommandLineInfo::ParseParamFlag(const char* pszParam) {
     m_nShellCommand = FileDDE;
   } else if (strcasecmp(pszParam, "Embedding") == 0) {
     m_bRunEmbedded = TRUE;
-  } else if (strcasecmp(pszParam, "Automation") == 0) {
-    m_bRunAutomated = TRUE;
   }
 }
 
 void CCommandLineInfo::ParseParamNotFlag(const char* pszParam) {
   if (m_strFileName.IsEmpty())
     m_strFileName = pszParam;
-  else if (m_nShellCommand == FilePrintTo && m_strPrinterName.IsEmpty())
-    m_strPrinterName = pszParam;
-  else if (m_nShellCommand == FilePrintTo && m_strDriverName.IsEmpty())
-    m_strDriverName = pszParam;
-  else if (m_nShellCommand == FilePrintTo && m_strPortName.IsEmpty())
-    m_strPortName = pszParam;
 }
 
 void CCommandLineInfo::ParseLast(BOOL bLast) {

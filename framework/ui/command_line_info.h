@@ -4,10 +4,10 @@
 // "/" and holds no other "/": on this system "/" also begins every absolute
 // path, and no flag contains a "/". The leading character is dropped before
 // the flag is compared. "pt", "p" and "dde" are compared case-sensitively;
-// "Unregister", "Unregserver", "Embedding" and "Automation" ignoring case;
-// any other flag is ignored. The first argument that is not a flag is the
-// document's file name; after "pt" the next three are the printer, driver and
-// port names. A file name turns the default "new document" into "open it".
+// "Unregister", "Unregserver" and "Embedding" ignoring case; any other flag
+// is ignored. The first argument that is not a flag is the document's file
+// name, and the others are ignored. A file name turns the default "new
+// document" into "open it".
 #pragma once
 
 #include "framework/core/cstring.h"
@@ -21,30 +21,21 @@ public:
     FilePrint,       // print m_strFileName
     FilePrintTo,     // print m_strFileName to the named printer
     FileDDE,         // wait for the shell's commands: no document, no window
-    AppRegister,     // register and end
     AppUnregister,   // delete the settings and end
-    FileNothing,     // do nothing
   };
-
-  CCommandLineInfo() = default;
-  virtual ~CCommandLineInfo() = default;
 
   // Takes one argument (without its flag character when bFlag); bLast is TRUE
   // for the last argument.
-  virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
+  void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
 
   // Whether an argument as given on the command line is a flag.
   static BOOL IsFlag(const char* pszArgument);
 
   BOOL m_bRunEmbedded = FALSE;      // "Embedding": started by another program
-  BOOL m_bRunAutomated = FALSE;     // "Automation": started to be driven by another program
   ShellCommand m_nShellCommand = FileNew;  // what the start-up does
   CString m_strFileName;            // the document's file name, as the system spells it
-  CString m_strPrinterName;         // after "pt": the printer
-  CString m_strDriverName;          // after "pt": the driver
-  CString m_strPortName;            // after "pt": the port
 
-protected:
+private:
   void ParseParamFlag(const char* pszParam);
   void ParseParamNotFlag(const char* pszParam);
   void ParseLast(BOOL bLast);

@@ -68,21 +68,12 @@ void PlaceDialog(QDialog* pDialog, const CDialogResource& dlg, QWidget* pOwner) 
 
 }  // namespace
 
-const CMessageMap* CDialog::GetThisMessageMap() {
-  static const CMessageEntry entries[] = {
-      OnCommandEntry(IDOK, &CDialog::OnOK),
-      OnCommandEntry(IDCANCEL, &CDialog::OnCancel),
-      EndMessageMap(),
-  };
-  static const CMessageMap map = {&CWnd::GetThisMessageMap, entries};
-  return &map;
-}
-
-const CMessageMap* CDialog::GetMessageMap() const { return GetThisMessageMap(); }
+KEM_BEGIN_MESSAGE_MAP(CDialog, CWnd)
+  OnCommandEntry(IDOK, &CDialog::OnOK),
+  OnCommandEntry(IDCANCEL, &CDialog::OnCancel),
+KEM_END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
-
-CDialog::~CDialog() = default;
 
 INT_PTR CDialog::DoModal() {
   const CDialogResource* pTemplate = AfxFindDialog(m_nIDTemplate);
@@ -100,7 +91,6 @@ INT_PTR CDialog::DoModal() {
   });
 
   CREATESTRUCT cs;
-  cs.style = pTemplate->m_dwStyle;
   m_nModalResult = -1;
   m_pDialog = pWidget;
   if (!AttachWidget(pWidget, cs, nullptr)) {
@@ -119,14 +109,11 @@ INT_PTR CDialog::DoModal() {
   }
   PlaceDialog(pWidget, *pTemplate, pOwner ? pOwner->GetWidget() : nullptr);
 
-  if (OnInitDialog())
-    pWidget->setFocus();
-  if (m_nModalResult == -1) {
-    int nResult = AfxRunModalDialog(pWidget);
-    // Without a display a dialog left open is cancelled, as by Escape.
-    if (m_nModalResult == -1)
-      m_nModalResult = nResult == QDialog::Accepted ? IDOK : IDCANCEL;
-  }
+  pWidget->setFocus();
+  int nResult = AfxRunModalDialog(pWidget);
+  // Without a display a dialog left open is cancelled, as by Escape.
+  if (m_nModalResult == -1)
+    m_nModalResult = nResult == QDialog::Accepted ? IDOK : IDCANCEL;
 
   // The owner may have gone while the dialog ran; its handle tells.
   if (CWnd* pStillOwner = CWnd::FromHandle(hOwner); pStillOwner && !bOwnerWasDisabled)
@@ -142,23 +129,6 @@ void CDialog::EndDialog(int nResult) {
     static_cast<CDialogWidget*>(m_pDialog)->Finish(nResult == IDOK ? QDialog::Accepted : QDialog::Rejected);
 }
 
-BOOL CDialog::OnInitDialog() {
-  UpdateData(FALSE);
-  return TRUE;
-}
-
-void CDialog::OnOK() {
-  if (!UpdateData(TRUE))
-    return;
-  EndDialog(IDOK);
-}
+void CDialog::OnOK() { EndDialog(IDOK); }
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
-
-void CDialog::DoDataExchange(CDataExchange* /*pDX*/) {}
-
-BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
-  CDataExchange dx(this, bSaveAndValidate);
-  DoDataExchange(&dx);
-  return TRUE;
-}

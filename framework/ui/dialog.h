@@ -7,20 +7,12 @@
 // ends it with IDOK through OnOK; Escape and the close box end it with
 // IDCANCEL through OnCancel. The dialog stands where its template puts it:
 // at the template's position from the top-left corner of the owner's client
-// area, kept on the screen.
+// area (of the screen's work area without an owner), kept on the screen.
 #pragma once
 
 #include "framework/ui/wnd.h"
 
 class QDialog;
-
-// The context of a data exchange between a dialog's controls and its data.
-// No dialog of the program has controls that hold data, so nothing reads the
-// window or the direction, and the context keeps neither.
-class CDataExchange {
-public:
-  CDataExchange(CWnd* /*pDlgWnd*/, BOOL /*bSaveAndValidate*/) {}
-};
 
 class CDialog : public CWnd {
   KEM_DECLARE_RUNTIME_CLASS(CDialog)
@@ -30,25 +22,18 @@ public:
   // A dialog of template nIDTemplate owned by pParentWnd (nullptr: the main
   // window). Nothing is built until DoModal.
   explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
-  ~CDialog() override;
 
   // Runs the dialog modally; returns the code it ended with, or -1 when it
   // could not be made (the program has no template of its number). Without a
   // display nobody can answer: a dialog left open ends as cancelled.
-  virtual INT_PTR DoModal();
+  INT_PTR DoModal();
   // Ends the modal dialog with nResult as DoModal's result.
   void EndDialog(int nResult);
 
-  // Called once the controls exist, before the dialog shows; fills them from
-  // the data. Returns TRUE.
-  virtual BOOL OnInitDialog();
-  // The OK command: takes the data from the controls and ends with IDOK.
-  virtual void OnOK();
+  // The OK command: ends with IDOK.
+  void OnOK();
   // The Cancel command: ends with IDCANCEL.
-  virtual void OnCancel();
-  // Moves data between the controls and the dialog; CDialog's has none.
-  virtual void DoDataExchange(CDataExchange* pDX);
-  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+  void OnCancel();
 
 private:
   UINT m_nIDTemplate;         // the dialog template

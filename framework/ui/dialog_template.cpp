@@ -71,15 +71,8 @@ void CreateDialogControls(const CDialogResource& dlg, QWidget* pParent, const st
     } else if ((item.m_dwStyle & 0x0F) == SS_ICON) {
       // An icon control takes the size of its icon.
       auto* pLabel = new QLabel(pParent);
-      if (const CIconResource* pIcon = AfxFindIcon(item.m_nIconID)) {
-        QIcon icon;
-        for (const CIconImageResource& image : pIcon->m_images) {
-          QPixmap pixmap;
-          pixmap.loadFromData(image.m_png.data(), static_cast<uint>(image.m_png.size()), "PNG");
-          icon.addPixmap(pixmap);
-        }
-        pLabel->setPixmap(icon.pixmap(32, 32));
-      }
+      if (const CIconResource* pIcon = AfxFindIcon(item.m_nIconID))
+        pLabel->setPixmap(IconFromResource(*pIcon).pixmap(32, 32));
       size = QSize(32, 32);
       pControl = pLabel;
     } else {

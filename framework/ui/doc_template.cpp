@@ -76,14 +76,10 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc) {
   context.m_pNewViewClass = m_pViewClass;
   std::unique_ptr<CFrameWnd> pFrame = AfxCreateObject<CFrameWnd>(m_pFrameClass);
   // A frame that never got its window is deleted here, not by PostNcDestroy.
-  if (!pFrame || !pFrame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context))
+  if (!pFrame || !pFrame->LoadFrame(m_nIDResource, &context))
     return nullptr;
   // From here the frame deletes itself when its window is destroyed.
   return pFrame.release();
-}
-
-void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible) {
-  pFrame->InitialUpdateFrame(pDoc, bMakeVisible);
 }
 
 void CDocTemplate::SetDefaultTitle(CDocument* pDocument) {
@@ -100,7 +96,7 @@ BOOL CDocTemplate::SaveAllModified() {
   return TRUE;
 }
 
-void CDocTemplate::CloseAllDocuments(BOOL /*bEndSession*/) {
+void CDocTemplate::CloseAllDocuments() {
   for (CDocument* pDocument : GetDocuments())
     pDocument->OnCloseDocument();
 }
@@ -123,7 +119,7 @@ void CDocTemplate::OnPathNameChanged(CDocument& doc) {
 
 void CDocTemplate::OnTitleChanged(CDocument& doc) {
   for (CFrameWnd* pFrame : FramesOf(doc))
-    pFrame->OnUpdateFrameTitle(TRUE);
+    pFrame->OnUpdateFrameTitle();
 }
 
 void CDocTemplate::CloseDocumentWindows(CDocument& doc) {
@@ -155,7 +151,7 @@ void CSingleDocTemplate::RemoveDocument(CDocument& doc) {
     m_pOnlyDoc = nullptr;
 }
 
-CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible) {
+CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName) {
   CDocument* pDocument = nullptr;
   CFrameWnd* pFrame = nullptr;
   BOOL bCreated = FALSE;
@@ -220,7 +216,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL b
   CWinApp* pApp = AfxGetApp();
   if (bCreated && pApp && !pApp->m_pMainWnd)
     pApp->m_pMainWnd = pFrame;
-  InitialUpdateFrame(pFrame, pDocument, bMakeVisible);
+  pFrame->InitialUpdateFrame();
   return pDocument;
 }
 
@@ -306,9 +302,9 @@ BOOL CDocManager::SaveAllModified() {
   return TRUE;
 }
 
-void CDocManager::CloseAllDocuments(BOOL bEndSession) {
+void CDocManager::CloseAllDocuments() {
   for (const auto& pTemplate : m_templates)
-    pTemplate->CloseAllDocuments(bEndSession);
+    pTemplate->CloseAllDocuments();
 }
 
 int CDocManager::GetOpenDocumentCount() const {

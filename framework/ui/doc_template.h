@@ -29,23 +29,21 @@ public:
 
   // Makes a document of the template's class, hosted by the template.
   // nullptr when the class cannot be made.
-  virtual CDocument* CreateNewDocument();
+  CDocument* CreateNewDocument();
   // Makes a frame of the template's class showing pDoc in a new view.
   // nullptr (and nothing left behind) when it cannot be made.
-  virtual CFrameWnd* CreateNewFrame(CDocument* pDoc);
-  // The frame's InitialUpdateFrame.
-  virtual void InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL bMakeVisible = TRUE);
+  CFrameWnd* CreateNewFrame(CDocument* pDoc);
   // Opens the file as a document, or starts a new one when lpszPathName is
   // nullptr. Returns the document; nullptr when the old document's changes
   // are not settled (the person cancels, or saving them fails), or after
   // reporting why not.
-  virtual CDocument* OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible = TRUE) = 0;
+  virtual CDocument* OpenDocumentFile(const char* lpszPathName) = 0;
   // The title of a new document: the document name, or "無題" without one.
-  virtual void SetDefaultTitle(CDocument* pDocument);
+  void SetDefaultTitle(CDocument* pDocument);
   // Asks every document whether it may close; FALSE when one refuses.
-  virtual BOOL SaveAllModified();
+  BOOL SaveAllModified();
   // Closes every document.
-  virtual void CloseAllDocuments(BOOL bEndSession);
+  void CloseAllDocuments();
   virtual std::vector<CDocument*> GetDocuments() const = 0;
   virtual void AddDocument(CDocument* pDoc) = 0;
 
@@ -77,7 +75,7 @@ public:
                      const CRuntimeClass* pViewClass);
   ~CSingleDocTemplate() override;
 
-  CDocument* OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible = TRUE) override;
+  CDocument* OpenDocumentFile(const char* lpszPathName) override;
   std::vector<CDocument*> GetDocuments() const override;
   void AddDocument(CDocument* pDoc) override;
   void RemoveDocument(CDocument& doc) override;
@@ -96,14 +94,15 @@ public:
   void OnFileNew();
   // Open: asks for a file with the Open dialog and opens it.
   void OnFileOpen();
-  // Opens the file (made a full path first) as a document; nullptr when there
-  // is no template, or as the template's OpenDocumentFile.
+  // Opens the file (made a full path first) as a document; a file that is
+  // already open is shown, not opened again. nullptr when there is no
+  // template, or as the template's OpenDocumentFile.
   CDocument* OpenDocumentFile(const char* lpszFileName);
   // Shows the Open or Save As dialog with the templates' filters and the
   // all-files filter. Returns FALSE when the person cancels.
   BOOL DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog, CDocTemplate* pTemplate);
   BOOL SaveAllModified();
-  void CloseAllDocuments(BOOL bEndSession);
+  void CloseAllDocuments();
   int GetOpenDocumentCount() const;
 
 private:

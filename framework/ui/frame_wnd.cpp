@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "framework/core/cmd_ui.h"
 #include "framework/core/command_ids.h"
 #include "framework/core/document.h"
 #include "framework/ui/qt_support.h"
@@ -25,9 +24,6 @@
 KEM_IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 namespace {
-
-// The control number of a frame's first (and here only) pane.
-constexpr UINT IDW_PANE_FIRST = 0xE900;
 
 // The widget of a frame: its close box asks the frame, which decides.
 class CFrameWidget : public QMainWindow {
@@ -67,6 +63,13 @@ int QtKeyOf(WORD key) {
 // The command an action sends; 0 for separators and popups.
 UINT CommandOf(const QAction* pAction) { return pAction->data().toUInt(); }
 
+// Sends the command to the window each time the action is triggered.
+void SendOnTrigger(QAction* pAction, CWnd* pWnd, UINT nID) {
+  QObject::connect(pAction, &QAction::triggered, pWnd->GetWidget(), [pWnd, nID] {
+    AfxCallWndProc(pWnd, WM_COMMAND, nID, 0);
+  });
+}
+
 // "&" in a file name is not an access key.
 QString EscapeAccessKeys(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
@@ -78,36 +81,23 @@ KEM_BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   OnMessageEntry(WM_DESTROY, &CFrameWnd::OnDestroy),
 KEM_END_MESSAGE_MAP()
 
-BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
   CString strFullString;
   if (AfxLoadString(nIDResource, strFullString))
     AfxExtractSubString(m_strTitle, strFullString, 0);
 
+  auto* pWidget = new CFrameWidget(this);
+  pWidget->setWindowTitle(ToQString(m_strTitle));
+  // The system's default size: three quarters of the screen each way.
+  QScreen* pScreen = QGuiApplication::primaryScreen();
+  QSize available = pScreen ? pScreen->availableGeometry().size() : QSize(800, 600);
+  pWidget->resize(available * 3 / 4);
+
   CREATESTRUCT cs;
   cs.lpCreateParams = pContext;
-  cs.hMenu = nIDResource;
-  cs.style = dwDefaultStyle;
-  cs.strName = m_strTitle;
-  if (!PreCreateWindow(cs))
+  if (!AttachWidget(pWidget, cs, nullptr))
     return FALSE;
-  m_dwStyle = cs.style;
-
-  auto* pWidget = new CFrameWidget(this);
-  pWidget->setWindowTitle(ToQString(cs.strName));
-  // The system's default size: three quarters of the screen each way.
-  QSize size(cs.cx, cs.cy);
-  if (cs.cx == CW_USEDEFAULT || cs.cy == CW_USEDEFAULT) {
-    QScreen* pScreen = QGuiApplication::primaryScreen();
-    QSize available = pScreen ? pScreen->availableGeometry().size() : QSize(800, 600);
-    size = available * 3 / 4;
-  }
-  pWidget->resize(size);
-  if (cs.x != CW_USEDEFAULT && cs.y != CW_USEDEFAULT)
-    pWidget->move(cs.x, cs.y);
-
-  if (!AttachWidget(pWidget, cs, pParentWnd))
-    return FALSE;
-  LoadMenu(cs.hMenu);
+  LoadMenu(nIDResource);
   LoadAccelTable(nIDResource);
   LoadIcon(nIDResource);
   return TRUE;
@@ -131,10 +121,7 @@ void CFrameWnd::LoadMenu(UINT nIDResource) {
       pAction->setEnabled(!(item.m_nFlags & MF_GRAYED));
       // The place holder keeps its text for when the list is empty again.
       pAction->setProperty("kemResourceText", pAction->text());
-      UINT nID = item.m_nID;
-      QObject::connect(pAction, &QAction::triggered, pWidget, [this, nID] {
-        AfxCallWndProc(this, WM_COMMAND, nID, 0);
-      });
+      SendOnTrigger(pAction, this, item.m_nID);
     }
     QObject::connect(pPopup, &QMenu::aboutToShow, pWidget, [this, pPopup] { OnInitMenuPopup(pPopup); });
   }
@@ -172,13 +159,7 @@ void CFrameWnd::LoadIcon(UINT nIDResource) {
   const CIconResource* pIcon = AfxFindIcon(nIDResource);
   if (!pIcon)
     return;
-  QIcon icon;
-  for (const CIconImageResource& image : pIcon->m_images) {
-    QPixmap pixmap;
-    if (pixmap.loadFromData(image.m_png.data(), static_cast<uint>(image.m_png.size()), "PNG"))
-      icon.addPixmap(pixmap);
-  }
-  GetWidget()->setWindowIcon(icon);
+  GetWidget()->setWindowIcon(IconFromResource(*pIcon));
 }
 
 std::vector<QMenu*> CFrameWnd::GetMenuPopups() const {
@@ -194,13 +175,13 @@ std::vector<QMenu*> CFrameWnd::GetMenuPopups() const {
 
 int CFrameWnd::OnCreate(CREATESTRUCT* lpCreateStruct) {
   auto* pContext = static_cast<CCreateContext*>(lpCreateStruct->lpCreateParams);
-  if (!OnCreateClient(lpCreateStruct, pContext))
+  if (!OnCreateClient(pContext))
     return -1;
   RecalcLayout();
   return 0;
 }
 
-BOOL CFrameWnd::OnCreateClient(CREATESTRUCT* /*lpcs*/, CCreateContext* pContext) {
+BOOL CFrameWnd::OnCreateClient(CCreateContext* pContext) {
   if (pContext && pContext->m_pNewViewClass)
     return CreateView(pContext) != nullptr;
   return TRUE;
@@ -209,14 +190,14 @@ BOOL CFrameWnd::OnCreateClient(CREATESTRUCT* /*lpcs*/, CCreateContext* pContext)
 CView* CFrameWnd::CreateView(CCreateContext* pContext) {
   std::unique_ptr<CView> pView = AfxCreateObject<CView>(pContext->m_pNewViewClass);
   // A view that never got its window is deleted here, not by PostNcDestroy.
-  if (!pView || !pView->Create(this, IDW_PANE_FIRST, pContext))
+  if (!pView || !pView->Create(this, pContext))
     return nullptr;
   static_cast<QMainWindow*>(GetWidget())->setCentralWidget(pView->GetWidget());
   // From here the view deletes itself when its window is destroyed.
   return pView.release();
 }
 
-void CFrameWnd::RecalcLayout(BOOL /*bNotify*/) {
+void CFrameWnd::RecalcLayout() {
   QWidget* pWidget = GetWidget();
   if (!pWidget || !pWidget->layout())
     return;
@@ -225,30 +206,28 @@ void CFrameWnd::RecalcLayout(BOOL /*bNotify*/) {
   pWidget->layout()->activate();
 }
 
-void CFrameWnd::SetActiveView(CView* pViewNew, BOOL /*bNotify*/) { m_pViewActive = pViewNew; }
+void CFrameWnd::SetActiveView(CView* pViewNew) { m_pViewActive = pViewNew; }
 
 CDocument* CFrameWnd::GetActiveDocument() const { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
 
-void CFrameWnd::InitialUpdateFrame(CDocument* /*pDoc*/, BOOL bMakeVisible) {
+void CFrameWnd::InitialUpdateFrame() {
   std::vector<CView*> views;
   for (CWnd* pChild : GetChildren())
     if (pChild->IsKindOf(KEM_RUNTIME_CLASS(CView)))
       views.push_back(static_cast<CView*>(pChild));
   if (!GetActiveView() && !views.empty())
-    SetActiveView(views.front(), FALSE);
-  if (bMakeVisible) {
-    for (CView* pView : views)
-      pView->SendMessage(WM_INITIALUPDATE);
-    int nCmdShow = -1;
-    CWinApp* pApp = AfxGetApp();
-    if (pApp && pApp->m_pMainWnd == this) {
-      // The start-up show state applies to the main window's first showing only.
-      nCmdShow = pApp->m_nCmdShow;
-      pApp->m_nCmdShow = -1;
-    }
-    ActivateFrame(nCmdShow);
+    SetActiveView(views.front());
+  for (CView* pView : views)
+    pView->SendMessage(WM_INITIALUPDATE);
+  int nCmdShow = -1;
+  CWinApp* pApp = AfxGetApp();
+  if (pApp && pApp->m_pMainWnd == this) {
+    // The start-up show state applies to the main window's first showing only.
+    nCmdShow = pApp->m_nCmdShow;
+    pApp->m_nCmdShow = -1;
   }
-  OnUpdateFrameTitle(TRUE);
+  ActivateFrame(nCmdShow);
+  OnUpdateFrameTitle();
 }
 
 void CFrameWnd::ActivateFrame(int nCmdShow) {
@@ -261,28 +240,24 @@ void CFrameWnd::ActivateFrame(int nCmdShow) {
   }
 }
 
-void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
+void CFrameWnd::OnUpdateFrameTitle() {
   CDocument* pDocument = GetActiveDocument();
-  if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && pDocument)
+  if (pDocument)
     SetWindowText(pDocument->GetTitle() + " - " + m_strTitle);
   else
     SetWindowText(m_strTitle);
 }
 
-BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
-  if (m_pViewActive && m_pViewActive->OnCmdMsg(nID, nCode, pExtra))
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode) {
+  if (m_pViewActive && m_pViewActive->OnCmdMsg(nID, nCode))
     return TRUE;
-  if (CWnd::OnCmdMsg(nID, nCode, pExtra))
+  if (CWnd::OnCmdMsg(nID, nCode))
     return TRUE;
   CWinApp* pApp = AfxGetApp();
-  return pApp && pApp->OnCmdMsg(nID, nCode, pExtra);
+  return pApp && pApp->OnCmdMsg(nID, nCode);
 }
 
-BOOL CFrameWnd::IsCommandEnabled(UINT nID) {
-  CCmdUI state(nID);
-  state.DoUpdate(this, TRUE);
-  return state.m_bEnabled;
-}
+BOOL CFrameWnd::IsCommandEnabled(UINT nID) { return OnCmdMsg(nID, CN_COMMAND_PROBE); }
 
 BOOL CFrameWnd::OnAccelerator(UINT nID) {
   if (!IsWindowEnabled() || !IsCommandEnabled(nID))
@@ -322,9 +297,7 @@ void CFrameWnd::OnInitMenuPopup(QMenu* pPopup) {
         if (i > 0) {
           pAction = new QAction(pPopup);
           pPopup->insertAction(pAfter, pAction);
-          QObject::connect(pAction, &QAction::triggered, GetWidget(), [this, nID] {
-            AfxCallWndProc(this, WM_COMMAND, nID, 0);
-          });
+          SendOnTrigger(pAction, this, nID);
         }
         pAction->setText(text);
         pAction->setData(nID);
@@ -353,7 +326,7 @@ void CFrameWnd::OnClose() {
       return;
     pApp->HideApplication();
     // Closing the documents destroys their frames, this one among them.
-    pApp->CloseAllDocuments(FALSE);
+    pApp->CloseAllDocuments();
     if (!CWnd::FromHandle(hWnd))
       return;
   }

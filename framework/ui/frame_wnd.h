@@ -27,29 +27,30 @@ class CFrameWnd : public CWnd {
   KEM_DECLARE_MESSAGE_MAP()
 
 public:
-  // Creates the frame window from resource nIDResource (title, menu,
-  // accelerators, icon) with the style given; makes the view pContext names.
-  // Returns FALSE, with no window, when PreCreateWindow or OnCreate refuses.
-  virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
-                         CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+  // Creates the top-level frame window from resource nIDResource (title,
+  // menu, accelerators, icon), three quarters of the screen each way; makes
+  // the view pContext names. Returns FALSE, with no window, when the view
+  // cannot be made.
+  BOOL LoadFrame(UINT nIDResource, CCreateContext* pContext);
 
-  // With bMakeVisible, sends the views their initial update and shows the
-  // frame (the main window, the first time, with the application's start-up
-  // show state). Either way the caption is brought up to date.
-  void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+  // Sends the views their initial update, shows the frame (the main window,
+  // the first time, with the application's start-up show state) and brings
+  // the caption up to date.
+  void InitialUpdateFrame();
   // Shows the frame (nCmdShow -1: as it was, or normally when hidden).
-  virtual void ActivateFrame(int nCmdShow = -1);
+  void ActivateFrame(int nCmdShow = -1);
   // Lays the client area out again; the view fills it.
-  virtual void RecalcLayout(BOOL bNotify = TRUE);
-  // Sets the caption: the active document's title, " - " and the frame's title.
-  virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+  void RecalcLayout();
+  // Sets the caption: the active document's title, " - " and the frame's
+  // title; without a document, the frame's title alone.
+  void OnUpdateFrameTitle();
 
   CView* GetActiveView() const { return m_pViewActive; }
-  void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+  void SetActiveView(CView* pViewNew);
   CDocument* GetActiveDocument() const;
 
   // Routes a command: active view (and its document), frame, application.
-  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
+  BOOL OnCmdMsg(UINT nID, int nCode) override;
   // TRUE when the command can run now (what its menu item would show).
   BOOL IsCommandEnabled(UINT nID);
   // Carries out the command of an accelerator when it is enabled; returns
@@ -73,7 +74,7 @@ public:
 
 protected:
   // Makes the client area: the view of the context.
-  virtual BOOL OnCreateClient(CREATESTRUCT* lpcs, CCreateContext* pContext);
+  BOOL OnCreateClient(CCreateContext* pContext);
   CView* CreateView(CCreateContext* pContext);
 
   CString m_strTitle;  // the frame's own title: sub-string 0 of the resource string
@@ -84,5 +85,4 @@ private:
   void LoadIcon(UINT nIDResource);
 
   CView* m_pViewActive = nullptr;  // the view commands go to first; not owned
-  DWORD m_dwStyle = 0;             // the style the frame was created with
 };

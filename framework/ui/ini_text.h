@@ -44,7 +44,7 @@ public:
   // Sets the value: in place of the entry's first line (further lines of that
   // key go), else as a new last entry of the section, which is added at the
   // end of the text when missing. The section's header is written plainly.
-  // REQUIRES: section and key are not empty.
+  // REQUIRES: section and key are not empty (checked in debug builds).
   void SetValue(std::string_view section, std::string_view key, std::string_view value);
   // Removes every entry of the section; its comments stay, and entries set
   // afterwards take the removed ones' place. A header left with nothing but

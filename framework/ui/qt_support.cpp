@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 
@@ -42,6 +44,16 @@ QString PathToQString(const CString& strPath) { return QFile::decodeName(QByteAr
 CString PathFromQString(const QString& path) {
   QByteArray bytes = QFile::encodeName(path);
   return CString(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QIcon IconFromResource(const CIconResource& icon) {
+  QIcon result;
+  for (const CIconImageResource& image : icon.m_images) {
+    QPixmap pixmap;
+    if (pixmap.loadFromData(image.m_png.data(), static_cast<uint>(image.m_png.size()), "PNG"))
+      result.addPixmap(pixmap);
+  }
+  return result;
 }
 
 // ---- the platform ----
@@ -355,8 +367,6 @@ void AfxReportCurrentException() {
   assert(std::current_exception());
   try {
     throw;
-  } catch (const CFileException& e) {
-    AfxMessageBox(e.GetErrorMessage(), MB_ICONERROR);
   } catch (const CMemoryException&) {
     ReportOutOfMemory();
   } catch (const std::bad_alloc&) {

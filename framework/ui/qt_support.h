@@ -11,8 +11,10 @@
 
 class QDialog;
 class QFont;
+class QIcon;
 class QWidget;
 class CWnd;
+struct CIconResource;
 
 // Code page 932 program text for the screen.
 QString ToQString(const CString& strText);
@@ -21,6 +23,8 @@ inline QString Utf8ToQString(const char* pszText) { return QString::fromUtf8(psz
 // A path as the system spells it, for the screen, and back.
 QString PathToQString(const CString& strPath);
 CString PathFromQString(const QString& path);
+// The icon of an icon resource, with each of its pictures that reads as PNG.
+QIcon IconFromResource(const CIconResource& icon);
 
 // Sets QT_QPA_PLATFORM to the platforms Qt is to try, in order: those asked
 // for (by the variable, or the desktop's when DISPLAY or WAYLAND_DISPLAY is

@@ -1,13 +1,8 @@
 #include "framework/ui/recent_file_list.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
-#include <cstring>
-#include <cwchar>
 #include <string>
 #include <string_view>
 
@@ -28,27 +23,6 @@ std::size_t CountCharacters(const std::string& text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
     return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
   }));
-}
-
-// TRUE when the bytes are text in the encoding the system's names are shown
-// in: the locale's, where a plain ASCII locale counts as UTF-8, as it does for
-// every text shown.
-bool IsSystemText(std::string_view bytes) {
-  const char* pszCodeset = nl_langinfo(CODESET);
-  bool bAscii = !pszCodeset || !*pszCodeset || std::strcmp(pszCodeset, "ANSI_X3.4-1968") == 0 ||
-                std::strcmp(pszCodeset, "ASCII") == 0;
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  locale_t previous = bAscii && utf8 ? uselocale(utf8) : static_cast<locale_t>(nullptr);
-  std::mbstate_t state{};
-  bool bText = true;
-  for (std::size_t i = 0; bText && i < bytes.size();) {
-    std::size_t n = std::mbrtowc(nullptr, bytes.data() + i, bytes.size() - i, &state);
-    bText = n != static_cast<std::size_t>(-1) && n != static_cast<std::size_t>(-2);
-    i += n == 0 ? 1 : n;
-  }
-  if (previous)
-    uselocale(previous);
-  return bText;
 }
 
 // A path as UTF-8 for the screen, part by part: a part in the locale's

@@ -19,14 +19,14 @@ class CSettingsStore;
 
 class CRecentFileList {
 public:
-  // REQUIRES: nSize > 0.
+  // REQUIRES: nSize > 0 (checked in debug builds).
   CRecentFileList(UINT nStart, const char* pszSection, const char* pszEntryFormat, int nSize, int nMaxDispLen);
 
   // Puts the path at the top (moving it there when it is already listed); the
   // oldest falls off a full list. Paths are full paths as the system spells them.
   void Add(const CString& strPathName);
   // Takes the entry out; the ones below move up.
-  // REQUIRES: 0 <= nIndex < GetSize().
+  // REQUIRES: 0 <= nIndex < GetSize() (checked in debug builds).
   void Remove(int nIndex);
   int GetSize() const { return static_cast<int>(m_arrNames.size()); }
   // The entry; empty when the slot is free.

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "framework/core/file.h"
-#include "framework/core/text_codec.h"
 
 namespace {
 
@@ -180,8 +179,6 @@ std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char*
 CSettingsStore::CSettingsStore(const char* pszOrganization, const char* pszApplication)
     : m_strFilePath(FilePathFor(pszOrganization, pszApplication)) {}
 
-CSettingsStore::~CSettingsStore() = default;
-
 BOOL CSettingsStore::Create() {
   if (m_strFilePath.empty()) {
     m_eProblem = Problem::NoHome;
@@ -279,12 +276,6 @@ void CSettingsStore::Apply(PendingChange change) {
   m_changes.push_back(std::move(change));
 }
 
-CString CSettingsStore::GetString(const char* pszSection, const char* pszEntry, const CString& strDefault) {
-  Load();
-  std::optional<std::string> value = m_text.GetValue(pszSection, pszEntry);
-  return value ? TextFromUtf8(*value) : strDefault;
-}
-
 CString CSettingsStore::GetPath(const char* pszSection, const char* pszEntry) {
   Load();
   std::optional<std::string> value = m_text.GetValue(pszSection, pszEntry);
@@ -301,10 +292,6 @@ int CSettingsStore::GetInt(const char* pszSection, const char* pszEntry, int nDe
   int nValue = 0;
   auto [ptr, ec] = std::from_chars(pBegin, pEnd, nValue);
   return ec == std::errc() && ptr == pEnd ? nValue : nDefault;
-}
-
-void CSettingsStore::WriteString(const char* pszSection, const char* pszEntry, const CString& strValue) {
-  Apply({pszSection, pszEntry, TextToUtf8(strValue.View())});
 }
 
 void CSettingsStore::WritePath(const char* pszSection, const char* pszEntry, const CString& strPath) {

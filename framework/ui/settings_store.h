@@ -46,7 +46,6 @@ public:
 
   // Opens the store; nothing is read or created yet. Names are UTF-8.
   CSettingsStore(const char* pszOrganization, const char* pszApplication);
-  ~CSettingsStore();
   CSettingsStore(const CSettingsStore&) = delete;
   CSettingsStore& operator=(const CSettingsStore&) = delete;
 
@@ -57,25 +56,20 @@ public:
   // environment; empty when there is no home.
   static std::string FilePathFor(const char* pszOrganization, const char* pszApplication);
 
-  // Makes sure the file exists (creating missing folders below the home with
-  // mode 0700 and an empty file); FALSE when it cannot.
+  // Makes sure something exists under the file's name (creating the missing
+  // folders of its path with mode 0700 and an empty file; whatever is there
+  // already is left as it is); FALSE when it cannot.
   BOOL Create();
-  // The value as text (strings are UTF-8 in the file, code page 932 here);
-  // strDefault when missing.
-  CString GetString(const char* pszSection, const char* pszEntry, const CString& strDefault = CString());
   // A path byte for byte as the system spells it; empty when missing.
   CString GetPath(const char* pszSection, const char* pszEntry);
   int GetInt(const char* pszSection, const char* pszEntry, int nDefault);
-  // Changes are made here at once and reach the file with the next Flush or Update.
-  void WriteString(const char* pszSection, const char* pszEntry, const CString& strValue);
+  // Changes are made here at once and reach the file with the next Update.
   void WritePath(const char* pszSection, const char* pszEntry, const CString& strPath);
   void WriteInt(const char* pszSection, const char* pszEntry, int nValue);
   void DeleteSection(const char* pszSection);
-  // Writes the changes made so far into the file (see Update); FALSE when it could not.
-  BOOL Flush() { return Update(nullptr); }
   // Reads the file again, makes the changes made so far on what it holds
-  // now, then lets fnChange read and change the settings as they are now,
-  // and, under the lock, writes the result when it differs from the file.
+  // now, then lets fnChange (when given) read and change the settings as they
+  // are now, and, under the lock, writes the result when it differs from the file.
   // FALSE when it could not; GetProblem tells why.
   BOOL Update(const std::function<void(CSettingsStore&)>& fnChange);
   // Deletes the file and then the organization's folder if it is empty.

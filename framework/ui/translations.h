@@ -12,7 +12,7 @@ class QLocale;
 // Installs Qt's translations for the locale, in place of any installed
 // before. Returns whether a translation was found; without one (an English or
 // C locale, or Qt's translations not installed) Qt's texts are its English.
-// REQUIRES: the Qt application object exists.
+// REQUIRES: the Qt application object exists (checked in debug builds).
 bool InstallQtTranslations(const QLocale& locale);
 // The same for the user's locale: LANGUAGE, LC_ALL, LC_MESSAGES and LANG, as
 // the desktop's other programs read them.

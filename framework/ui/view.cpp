@@ -62,13 +62,8 @@ void CView::Disconnect() {
 
 QWidget* CView::CreateViewWidget(QWidget* pParent) { return new QWidget(pParent); }
 
-BOOL CView::Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
+BOOL CView::Create(CWnd* pParentWnd, CCreateContext* pContext) {
   CREATESTRUCT cs;
-  cs.style = WS_CHILD | WS_VISIBLE;
-  cs.hMenu = nID;
-  cs.lpCreateParams = pContext;
-  if (!PreCreateWindow(cs))
-    return FALSE;
   QWidget* pWidget = CreateViewWidget(pParentWnd ? pParentWnd->GetWidget() : nullptr);
   if (!AttachWidget(pWidget, cs, pParentWnd))
     return FALSE;
@@ -80,17 +75,15 @@ BOOL CView::Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
   return TRUE;
 }
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
-
-void CView::OnUpdate(CView* /*pSender*/, LPARAM /*lHint*/, CObject* /*pHint*/) {
+void CView::OnInitialUpdate() {
   if (QWidget* pWidget = GetWidget())
     pWidget->update();
 }
 
-BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
-  if (CWnd::OnCmdMsg(nID, nCode, pExtra))
+BOOL CView::OnCmdMsg(UINT nID, int nCode) {
+  if (CWnd::OnCmdMsg(nID, nCode))
     return TRUE;
-  return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra);
+  return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode);
 }
 
 LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -122,18 +115,14 @@ QWidget* CScrollView::CreateViewWidget(QWidget* pParent) {
   return pArea;
 }
 
-void CScrollView::ResizeParentToFit(BOOL bShrinkOnly) {
+void CScrollView::ResizeParentToFit() {
   CFrameWnd* pFrame = GetParentFrame();
   if (!pFrame || !GetWidget())
     return;
   pFrame->RecalcLayout();
   // The client area as if there were no scroll bars: the area's own size.
   CSize current = GetWindowSize();
-  CSize wanted = m_totalDev;
-  if (bShrinkOnly) {
-    wanted.cx = std::min(wanted.cx, current.cx);
-    wanted.cy = std::min(wanted.cy, current.cy);
-  }
+  CSize wanted = {std::min(m_totalDev.cx, current.cx), std::min(m_totalDev.cy, current.cy)};
   CSize frame = pFrame->GetWindowSize();
   pFrame->SetWindowSize({frame.cx + wanted.cx - current.cx, frame.cy + wanted.cy - current.cy});
   pFrame->RecalcLayout();
@@ -143,14 +132,14 @@ void CScrollView::ResizeParentToFit(BOOL bShrinkOnly) {
 
 CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
 
-BOOL CFormView::Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
+BOOL CFormView::Create(CWnd* pParentWnd, CCreateContext* pContext) {
   const CDialogResource* pTemplate = AfxFindDialog(m_nIDTemplate);
   if (!pTemplate)
     return FALSE;
   // The form scrolls over the template's size.
   QSize size = DialogUnitsToPixels(*pTemplate, pTemplate->m_cx, pTemplate->m_cy);
   m_totalDev = {size.width(), size.height()};
-  return CScrollView::Create(pParentWnd, nID, pContext);
+  return CScrollView::Create(pParentWnd, pContext);
 }
 
 QWidget* CFormView::CreateViewWidget(QWidget* pParent) {

@@ -24,19 +24,17 @@ public:
 
   // Creates the view window as a child of the frame and connects it to the
   // context's document. Returns FALSE, with no window, when refused.
-  virtual BOOL Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext);
+  virtual BOOL Create(CWnd* pParentWnd, CCreateContext* pContext);
 
   CDocument* GetDocument() const { return m_pDocument; }
   // The views connected to the document, in the order they were connected.
   static std::vector<CView*> GetViewsOf(const CDocument& doc);
 
-  // The first update after the view is connected; CView's calls OnUpdate.
+  // The first update after the view is connected; CView's repaints the view.
   virtual void OnInitialUpdate();
-  // The document changed; CView's repaints.
-  virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
 
   // Routes a command: the view's own map, then its document's.
-  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
+  BOOL OnCmdMsg(UINT nID, int nCode) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // WM_DESTROY: leaves the document (see Disconnect).
@@ -64,10 +62,10 @@ class CScrollView : public CView {
 public:
   // The size the view scrolls over, in pixels.
   CSize GetTotalSize() const { return m_totalDev; }
-  // Resizes the parent frame so that the view's client area becomes the total
-  // size; with bShrinkOnly a direction that is already smaller stays as it
-  // is, so the frame never grows.
-  void ResizeParentToFit(BOOL bShrinkOnly = TRUE);
+  // Resizes the parent frame so that the view's client area shrinks to the
+  // total size; a direction that is already smaller stays as it is, so the
+  // frame never grows.
+  void ResizeParentToFit();
 
 protected:
   CScrollView();
@@ -82,7 +80,7 @@ class CFormView : public CScrollView {
 public:
   // Creates the view with the template's size as the size it scrolls over;
   // FALSE when the template is missing.
-  BOOL Create(CWnd* pParentWnd, UINT nID, CCreateContext* pContext) override;
+  BOOL Create(CWnd* pParentWnd, CCreateContext* pContext) override;
 
 protected:
   explicit CFormView(UINT nIDTemplate);

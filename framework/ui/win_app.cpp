@@ -131,7 +131,7 @@ void EndWithoutDisplay(CWinApp* pApp) {
 // settings are still written.
 int AbortApplication(CWinApp* pApp) {
   try {
-    pApp->CloseAllDocuments(TRUE);
+    pApp->CloseAllDocuments();
     if (pApp->m_pMainWnd)
       pApp->m_pMainWnd->DestroyWindow();
     pApp->ExitInstance();
@@ -233,11 +233,13 @@ void CWinApp::ReportSettingsProblem(UINT nIDPrompt) {
   AfxMessageBox(path.empty() ? strText : TextFromSystem(path) + ": " + strText, MB_ICONWARNING);
 }
 
-void CWinApp::AddDocTemplate(std::unique_ptr<CDocTemplate> pTemplate) {
+CDocManager& CWinApp::DocManager() {
   if (!m_pDocManager)
     m_pDocManager = std::make_unique<CDocManager>();
-  m_pDocManager->AddDocTemplate(std::move(pTemplate));
+  return *m_pDocManager;
 }
+
+void CWinApp::AddDocTemplate(std::unique_ptr<CDocTemplate> pTemplate) { DocManager().AddDocTemplate(std::move(pTemplate)); }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
   for (std::size_t i = 0; i < m_arguments.size(); ++i) {
@@ -253,7 +255,7 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
   switch (rCmdInfo.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
       // Through the command map, so that the program's own New is used.
-      if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr))
+      if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND))
         OnFileNew();
       return m_pMainWnd != nullptr;
 
@@ -267,11 +269,6 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
         m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
       return FALSE;
 
-    case CCommandLineInfo::FileDDE:
-      // The shell's commands would come later; no document, no window.
-      m_nCmdShow = SW_HIDE;
-      return TRUE;
-
     case CCommandLineInfo::AppUnregister: {
       // No file type was registered with the desktop, so only the settings go.
       BOOL bDeleted = Store()->DeleteAll();
@@ -284,23 +281,16 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
       return FALSE;
     }
 
-    case CCommandLineInfo::AppRegister:
-    case CCommandLineInfo::FileNothing:
-    default: return TRUE;
+    case CCommandLineInfo::FileDDE: break;
   }
+  // FileDDE: the shell's commands would come later; no document, no window.
+  m_nCmdShow = SW_HIDE;
+  return TRUE;
 }
 
-void CWinApp::OnFileNew() {
-  if (!m_pDocManager)
-    m_pDocManager = std::make_unique<CDocManager>();
-  m_pDocManager->OnFileNew();
-}
+void CWinApp::OnFileNew() { DocManager().OnFileNew(); }
 
-void CWinApp::OnFileOpen() {
-  if (!m_pDocManager)
-    m_pDocManager = std::make_unique<CDocManager>();
-  m_pDocManager->OnFileOpen();
-}
+void CWinApp::OnFileOpen() { DocManager().OnFileOpen(); }
 
 void CWinApp::OnAppExit() {
   if (m_pMainWnd)
@@ -316,30 +306,28 @@ void CWinApp::AddToRecentFileList(const CString& strPathName) {
     m_pRecentFileList->Add(strPathName);
 }
 
-BOOL CWinApp::OnOpenRecentFile(UINT nID) {
+void CWinApp::OnOpenRecentFile(UINT nID) {
   int nIndex = static_cast<int>(nID - ID_FILE_MRU_FILE1);
-  if (!m_pRecentFileList || nIndex >= m_pRecentFileList->GetCount())
-    return FALSE;
+  assert(m_pRecentFileList && nIndex >= 0 && nIndex < m_pRecentFileList->GetCount());
   CString strPath = (*m_pRecentFileList)[nIndex];
   // A file that can no longer be opened leaves the list.
   if (!OpenDocumentFile(strPath.GetString()))
     m_pRecentFileList->Remove(nIndex);
-  return TRUE;
 }
 
-BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
-  if (nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST && nCode != CN_UPDATE_COMMAND_UI && m_pRecentFileList &&
+BOOL CWinApp::OnCmdMsg(UINT nID, int nCode) {
+  if (nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST && m_pRecentFileList &&
       static_cast<int>(nID - ID_FILE_MRU_FILE1) < m_pRecentFileList->GetCount()) {
     if (nCode == CN_COMMAND)
       OnOpenRecentFile(nID);
     return TRUE;
   }
-  return CCmdTarget::OnCmdMsg(nID, nCode, pExtra);
+  return CCmdTarget::OnCmdMsg(nID, nCode);
 }
 
-void CWinApp::CloseAllDocuments(BOOL bEndSession) {
+void CWinApp::CloseAllDocuments() {
   if (m_pDocManager)
-    m_pDocManager->CloseAllDocuments(bEndSession);
+    m_pDocManager->CloseAllDocuments();
 }
 
 BOOL CWinApp::SaveAllModified() { return m_pDocManager ? m_pDocManager->SaveAllModified() : TRUE; }
@@ -386,7 +374,7 @@ void AfxWinInit(int argc, char* argv[]) {
 
 void AfxWinTerm() {
   if (CWinApp* pApp = AfxGetApp()) {
-    pApp->CloseAllDocuments(TRUE);
+    pApp->CloseAllDocuments();
     if (pApp->m_pMainWnd)
       pApp->m_pMainWnd->DestroyWindow();
   }

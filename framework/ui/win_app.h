@@ -5,8 +5,8 @@
 // calls AfxWinMain from main. AfxWinMain starts Qt (on its offscreen platform
 // when there is no display), takes the application's name from string 57344,
 // calls InitInstance and, when that succeeds, runs the message loop until the
-// quit. Without a display message boxes are written to standard error and
-// Qt's own diagnostics are dropped, so a batch run prints nothing of Qt's.
+// quit. Without a display message boxes are written to standard error; Qt's
+// own diagnostics are always dropped, so a batch run prints nothing of Qt's.
 #pragma once
 
 #include <memory>
@@ -38,10 +38,10 @@ public:
   virtual BOOL InitInstance();
   // Runs the message loop until the quit, then ExitInstance; returns its code.
   // A start-up that left no main window has nothing to wait for and ends at once.
-  virtual int Run();
+  int Run();
   // Writes the settings back (unless the settings were deleted) and returns
   // the exit code.
-  virtual int ExitInstance();
+  int ExitInstance();
 
   // Keeps the settings in the per-user store of this organization, named
   // after the application.
@@ -63,20 +63,18 @@ public:
   void OnFileOpen();
   // The Exit command: closes the main window.
   void OnAppExit();
-  // A recent-file command: opens that entry, or drops it when it fails.
-  BOOL OnOpenRecentFile(UINT nID);
   // Opens the file as a document (through the document manager).
-  virtual CDocument* OpenDocumentFile(const char* lpszFileName);
+  CDocument* OpenDocumentFile(const char* lpszFileName);
   // Puts the path at the top of the recent-file list.
-  virtual void AddToRecentFileList(const CString& strPathName);
+  void AddToRecentFileList(const CString& strPathName);
   // Closes every document (and with them their frames).
-  void CloseAllDocuments(BOOL bEndSession);
+  void CloseAllDocuments();
   BOOL SaveAllModified();
   // Hides the main window at once, before a slow close.
   void HideApplication();
 
   // The recent-file commands are a range: taken here before the message map.
-  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
+  BOOL OnCmdMsg(UINT nID, int nCode) override;
 
   // Reports a settings problem once per process (a box, or a line on
   // standard error without a display).
@@ -92,7 +90,13 @@ public:
   std::vector<std::string> m_arguments;                // the process arguments, from the first after the program
 
 private:
+  // The settings, opened on first use.
   CSettingsStore* Store();
+  // The document manager, made on first use.
+  CDocManager& DocManager();
+  // A recent-file command: opens that entry, or drops it when it fails.
+  // REQUIRES: nID is the command of an entry of the list (checked in debug builds).
+  void OnOpenRecentFile(UINT nID);
 
   std::unique_ptr<CSettingsStore> m_pStore;  // the settings; opened on first use
   BOOL m_bUnregistered = FALSE;              // the settings were deleted: nothing is written back

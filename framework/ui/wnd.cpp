@@ -103,8 +103,6 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
   return it == HandleMap().end() ? nullptr : it->second;
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT& /*cs*/) { return TRUE; }
-
 BOOL CWnd::AttachWidget(QWidget* pWidget, CREATESTRUCT& cs, CWnd* pParentWnd) {
   assert(!m_hWnd && !m_pWidget && pWidget);
   m_pWidget = pWidget;
@@ -240,7 +238,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
-  return OnCmdMsg(static_cast<UINT>(wParam & 0xFFFF), CN_COMMAND, nullptr);
+  return OnCmdMsg(static_cast<UINT>(wParam & 0xFFFF), CN_COMMAND);
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/) {

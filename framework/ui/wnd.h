@@ -52,12 +52,9 @@ public:
   // The window object of a handle; nullptr when the window is gone.
   static CWnd* FromHandle(HWND hWnd);
 
-  // Lets a class change the creation structure before the window exists.
-  // Returns FALSE to stop the creation.
-  virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   // Destroys the window and its child windows: each gets WM_DESTROY, loses
   // its handle and then PostNcDestroy. Returns FALSE when there was no window.
-  virtual BOOL DestroyWindow();
+  BOOL DestroyWindow();
 
   // Shows or hides the window (SW_ states); returns whether it was visible.
   // A top-level window that is shown becomes the active one.
@@ -86,9 +83,9 @@ public:
   // to DefWindowProc.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // Routes the command in the low word of wParam; TRUE when someone took it.
-  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   // What a window does with a message no handler took: WM_CLOSE destroys it.
-  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // Called last when the window is destroyed; windows that own themselves
   // (frames, views) delete themselves here.
   virtual void PostNcDestroy();
@@ -101,7 +98,8 @@ public:
 protected:
   // Gives the window its widget and handle, and sends WM_CREATE with cs.
   // Returns FALSE, with no window left behind, when OnCreate refuses.
-  // REQUIRES: no window yet; pWidget is new and becomes the window's.
+  // REQUIRES: no window yet; pWidget is new and becomes the window's (checked
+  // in debug builds).
   BOOL AttachWidget(QWidget* pWidget, CREATESTRUCT& cs, CWnd* pParentWnd);
   // The child windows, in the order they were made.
   const std::vector<CWnd*>& GetChildren() const { return m_children; }

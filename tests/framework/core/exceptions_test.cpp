@@ -37,7 +37,7 @@ TEST(ExceptionsTest, SystemErrorsMapToTheCauseThatNamesThem) {
 }
 
 // The message is the name, ": " and the reason: the system's words for the
-// error number, or, without one, the cause's own words.
+// error number, or, without one, the words of the cause that has no number.
 TEST(ExceptionsTest, TheMessageNamesTheFileAndTheReason) {
   struct {
     CFileException::Cause cause;
@@ -49,7 +49,6 @@ TEST(ExceptionsTest, TheMessageNamesTheFileAndTheReason) {
       {CFileException::accessDenied, EPERM, "in.txt: Operation not permitted", "the number decides, not the cause"},
       {CFileException::invalidFile, 0, TextFromUtf8("in.txt: 通常のファイルではありません"),
        "no number says this: the cause's words, as code page 932 text"},
-      {CFileException::diskFull, 0, "in.txt: disk full", "the cause alone"},
       {CFileException::genericException, 0, "in.txt: file error", "a cause without words of its own"},
   };
   for (const auto& c : cases) {

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "framework/core/stdio_file.h"
@@ -45,12 +47,23 @@ CFileException OpenError(const char* name, UINT flags) {
   return error;
 }
 
-// Replaces the file with "new\n" (written as "new\r\n"); returns the
-// failure, or an exception with the cause none when it worked.
+void Write(CFile& file, std::string_view bytes) { file.Write(bytes.data(), bytes.size()); }
+
+// The rest of the file's bytes, read as they come.
+std::string ReadToEnd(CFile& file) {
+  std::string bytes;
+  char buffer[4096];
+  while (std::size_t n = file.Read(buffer, sizeof buffer))
+    bytes.append(buffer, n);
+  return bytes;
+}
+
+// Replaces the file with "new\r\n"; returns the failure, or an exception
+// with the cause none when it worked.
 CFileException Replace(const char* name) {
   try {
-    CStdioFile file(name, CFile::modeCreate | CFile::modeWrite);
-    file.WriteString("new\n");
+    CFile file(name, CFile::modeCreate | CFile::modeWrite);
+    Write(file, "new\r\n");
     file.Close();
   } catch (const CFileException& e) {
     return e;
@@ -89,8 +102,8 @@ TEST(CFileTest, ReplacementTakesEffectOnlyAtClose) {
   TempFolder folder;
   folder.Write("out.txt", "old contents");
   {
-    CStdioFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
-    file.WriteString("new\n");
+    CFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
+    Write(file, "new\r\n");
     EXPECT_EQ(folder.Read("out.txt"), "old contents");
     file.Close();
   }
@@ -102,8 +115,8 @@ TEST(CFileTest, UnfinishedReplacementLeavesTheOldFileAndNoTrace) {
   TempFolder folder;
   folder.Write("out.txt", "old contents");
   {
-    CStdioFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
-    file.WriteString(std::string(3 * 1024 * 1024, 'x'));
+    CFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
+    Write(file, std::string(3 * 1024 * 1024, 'x'));
   }
   EXPECT_EQ(folder.Read("out.txt"), "old contents");
   EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty());
@@ -141,7 +154,6 @@ TEST(CFileTest, ConstructorThrowsAndFullPathIsKept) {
   EXPECT_THROW(CStdioFile("missing.txt", CFile::modeRead), CFileException);
   folder.Write("in.txt", "x");
   CStdioFile file("in.txt", CFile::modeRead);
-  EXPECT_EQ(file.GetFileName(), "in.txt");
   EXPECT_EQ(std::string(file.GetFilePath().View()), (std::filesystem::current_path() / "in.txt").string());
 }
 
@@ -149,10 +161,9 @@ TEST(CFileTest, ReadErrorCarriesTheFullPath) {
   TempFolder folder;
   // Reading this process's memory from address 0 fails with an I/O error.
   std::filesystem::create_symlink("/proc/self/mem", folder.Path() / "in.txt");
-  CStdioFile file("in.txt", CFile::modeRead);
-  CString line;
+  CFile file("in.txt", CFile::modeRead);
   try {
-    file.ReadString(line);
+    ReadToEnd(file);
     FAIL() << "the read should fail";
   } catch (const CFileException& e) {
     EXPECT_EQ(e.m_strFileName, file.GetFilePath());
@@ -368,8 +379,8 @@ TEST(CFileTest, WithoutUnnamedFilesATemporaryNameIsUsedAndASignalRemovesIt) {
     if (!FailUnnamedFiles())
       return 2;
     {
-      CStdioFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
-      file.WriteString("new\n");
+      CFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
+      Write(file, "new\r\n");
       if (OtherFiles(folder, {"out.txt"}).size() != 1)
         return 3;  // the temporary name exists while the file is written
       file.Close();
@@ -380,8 +391,8 @@ TEST(CFileTest, WithoutUnnamedFilesATemporaryNameIsUsedAndASignalRemovesIt) {
     struct sigaction action {};
     if (::sigaction(SIGTERM, nullptr, &action) != 0 || action.sa_handler != SIG_DFL)
       return 6;
-    CStdioFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
-    file.WriteString(std::string(1 << 20, 'x'));
+    CFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
+    Write(file, std::string(1 << 20, 'x'));
     ::raise(SIGTERM);
     return 5;
   });
@@ -415,14 +426,13 @@ TEST(CFileTest, AFifoIsReadAsItIsAndNeverWaitedFor) {
   ASSERT_EQ(::mkfifo("in.txt", 0666), 0);
   {
     // No writer: the open does not wait, and the input is empty.
-    CStdioFile file("in.txt", CFile::modeRead);
-    CString line;
-    EXPECT_FALSE(file.ReadString(line));
+    CFile file("in.txt", CFile::modeRead);
+    EXPECT_EQ(ReadToEnd(file), "");
   }
-  // A writer that delivers slowly: every line arrives.
+  // A writer that delivers slowly: every byte arrives.
   int writer = ::open("in.txt", O_RDWR);
   ASSERT_GE(writer, 0);
-  CStdioFile file("in.txt", CFile::modeRead);
+  CFile file("in.txt", CFile::modeRead);
   std::thread slow([writer] {
     for (const char* part : {"first\r\n", "sec", "ond\r\n", "last"}) {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -430,10 +440,7 @@ TEST(CFileTest, AFifoIsReadAsItIsAndNeverWaitedFor) {
     }
     ::close(writer);
   });
-  std::vector<std::string> lines;
-  CString line;
-  while (file.ReadString(line))
-    lines.emplace_back(line.View());
+  std::string bytes = ReadToEnd(file);
   slow.join();
-  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "last"}));
+  EXPECT_EQ(bytes, "first\r\nsecond\r\nlast");
 }

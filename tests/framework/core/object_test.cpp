@@ -52,12 +52,11 @@ TEST(ObjectTest, AfxCreateObjectMakesOnlyCreatableKindsOfTheTypeAsked) {
 
 TEST(ObjectTest, CommandsRouteThroughTheMapChain) {
   CTestTarget target;
-  EXPECT_TRUE(target.OnCmdMsg(100, CN_COMMAND_PROBE, nullptr));
+  EXPECT_TRUE(target.OnCmdMsg(100, CN_COMMAND_PROBE));
   EXPECT_EQ(target.m_nCalls, 0);
-  EXPECT_TRUE(target.OnCmdMsg(100, CN_COMMAND, nullptr));
+  EXPECT_TRUE(target.OnCmdMsg(100, CN_COMMAND));
   EXPECT_EQ(target.m_nCalls, 1);
-  EXPECT_FALSE(target.OnCmdMsg(101, CN_COMMAND, nullptr));
-  EXPECT_FALSE(target.OnCmdMsg(100, CN_UPDATE_COMMAND_UI, nullptr));
+  EXPECT_FALSE(target.OnCmdMsg(101, CN_COMMAND));
 }
 
 TEST(ObjectTest, NewDocumentHasNoPathAndNoChanges) {

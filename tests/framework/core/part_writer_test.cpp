@@ -58,7 +58,7 @@ TEST(WritePartsTest, FailuresOfEitherThreadComeThrough) {
     // A file that cannot be written: the file's exception.
     TempFolder folder;
     folder.Write("in.txt", "x");
-    CFile readOnly("in.txt", CFile::modeRead | CFile::shareDenyNone);
+    CFile readOnly("in.txt", CFile::modeRead);
     EXPECT_THROW(WriteParts(readOnly, 10, bTwoThreads, Fill), CFileException);
   }
 }

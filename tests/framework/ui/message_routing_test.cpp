@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/cmd_ui.h"
 #include "framework/core/command_ids.h"
 #include "framework/ui/doc_template.h"
 #include "framework/ui/frame_wnd.h"
@@ -45,23 +44,18 @@ KEM_BEGIN_MESSAGE_MAP(CRouteView, CFormView)
   OnCommandEntry(ID_EDIT_UNDO, &CRouteView::OnUndo),
 KEM_END_MESSAGE_MAP()
 
-// A frame that serves Copy, serves Cut but disables it, and also serves Undo
-// (which the view must get first).
+// A frame that serves Copy, and also serves Undo (which the view must get first).
 class CRouteFrame : public CFrameWnd {
   KEM_DECLARE_RUNTIME_CLASS(CRouteFrame)
   KEM_DECLARE_MESSAGE_MAP()
 
 public:
   void OnCopy() { g_log.push_back("frame:copy"); }
-  void OnCut() { g_log.push_back("frame:cut"); }
-  void OnUpdateCut(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
   void OnUndo() { g_log.push_back("frame:undo"); }
 };
 KEM_IMPLEMENT_DYNCREATE(CRouteFrame, CFrameWnd)
 KEM_BEGIN_MESSAGE_MAP(CRouteFrame, CFrameWnd)
   OnCommandEntry(ID_EDIT_COPY, &CRouteFrame::OnCopy),
-  OnCommandEntry(ID_EDIT_CUT, &CRouteFrame::OnCut),
-  OnUpdateEntry(ID_EDIT_CUT, &CRouteFrame::OnUpdateCut),
   OnCommandEntry(ID_EDIT_UNDO, &CRouteFrame::OnUndo),
 KEM_END_MESSAGE_MAP()
 
@@ -120,7 +114,6 @@ TEST_P(AcceleratorTest, RunsOnlyEnabledCommands) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AcceleratorTest,
     testing::Values(AcceleratorCase{Qt::Key_C, ID_EDIT_COPY, true, "frame:copy", "a served command runs"},
-                    AcceleratorCase{Qt::Key_X, ID_EDIT_CUT, false, nullptr, "disabled by its update handler"},
                     AcceleratorCase{Qt::Key_V, ID_EDIT_PASTE, false, nullptr, "nobody serves it"},
                     AcceleratorCase{Qt::Key_Z, ID_EDIT_UNDO, true, "view:undo", "the view comes first"}));
 
@@ -132,7 +125,7 @@ TEST_F(MessageRoutingTest, PopupsShowUnservedItemsDisabled) {
   for (QAction* pAction : popups[1]->actions())
     if (!pAction->isSeparator())
       enabled.push_back(pAction->isEnabled());
-  // Undo (view), Cut (disabled by its update handler), Copy (frame), Paste (nobody).
+  // Undo (view), Cut (nobody), Copy (frame), Paste (nobody).
   EXPECT_EQ(enabled, (std::vector<bool>{true, false, true, false}));
 }
 

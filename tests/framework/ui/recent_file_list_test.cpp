@@ -127,7 +127,7 @@ TEST(RecentFileListTest, WritesEachEntryUnderItsNumberAndReadsThemBack) {
   list.Add("/a");
   list.Add("/b");
   list.WriteList(store);
-  ASSERT_TRUE(store.Flush());
+  ASSERT_TRUE(store.Update(nullptr));
 
   QSettings file(QString::fromStdString(store.GetFilePath()), QSettings::IniFormat);
   file.beginGroup(QStringLiteral("Recent File List"));

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "framework/core/text_codec.h"
 #include "framework/ui/settings_store.h"
 #include "support/lock_holder.h"
 #include "support/temp_folder.h"
@@ -100,7 +99,7 @@ TEST(SettingsStoreTest, WithoutAHomeNothingIsReadOrWritten) {
   EXPECT_EQ(store.GetProblem(), CSettingsStore::Problem::NoHome);
   EXPECT_EQ(store.GetInt("Settings", "PreviewPages", 7), 7);
   store.WriteInt("Settings", "PreviewPages", 1);
-  EXPECT_FALSE(store.Flush());
+  EXPECT_FALSE(store.Update(nullptr));
   EXPECT_FALSE(fs::exists("/.config/KemUiTest"));
 }
 
@@ -112,9 +111,8 @@ TEST(SettingsStoreTest, KeepsValuesAndPathsExactly) {
   CString strShiftJis("/tmp/\x83\x65\x83X\x83g.txt");
   store.WritePath("Recent File List", "File1", strPath);
   store.WritePath("Recent File List", "File2", strShiftJis);
-  store.WriteString("Section", "Text", TextFromUtf8("無題"));
   store.WriteInt("Settings", "PreviewPages", 2);
-  ASSERT_TRUE(store.Flush());
+  ASSERT_TRUE(store.Update(nullptr));
   std::string text = ReadWholeFile(store.GetFilePath());
   EXPECT_NE(text.find("[Recent File List]\nFile1=/tmp/\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.txt\n"
                       "File2=@ByteArray(/tmp/\\x83\\x65\\x83X\\x83g.txt)\n"),
@@ -124,7 +122,6 @@ TEST(SettingsStoreTest, KeepsValuesAndPathsExactly) {
   CSettingsStore again("KemUiTest", "Values");
   EXPECT_EQ(again.GetPath("Recent File List", "File1"), strPath);
   EXPECT_EQ(again.GetPath("Recent File List", "File2"), strShiftJis);
-  EXPECT_EQ(again.GetString("Section", "Text"), TextFromUtf8("無題"));
   EXPECT_EQ(again.GetInt("Settings", "PreviewPages", 0), 2);
   EXPECT_EQ(again.GetInt("Settings", "Missing", 7), 7);
   EXPECT_TRUE(again.GetPath("Recent File List", "File3").IsEmpty());
@@ -154,7 +151,7 @@ TEST(SettingsStoreTest, AFileThatCannotBeReadIsReported) {
   reader.GetInt("Settings", "PreviewPages", 0);
   EXPECT_TRUE(reader.ReadFailed());
   reader.WriteInt("Settings", "PreviewPages", 1);
-  EXPECT_FALSE(reader.Flush());
+  EXPECT_FALSE(reader.Update(nullptr));
   fs::remove_all(store.GetFilePath());
 }
 
@@ -165,8 +162,8 @@ TEST(SettingsStoreTest, WritesMergeWhatOtherRunsWroteMeanwhile) {
   second.GetInt("Settings", "B", 0);  // both have read the file before either writes
   first.WriteInt("Settings", "A", 1);
   second.WriteInt("Settings", "B", 2);
-  ASSERT_TRUE(first.Flush());
-  ASSERT_TRUE(second.Flush());
+  ASSERT_TRUE(first.Update(nullptr));
+  ASSERT_TRUE(second.Update(nullptr));
   EXPECT_EQ(ReadWholeFile(second.GetFilePath()), "[Settings]\nA=1\nB=2\n");
   EXPECT_TRUE(second.DeleteAll());
 }
@@ -302,7 +299,7 @@ TEST(SettingsStoreTest, WritesOnlyTheUsersOwnRegularFileAndKeepsTheRest) {
     std::shared_ptr<void> guard = c.setUp(ini);
     alarm(30);  // a read or a lock that blocks ends the test program
     store.WriteInt("Settings", "PreviewPages", 3);
-    EXPECT_EQ(store.Flush(), c.problem == Problem::None) << c.why;
+    EXPECT_EQ(store.Update(nullptr), c.problem == Problem::None) << c.why;
     alarm(0);
     EXPECT_EQ(store.GetProblem(), c.problem) << c.why;
     c.check(ini);
