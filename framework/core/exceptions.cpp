@@ -31,24 +31,10 @@ CFileException::Cause CFileException::CauseFromErrno(int nErrno) {
 CString CFileException::GetReason() const {
   if (m_nOsError != 0)
     return TextFromSystem(std::strerror(m_nOsError));
-<<<<<<< HEAD
-  switch (m_cause) {
-    case fileNotFound: return MessageText(MessageId::FileNotFoundReason);
-    case accessDenied: return MessageText(MessageId::AccessDeniedReason);
-    case sharingViolation: return MessageText(MessageId::InUseReason);
-    case diskFull: return MessageText(MessageId::DiskFullReason);
-    case hardIO: return MessageText(MessageId::InputOutputReason);
-    // No system error number says this: a FIFO, a socket or a device where a
-    // regular file was expected.
-    case invalidFile: return MessageText(MessageId::NotARegularFile);
-    default: return MessageText(MessageId::FileErrorReason);
-  }
-=======
   // Every other failure comes with the system's number.
   if (m_cause == invalidFile)
-    return TextFromUtf8("通常のファイルではありません");
-  return CString("file error");
->>>>>>> fw4
+    return MessageText(MessageId::NotARegularFile);
+  return MessageText(MessageId::FileErrorReason);
 }
 
 CString CFileException::GetErrorMessage() const { return m_strFileName + ": " + GetReason(); }

@@ -102,14 +102,11 @@ private:
   int OpenReplacement(CFileException::Cause& cause);
   // Writes the new file to disk and names it; returns 0 or the system error number.
   int CommitReplacement();
-<<<<<<< HEAD
   // Asks the disk to start taking a replacement's bytes written so far.
   void StartWriteback();
-=======
   // Drops the temporary name once it is gone (renamed or removed): a signal
   // no longer removes it.
   void ForgetTempName();
->>>>>>> fw4
 
   int m_hFile = -1;            // the descriptor; -1 when closed
   CString m_strFileName;       // the name as passed to the open, for the open's failures

@@ -122,11 +122,7 @@ constexpr std::size_t kLargestRead = std::size_t(1) << 20;
 }  // namespace
 
 CInputView::CInputView(CFile& file) : m_strFilePath(file.GetFilePath()) {
-<<<<<<< HEAD
-  assert(file.IsOpen() && (::fcntl(file.GetHandle(), F_GETFL) & O_ACCMODE) != O_WRONLY);
-=======
   assert(file.GetHandle() >= 0 && (::fcntl(file.GetHandle(), F_GETFL) & O_ACCMODE) != O_WRONLY);
->>>>>>> fw4
   struct stat st;
   if (::fstat(file.GetHandle(), &st) == 0 && IsMappable(st)) {
     Map(file.GetHandle(), static_cast<std::uint64_t>(st.st_size));

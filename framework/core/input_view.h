@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "framework/core/bulk_memory.h"
 #include "framework/core/exceptions.h"
@@ -36,6 +37,7 @@ public:
   explicit CInputView(CFile& file);
   ~CInputView();
   // Takes over the other's input, releasing its own.
+  CInputView(CInputView&& other) noexcept { *this = std::move(other); }
   CInputView& operator=(CInputView&& other) noexcept;
   CInputView(const CInputView&) = delete;
   CInputView& operator=(const CInputView&) = delete;

@@ -21,12 +21,7 @@ enum class MessageId {
   TooManyOpenFiles,
   DiskFull,
   NotARegularFile,
-  // The same in the words of a file error that has no system error number.
-  FileNotFoundReason,
-  AccessDeniedReason,
-  InUseReason,
-  DiskFullReason,
-  InputOutputReason,
+  // A file error that has no system error number and no words of its own.
   FileErrorReason,
   // The question before a document with unsaved changes is closed; it
   // follows the document's name.
@@ -58,11 +53,6 @@ constexpr const char* MessageUtf8(MessageId id) noexcept {
     case MessageId::TooManyOpenFiles: return "開いているファイルが多すぎます";
     case MessageId::DiskFull: return "ディスクがいっぱいです";
     case MessageId::NotARegularFile: return "通常のファイルではありません";
-    case MessageId::FileNotFoundReason: return "file not found";
-    case MessageId::AccessDeniedReason: return "access denied";
-    case MessageId::InUseReason: return "in use by another process";
-    case MessageId::DiskFullReason: return "disk full";
-    case MessageId::InputOutputReason: return "input/output error";
     case MessageId::FileErrorReason: return "file error";
     case MessageId::SaveChangesQuestion: return " への変更を保存しますか?";
     case MessageId::Untitled: return "無題";

@@ -21,11 +21,7 @@ CWorker::~CWorker() {
 }
 
 bool CWorker::Start(std::function<void()> work) {
-<<<<<<< HEAD
-  assert(!IsRunning());
-=======
   assert(!m_thread.joinable());
->>>>>>> fw4
   m_failure = nullptr;
   try {
     m_thread = std::thread([this, work = std::move(work)] {

@@ -23,20 +23,11 @@ public:
   CWorker& operator=(const CWorker&) = delete;
 
   // Runs the work on a new thread; false when no thread could be made (the
-<<<<<<< HEAD
-  // work has then not run). REQUIRES: !IsRunning(): any earlier work joined.
-  bool Start(std::function<void()> work);
-  // Waits for the work to end and throws what it threw, if anything.
-  void Join();
-  // True from a Start that made a thread until the Join (or the destructor).
-  bool IsRunning() const noexcept { return m_thread.joinable(); }
-=======
   // work has then not run).
   // REQUIRES: no work started and not yet joined (checked in debug builds).
   bool Start(std::function<void()> work);
   // Waits for the work to end and throws what it threw, if anything.
   void Join();
->>>>>>> fw4
 
 private:
   std::thread m_thread;          // the thread of the running work

@@ -131,7 +131,8 @@ TEST(BulkMemoryTest, ASizeNoMemoryCanHoldThrowsAndAFailedResizeKeepsTheBlock) {
   constexpr std::size_t kImpossible = std::size_t(1) << 62;
   EXPECT_THROW(AllocateBulk(kImpossible), CMemoryException);
   for (std::size_t nBytes : {std::size_t(1000), 200 * kKiB + 7}) {
-    CBulkBuffer buffer(nBytes);
+    CBulkBuffer buffer;
+    buffer.Resize(nBytes);
     FillPattern(buffer.Data(), nBytes);
     EXPECT_THROW(buffer.Resize(kImpossible), CMemoryException) << nBytes;
     EXPECT_EQ(buffer.Size(), nBytes);
@@ -183,7 +184,8 @@ TEST(BulkMemoryTest, ABufferOwnsOneBlockThatMovesWithIt) {
   EXPECT_TRUE(HoldsPattern(moved.Data(), 5000));
 
   // The block it held before is freed (the leak checker of a sanitized build sees it).
-  CBulkBuffer other(300 * kKiB);
+  CBulkBuffer other;
+  other.Resize(300 * kKiB);
   other = std::move(moved);
   EXPECT_EQ(moved.Data(), nullptr);
   EXPECT_EQ(other.Size(), 5000u);
@@ -204,7 +206,7 @@ TEST(BulkMemoryTest, AnArrayKeepsItsValuesInOrderAsItGrowsAndItsMemoryWhenCleare
   for (std::size_t i = 0; i < kCount; ++i)
     nWrong += values[i] != valueAt(i);
   EXPECT_EQ(nWrong, 0u);
-  EXPECT_EQ(values.back(), valueAt(kCount - 1));
+  EXPECT_EQ(values[values.size() - 1], valueAt(kCount - 1));
 
   const std::uint64_t* pBlock = values.data();
   values.clear();

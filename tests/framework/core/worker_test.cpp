@@ -14,7 +14,6 @@ TEST(WorkerTest, JoinWaitsForTheWorkAndThrowsWhatItThrew) {
   ASSERT_TRUE(worker.Start([&] { ++runs; }));
   worker.Join();
   EXPECT_EQ(runs.load(), 1);
-  EXPECT_FALSE(worker.IsRunning());
 
   // The same worker runs a second work; a failure reaches the joiner once.
   ASSERT_TRUE(worker.Start([] { throw std::runtime_error("half failed"); }));
