@@ -350,7 +350,7 @@ for size in $SIZES; do
   name="drawing-$size-seed$SEED"
   [ -f "$SCRATCH/inputs/$name-$GEN_STAMP.pieces" ] || need=$((need + bytes * 13 / 10))
   need_room "$need" "the $size size"
-  avail_mem=$(awk '/MemAvailable/ { printf "%d", $2 * 1024 }' /proc/meminfo)
+  avail_mem=$(awk '/MemAvailable/ { printf "%.0f", $2 * 1024 }' /proc/meminfo)
   if [ "$avail_mem" -lt $((bytes * 3)) ]; then
     echo "note: $((avail_mem / 1000000000)) GB of memory available for the $size size: the input, the output in the page cache and kem's memory may not all fit"
   fi

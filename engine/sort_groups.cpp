@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -23,7 +24,8 @@ std::int32_t MedianKey(std::int32_t x, std::int32_t y, std::int32_t z) {
 }
 
 // Inserts v at p, moving it down only past entries with a greater key.
-// REQUIRES: some entry below p has a key not greater than v's.
+// REQUIRES: some entry below p has a key not greater than v's (the caller
+// has put the range's smallest key first; checking it here would cost a scan).
 void UnguardedInsert(CSortEntry* p, CSortEntry v) {
   while (v.m_nKey < p[-1].m_nKey) {
     *p = p[-1];
@@ -78,7 +80,8 @@ public:
         return p - m_nLeaves;
       }
     }
-    return m_nLeaves;  // unreachable when the precondition holds
+    assert(!"FirstNotLess: no such position");
+    return m_nLeaves;
   }
 
   // The last position up to j whose key is not greater than k.
@@ -94,7 +97,8 @@ public:
         return p - m_nLeaves;
       }
     }
-    return 0;  // unreachable when the precondition holds
+    assert(!"LastNotGreater: no such position");
+    return 0;
   }
 
 private:
@@ -115,6 +119,7 @@ public:
   // The first step of the loop: partitions [f, l) around the median of three
   // and returns the split position. REQUIRES: l - f > 16.
   CSortEntry* PartitionOnce(CSortEntry* f, CSortEntry* l) {
+    assert(l - f > kSmallRange);
     return Partition(f, l, MedianKey(f->m_nKey, f[(l - f) / 2].m_nKey, l[-1].m_nKey));
   }
 
