@@ -111,6 +111,26 @@ TEST(CFileTest, ReplacementTakesEffectOnlyAtClose) {
   EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty());
 }
 
+// A large replacement is handed to the disk stretch by stretch as it is
+// written; the file that takes the name still holds every byte in order.
+TEST(CFileTest, ALargeReplacementArrivesWholeAndOnlyAtClose) {
+  TempFolder folder;
+  folder.Write("out.txt", "old contents");
+  std::string bytes(40 * 1024 * 1024 + 13, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>('a' + (i * 7 + i / 4099) % 26);
+  {
+    CFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
+    constexpr std::size_t kPiece = 3 * 1024 * 1024 + 7;  // stretches end inside pieces
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece)
+      file.Write(bytes.data() + at, std::min(kPiece, bytes.size() - at));
+    EXPECT_EQ(folder.Read("out.txt"), "old contents");
+    file.Close();
+  }
+  EXPECT_TRUE(folder.Read("out.txt") == bytes);
+  EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty());
+}
+
 TEST(CFileTest, UnfinishedReplacementLeavesTheOldFileAndNoTrace) {
   TempFolder folder;
   folder.Write("out.txt", "old contents");
