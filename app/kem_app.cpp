@@ -61,11 +61,7 @@ void CKemApp::RunBatch() {
   }
   Go1 converter;
   CInputErrorBox inputErrorBox;
-  // The groups of an input that could not be read whole stay in commit order.
-  if (converter.ReadInput(inputErrorBox))
-    converter.OrderGroups();
-  // Written whatever the reading did: a missing input still gives "hd".
-  converter.WriteOutput();
+  converter.Convert(inputErrorBox);
   if (CWnd* pMainWnd = AfxGetMainWnd())
     PostMessageA(pMainWnd->m_hWnd, WM_CLOSE, 0, 0);
 }

@@ -28,9 +28,7 @@ int main() {
   try {
     Go1 converter;
     CInputErrorBox inputErrorBox;
-    if (converter.ReadInput(inputErrorBox))
-      converter.OrderGroups();
-    converter.WriteOutput();
+    converter.Convert(inputErrorBox);
   } catch (const CException& e) {
     AfxMessageBox(e.GetErrorMessage(), MB_ICONERROR);
     return 1;

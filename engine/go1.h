@@ -1,9 +1,9 @@
 // Go1: the converter. It reads "temp.txt", gathers its body lines into groups
 // that share one set of attribute lines, orders the groups by key and writes
-// "jwc_temp.txt". One object serves one run: construct, ReadInput, OrderGroups
-// (after a whole read), WriteOutput, destroy. It never prints and never ends
-// the process: an input it cannot read it tells the reporter it is given, and
-// other failures leave it as the framework's exceptions.
+// "jwc_temp.txt". One object serves one run: construct, Convert (ReadInput,
+// OrderGroups after a whole read, WriteOutput), destroy. It never prints and
+// never ends the process: an input it cannot read it tells the reporter it is
+// given, and other failures leave it as the framework's exceptions.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,10 @@ public:
   // A run orders them only after a whole read: the groups of an input that
   // could not be read are written in commit order.
   void OrderGroups();
+
+  // One run: ReadInput, OrderGroups after a whole read, and WriteOutput in
+  // every case (a missing input still gives "hd"). Throws as WriteOutput.
+  void Convert(Reporter& reporter);
 
   // Appends a copy of the current group to the committed groups and starts
   // the next one: no body lines, the latest attribute lines, and the key

@@ -184,9 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordedReports reports;
   try {
     Go1 converter;
-    if (converter.ReadInput(reports))
-      converter.OrderGroups();
-    converter.WriteOutput();
+    converter.Convert(reports);
   } catch (const CException& e) {
     Fail("the conversion threw", std::string(e.GetErrorMessage().View()) + "\ninput: " + Shown(input));
   } catch (const std::exception& e) {
