@@ -351,6 +351,7 @@ void AfxWinInit(int argc, char* argv[]) {
   if (pApp)
     AfxSetAppTitle(pApp->m_strAppName);
   AfxSetFailureHandlers();
+  AfxReadLibraryDefaultsQuietly();
   if (!g_pQtApp) {
     AfxChoosePlatform();
     // Qt sees only the program's name: the arguments are the program's, and
