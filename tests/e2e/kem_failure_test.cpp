@@ -451,6 +451,18 @@ void WithSettingsToSave(FailureRun& r) {
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
+// A run as root with a document to open, and a folder of "nobody" of that
+// name in the folder apart; FALSE when the tests do not run as root.
+bool WithFolderOfNobody(FailureRun& r, const char* name) {
+  if (geteuid() != 0)
+    return false;
+  WithDocumentToOpen(r);
+  fs::create_directory(r.config.Path() / name);
+  GiveToNobody(r.config.Path());
+  GiveToNobody(r.config.Path() / name);
+  return true;
+}
+
 // A run that unregisters, with the user's settings and their lock file:
 // held by another process for the whole run, or left by nobody.
 std::function<void(FailureRun&)> UnregisterWithSettings(std::vector<std::string> args, bool bLockHeld) {
@@ -1237,40 +1249,34 @@ std::vector<FailureRow> FailureRows() {
       {.situation = kNoHome,
        .variant = "root with another user's HOME: nothing is made there, and that user's own run keeps its settings there",
        .setUp = [](FailureRun& r) {
-         if (geteuid() != 0)
-           GTEST_SKIP() << "needs root to run with another user's home";
-         WithDocumentToOpen(r);
          // su without "-": HOME is the other user's, XDG_CONFIG_HOME unset.
+         if (!WithFolderOfNobody(r, "home"))
+           GTEST_SKIP() << "needs root to run with another user's home";
          r.options.withoutHome = true;
-         r.SetEnv("HOME=" + r.config.Path().string());
-         GiveToNobody(r.config.Path());
+         r.SetEnv("HOME=" + (r.config.Path() / "home").string());
        },
        .err = Exactly(kNoHomeMessage), .output = kSmallOutput,
        .entries = std::vector<std::string>{"doc.txt", "jwc_temp.txt", "temp.txt"},
        .check = [](FailureRun& r) {
-         EXPECT_TRUE(fs::is_empty(r.config.Path())) << "something was made in the other user's home";
+         const fs::path home = r.config.Path() / "home";
+         EXPECT_TRUE(fs::is_empty(home)) << "something was made in the other user's home";
          TempFolder own;
          fs::permissions(own.Path(), fs::perms::all);
          own.Write("temp.txt", kSmallInput);
-         KemRunOptions options;
-         options.withoutHome = true;
-         options.env.push_back("HOME=" + r.config.Path().string());
+         KemRunOptions options = r.options;
+         options.args = {};
          options.unprivileged = true;
          KemRunResult result = RunKemIn(own.Path(), options);
          EXPECT_EQ(result.exitCode, 0);
          EXPECT_EQ(result.err, "");
          struct stat st {};
-         EXPECT_EQ(stat((r.config.Path() / ".config" / kOrganization / "Kem.ini").c_str(), &st), 0);
+         EXPECT_EQ(stat((home / ".config" / kOrganization / "Kem.ini").c_str(), &st), 0);
          EXPECT_EQ(st.st_uid, kNobody) << "the user's settings are the user's own";
        }},
       {.situation = kNoHome, .variant = "root with another user's XDG_CONFIG_HOME (sudo keeping it): nothing is made there",
        .setUp = [](FailureRun& r) {
-         if (geteuid() != 0)
+         if (!WithFolderOfNobody(r, ".config"))
            GTEST_SKIP() << "needs root to run with another user's configuration folder";
-         WithDocumentToOpen(r);
-         fs::create_directory(r.config.Path() / ".config");
-         GiveToNobody(r.config.Path());
-         GiveToNobody(r.config.Path() / ".config");
          r.options.configHome = (r.config.Path() / ".config").string();
        },
        .err = Exactly(kNoHomeMessage), .output = kSmallOutput,
