@@ -19,6 +19,7 @@
 #include <iterator>
 #include <vector>
 
+#include "framework/core/replace_target.h"
 #include "framework/core/text_codec.h"
 
 namespace {
@@ -202,12 +203,9 @@ bool MayFollowLink(int folder, const struct stat& link) {
   return dir.st_uid == link.st_uid;
 }
 
-// Resolves the path to the folder and name a replacement takes, following a
-// symbolic link in the last place hop by hop (at most 40 hops, as the system
-// does); links inside the folders on the way are followed by the system.
-// Returns 0 or the system error number; on success *pFolder is an open
-// descriptor the caller closes.
-int ResolveTarget(const std::string& path, int* pFolder, std::string* pName) {
+}  // namespace
+
+int ResolveReplaceTarget(const std::string& path, int* pFolder, std::string* pName) {
   int folder = OpenFolder(AT_FDCWD, DirectoryOf(path));
   if (folder < 0)
     return errno;
@@ -248,6 +246,8 @@ int ResolveTarget(const std::string& path, int* pFolder, std::string* pName) {
   *pName = name;
   return 0;
 }
+
+namespace {
 
 // TRUE when the file system forbids removing or replacing names of the file
 // or folder: append-only or immutable. Unknown (no such flags) counts as no.
@@ -457,7 +457,7 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
 }
 
 int CFile::OpenReplacement(CFileException::Cause& cause) {
-  if (int nErrno = ResolveTarget(m_osPath, &m_hFolder, &m_osTarget); nErrno != 0)
+  if (int nErrno = ResolveReplaceTarget(m_osPath, &m_hFolder, &m_osTarget); nErrno != 0)
     return nErrno;
   struct stat old;
   m_bHadOldFile = ::fstatat(m_hFolder, m_osTarget.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;

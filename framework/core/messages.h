@@ -37,7 +37,9 @@ enum class MessageId {
   OutOfMemory,
   SettingsNotRead,     // after the settings file's name and ": "
   SettingsNotWritten,  // after the settings file's name and ": "
-  SettingsLocked,      // after the settings file's name and ": "
+  SettingsLocked,      // after the lock file's name and ": "
+  SettingsFolderNotFlushed,  // after the settings file's name and ": "
+  SettingsNotDeletedLocked,  // after the lock file's name and ": "
   SettingsWithoutHome,
   NoWindowSystem,  // the window system could not be started or was lost
 };
@@ -67,6 +69,8 @@ constexpr const char* MessageUtf8(MessageId id) noexcept {
     case MessageId::SettingsNotRead: return "設定を読み込めません";
     case MessageId::SettingsNotWritten: return "設定を保存できません";
     case MessageId::SettingsLocked: return "設定をロックできないため保存できません";
+    case MessageId::SettingsFolderNotFlushed: return "設定を保存しましたが、フォルダをディスクに書き込めません";
+    case MessageId::SettingsNotDeletedLocked: return "設定をロックできないため削除できません";
     case MessageId::SettingsWithoutHome: return "ホームフォルダがないため設定を使用できません";
     case MessageId::NoWindowSystem: return "ウィンドウ システムを使用できません。";
   }

@@ -118,11 +118,14 @@ std::string EscapeName(std::string_view name) {
   return out;
 }
 
-// Reads the escape after a backslash at text[i]; moves i past it. Adds the
-// character to units (nothing for a line end, which continues the value).
+// Reads the escape after a backslash at text[i]; moves i past it and adds
+// the character to units. A backslash that ends the line stands for itself:
+// a line never goes on over the next one.
 bool ReadEscape(std::string_view text, std::size_t& i, Units& units) {
-  if (++i >= text.size())
-    return false;
+  if (++i >= text.size()) {
+    units.push_back('\\');
+    return true;
+  }
   char ch = text[i++];
   switch (ch) {
     case 'a': units.push_back('\a'); return true;
@@ -133,13 +136,6 @@ bool ReadEscape(std::string_view text, std::size_t& i, Units& units) {
     case 't': units.push_back('\t'); return true;
     case 'v': units.push_back('\v'); return true;
     case '\\': case '"': case '\'': case '?': case ';': case ',': units.push_back(static_cast<unsigned char>(ch)); return true;
-    case '\n': return true;
-    case '\r':
-      if (i < text.size() && text[i] == '\n') {
-        ++i;
-        return true;
-      }
-      return false;
     case 'x': {
       std::uint32_t cp = 0;
       std::size_t start = i;
@@ -341,15 +337,6 @@ BOOL CIniText::Parse(std::string_view text) {
       line.name = section;
     } else {
       line.kind = Kind::Entry;
-      // A value that ends in an odd number of backslashes goes on over the next line.
-      auto continues = [](const std::string& s) {
-        std::size_t nSlashes = s.size() - (s.find_last_not_of('\\') + 1);
-        return nSlashes % 2 == 1;
-      };
-      while (continues(line.text) && i + 1 < physical.size()) {
-        line.text += line.end + physical[i + 1].text;
-        line.end = physical[++i].end;
-      }
       std::size_t eq = line.text.find('=');
       std::string_view key = eq == std::string::npos ? std::string_view() : Trim(std::string_view(line.text).substr(0, eq));
       if (key.empty() || !DecodeValue(std::string_view(line.text).substr(eq + 1)))
@@ -400,6 +387,7 @@ void CIniText::SetValue(std::string_view section, std::string_view key, std::str
   std::string text = EscapeName(key) + "=" + EncodeValue(value);
   std::string header = "[" + EscapeName(section) + "]";
   std::size_t found = std::string::npos;
+  std::size_t removed = std::string::npos;
   for (std::size_t i = m_lines.size(); i-- > 0;) {
     Line& line = m_lines[i];
     if (line.kind == Kind::Section && line.name == section) {
@@ -408,7 +396,13 @@ void CIniText::SetValue(std::string_view section, std::string_view key, std::str
       if (found != std::string::npos)
         m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(found));
       found = i;
+    } else if (line.kind == Kind::Removed && line.section == section && line.name == key) {
+      removed = i;
     }
+  }
+  if (found == std::string::npos && removed != std::string::npos) {
+    found = removed;
+    m_lines[found].kind = Kind::Entry;
   }
   if (found != std::string::npos) {
     m_lines[found].text = text;
@@ -430,9 +424,9 @@ void CIniText::SetValue(std::string_view section, std::string_view key, std::str
                  Line{Kind::Entry, text, NewLineEnd(), std::string(key), std::string(section)});
 }
 
-void CIniText::DeleteSection(std::string_view section) {
+void CIniText::DeleteValue(std::string_view section, std::string_view key) {
   for (Line& line : m_lines) {
-    if (line.kind == Kind::Entry && line.section == section)
+    if (line.kind == Kind::Entry && line.section == section && line.name == key)
       line.kind = Kind::Removed;
     else if (line.kind == Kind::Section && line.name == section)
       line.emptied = true;

@@ -2,8 +2,10 @@
 // rewrites only the lines it concerns.
 //
 // A line is blank, a comment (";" or "#" first), a section header
-// ("[name]"), or an entry ("key=value"); a value may go on over the next
-// line when it ends with a backslash. Lines that no change touches are
+// ("[name]"), or an entry ("key=value"). A line is always one line: a
+// backslash at its end is part of its value and joins nothing, so a line
+// that a person ended with a backslash can never take the next line (a
+// section header, say) into its value. Lines that no change touches are
 // written back byte for byte, line ends and a leading byte-order mark
 // included, so comments, other sections, other keys and the file's own
 // layout survive.
@@ -42,26 +44,27 @@ public:
   // The first of several entries of that name counts.
   std::optional<std::string> GetValue(std::string_view section, std::string_view key) const;
   // Sets the value: in place of the entry's first line (further lines of that
-  // key go), else as a new last entry of the section, which is added at the
-  // end of the text when missing. The section's header is written plainly.
+  // key go), else in place of its first line that DeleteValue removed, else
+  // as a new last entry of the section, which is added at the end of the text
+  // when missing. The section's header is written plainly.
   // REQUIRES: section and key are not empty (checked in debug builds).
   void SetValue(std::string_view section, std::string_view key, std::string_view value);
-  // Removes every entry of the section; its comments stay, and entries set
-  // afterwards take the removed ones' place. A header left with nothing but
-  // blank lines below it goes as well.
-  void DeleteSection(std::string_view section);
+  // Removes the entry (every line of that key in the section); the other
+  // keys and the comments of the section stay. A header left with nothing
+  // but blank lines below it goes as well.
+  void DeleteValue(std::string_view section, std::string_view key);
 
 private:
-  // Removed: an entry that DeleteSection took out; it is not written, and
-  // new entries of its section take its place.
+  // Removed: an entry that DeleteValue took out; it is not written, and a
+  // value set afterwards under its key takes its place.
   enum class Kind { Blank, Comment, Section, Entry, Removed };
   struct Line {
     Kind kind;              // what the line is
-    std::string text;       // its bytes without the line end (several physical lines for a continued value)
+    std::string text;       // its bytes without the line end
     std::string end;        // "\n", "\r\n", or "" for a last line without one
     std::string name;       // the section's name, or the entry's key, unescaped
     std::string section;    // the section the line belongs to, unescaped; "" before the first header
-    bool emptied = false;   // a header whose section lost its entries to DeleteSection
+    bool emptied = false;   // a header whose section lost entries to DeleteValue
   };
 
   // Where a new entry of the section goes: after its last entry (or removed

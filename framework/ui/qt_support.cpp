@@ -24,6 +24,7 @@
 #include <cassert>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -257,6 +258,25 @@ void AfxSetFailureHandlers() {
   std::terminate_handler pfnBefore = std::set_terminate(HandleUncaughtException);
   if (pfnBefore != HandleUncaughtException)
     g_pfnRuntimeTerminate = pfnBefore;
+}
+
+void AfxReadLibraryDefaultsQuietly() {
+  // Loaded with Qt's graphical library; looked up, so that nothing more is loaded.
+  void* pFontconfig = dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD);
+  auto pfnDefaultLanguages = pFontconfig ? reinterpret_cast<void* (*)()>(dlsym(pFontconfig, "FcGetDefaultLangs")) : nullptr;
+  if (!pfnDefaultLanguages)
+    return;
+  std::fflush(stderr);
+  int nSaved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  int nNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (nSaved >= 0 && nNull >= 0 && dup2(nNull, STDERR_FILENO) == STDERR_FILENO) {
+    pfnDefaultLanguages();  // the set stays the library's, for the life of the process
+    dup2(nSaved, STDERR_FILENO);
+  }
+  if (nNull >= 0)
+    close(nNull);
+  if (nSaved >= 0)
+    close(nSaved);
 }
 
 void AfxWatchDisplay() {

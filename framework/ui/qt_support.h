@@ -41,6 +41,14 @@ void AfxChoosePlatform();
 // the run with one message and exit code 1; the old output stays as it was.
 void AfxSetFailureHandlers();
 
+// Lets the libraries under Qt read what they take from the environment
+// while standard error is closed to them, so that their complaints never
+// reach the user, whose standard error holds only the program's messages:
+// the font library reads the locale's name once and warns about one it
+// cannot use as a language tag ("C.ISO-8859-1", a locale that does not
+// exist). What it reads is kept by the library, so it never warns again.
+void AfxReadLibraryDefaultsQuietly();
+
 // Starts watching the connection to the display, where the platform allows
 // it (X). Qt ends the process with exit code 1 as soon as it handles an event
 // on a broken X connection, so every wait of the framework is made through

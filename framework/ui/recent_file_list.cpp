@@ -124,9 +124,13 @@ void CRecentFileList::WriteList(CSettingsStore& store) {
   merged.resize(m_arrNames.size());
   m_arrNames = std::move(merged);
 
-  store.DeleteSection(m_strSectionName.GetString());
-  for (std::size_t i = 0; i < m_arrNames.size(); ++i)
-    if (!m_arrNames[i].IsEmpty())
-      store.WritePath(m_strSectionName.GetString(), EntryName(m_strEntryFormat, static_cast<int>(i)).c_str(),
-                      m_arrNames[i]);
+  // Only the list's own entries are rewritten: any other key of the section
+  // (a note, a key of another spelling) stays as it is.
+  for (std::size_t i = 0; i < m_arrNames.size(); ++i) {
+    std::string entry = EntryName(m_strEntryFormat, static_cast<int>(i));
+    if (m_arrNames[i].IsEmpty())
+      store.DeleteEntry(m_strSectionName.GetString(), entry.c_str());
+    else
+      store.WritePath(m_strSectionName.GetString(), entry.c_str(), m_arrNames[i]);
+  }
 }

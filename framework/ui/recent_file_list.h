@@ -44,8 +44,8 @@ public:
   void ReadList(CSettingsStore& store);
   // Merges and writes: the paths this run added, newest first, then those
   // the settings hold now that this run did not add or remove, up to the
-  // list's size. Deletes the section, writes each non-empty entry back, and
-  // takes the merged list as its own. Called inside CSettingsStore::Update,
+  // list's size. Writes each entry of the list (deleting those left empty;
+  // other keys of the section stay), and takes the merged list as its own. Called inside CSettingsStore::Update,
   // the settings are those of the file at that moment.
   void WriteList(CSettingsStore& store);
 

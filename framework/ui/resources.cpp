@@ -24,6 +24,8 @@ constexpr CStringResource kFrameworkStrings[] = {
     {IDP_SETTINGS_NOT_WRITTEN, MessageUtf8(MessageId::SettingsNotWritten)},
     {IDP_SETTINGS_LOCKED, MessageUtf8(MessageId::SettingsLocked)},
     {IDP_SETTINGS_NO_HOME, MessageUtf8(MessageId::SettingsWithoutHome)},
+    {IDP_SETTINGS_NOT_FLUSHED, MessageUtf8(MessageId::SettingsFolderNotFlushed)},
+    {IDP_UNREG_LOCKED, MessageUtf8(MessageId::SettingsNotDeletedLocked)},
 };
 
 template <class T>

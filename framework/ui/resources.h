@@ -22,6 +22,8 @@ inline constexpr UINT IDP_SETTINGS_NOT_READ = 0xEF14;      // the settings file 
 inline constexpr UINT IDP_SETTINGS_NOT_WRITTEN = 0xEF15;   // the settings file could not be written
 inline constexpr UINT IDP_SETTINGS_LOCKED = 0xEF16;        // the settings' lock could not be had: not written
 inline constexpr UINT IDP_SETTINGS_NO_HOME = 0xEF17;       // no home folder: no settings
+inline constexpr UINT IDP_SETTINGS_NOT_FLUSHED = 0xEF18;   // the settings file is in place, its folder not on disk
+inline constexpr UINT IDP_UNREG_LOCKED = 0xEF19;           // the settings' lock could not be had: not deleted
 
 // Installs the program's resources (nullptr: none). The framework keeps the
 // pointer, not a copy: a module is the program's constant tables, which live

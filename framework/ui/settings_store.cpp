@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "framework/core/file.h"
+#include "framework/core/replace_target.h"
 
 namespace {
 
@@ -56,6 +57,23 @@ std::string ParentOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// TRUE when the folder belongs to the user running the program, or, while
+// it is missing, the nearest folder above it that exists does. Settings are
+// made and kept only in folders of the user's own: a program that root runs
+// with another user's HOME (su without "-", sudo keeping HOME) must leave
+// nothing in that home that the user could not use afterwards. A folder
+// that cannot be looked at is left to the steps that use it, which fail.
+bool IsUsersOwnFolder(std::string folder) {
+  for (;;) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0)
+      return st.st_uid == geteuid();
+    if ((errno != ENOENT && errno != ENOTDIR) || folder == "/")
+      return true;
+    folder = ParentOf(folder);
+  }
+}
+
 // Creates the folder and those above it that are missing, each with mode 0700.
 bool MakeFolders(const std::string& folder) {
   struct stat st {};
@@ -73,21 +91,59 @@ bool MakeFolders(const std::string& folder) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Replaces the regular file at target with the bytes the way CFile replaces a
-// file (a new file beside it, written to disk, renamed over it, the folder
-// written to disk, the mode kept), so that a crash or a power cut leaves the
-// old file or the new one; creates it when it is missing.
-bool ReplaceFile(const std::string& target, const std::string& bytes) {
-  CFile file;
-  if (!file.Open(target.c_str(), CFile::modeCreate | CFile::modeWrite))
+// TRUE when the file of that name in the folder is another file than the
+// one read (rRead; all zero: there was none) and holds exactly the bytes.
+bool HoldsNewFile(int folder, const std::string& name, const struct stat& rRead, const std::string& bytes) {
+  int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
     return false;
+  struct stat st {};
+  bool bNew = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !SameFile(st, rRead) &&
+              st.st_size == static_cast<off_t>(bytes.size());
+  std::string held;
+  while (bNew && held.size() <= bytes.size()) {
+    char buffer[4096];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      bNew = n == 0;
+      break;
+    }
+    held.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return bNew && held == bytes;
+}
+
+// How a replacement of the settings file ended.
+enum class Replaced {
+  Done,        // the new file is in place and on disk
+  NotFlushed,  // the new file is in place, but its folder could not be written to disk
+  Failed,      // the old file stays as it was
+};
+
+// Replaces the file of the path (through a symbolic link, the file it leads
+// to, as CFile replaces a file: a new file beside it, written to disk,
+// renamed over it, the folder written to disk, the mode kept), so that a
+// crash or a power cut leaves the old file or the new one; creates it when
+// it is missing. The old file is the one read as rRead; folder and name are
+// where the path resolves to.
+Replaced ReplaceFile(const std::string& path, const std::string& bytes, int folder, const std::string& name,
+                     const struct stat& rRead) {
+  CFile file;
+  if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite))
+    return Replaced::Failed;
   try {
     file.Write(bytes.data(), bytes.size());
     file.Close();
   } catch (const CFileException&) {
-    return false;  // the new file is discarded; the old one stays
+    // Only the flush of the folder comes after the rename: when the new file
+    // is in place, that flush is all that failed. No other run writes the
+    // file meanwhile, since the lock is held.
+    return HoldsNewFile(folder, name, rRead, bytes) ? Replaced::NotFlushed : Replaced::Failed;
   }
-  return true;
+  return Replaced::Done;
 }
 
 // The advisory lock that writers of the settings take on "<file>.lock". The
@@ -109,8 +165,13 @@ public:
       // Read access is all flock needs; a link or a folder in the lock's
       // place is none of ours and is left alone.
       m_fd = open(m_strPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-      if (m_fd < 0)
-        return errno == ELOOP || errno == EISDIR || errno == ENXIO ? Problem::Locked : Problem::NotWritten;
+      if (m_fd < 0) {
+        // Something that cannot be opened (another user's lock file, a
+        // link, a folder) keeps the lock from this run for good; nothing
+        // there, the folder cannot be written.
+        struct stat there {};
+        return lstat(m_strPath.c_str(), &there) == 0 ? Problem::Locked : Problem::NotWritten;
+      }
       struct stat held {};
       if (fstat(m_fd, &held) != 0 || !S_ISREG(held.st_mode)) {
         Close();
@@ -173,7 +234,10 @@ std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char*
   }
   while (!base.empty() && base.back() == '/')
     base.pop_back();
-  return base + "/" + pszOrganization + "/" + pszApplication + ".ini";
+  const std::string folder = base + "/" + pszOrganization;
+  if (!IsUsersOwnFolder(base.empty() ? "/" : base) || !IsUsersOwnFolder(folder))
+    return {};
+  return folder + "/" + pszApplication + ".ini";
 }
 
 CSettingsStore::CSettingsStore(const char* pszOrganization, const char* pszApplication)
@@ -227,24 +291,27 @@ BOOL CSettingsStore::ReadFile(CIniText& rText, std::string& rBytes, struct stat&
 }
 
 BOOL CSettingsStore::WriteFile(const std::string& strBytes, const struct stat& rRead) {
-  std::string target = m_strFilePath;
-  struct stat st {};
-  bool bExists = lstat(target.c_str(), &st) == 0;
-  if (bExists && S_ISLNK(st.st_mode)) {
-    // Through the link, as opening the name for writing would go: the file
-    // it leads to is replaced in its own folder, and the link stays.
-    char resolved[PATH_MAX];
-    bExists = realpath(m_strFilePath.c_str(), resolved) && lstat(resolved, &st) == 0;
-    if (!bExists) {
-      m_eProblem = Problem::NotWritten;  // a link to nowhere: there is no regular file to write
-      return FALSE;
-    }
-    target = resolved;
+  // Through a symbolic link, as a replacement of the output goes: the file it
+  // leads to is replaced in its own folder, and the link stays.
+  int folder = -1;
+  std::string name;
+  if (ResolveReplaceTarget(m_strFilePath, &folder, &name) != 0) {
+    m_eProblem = Problem::NotWritten;  // a link that may not be followed, or a folder that cannot be reached
+    return FALSE;
   }
+  struct stat st {}, named {};
+  bool bExists = fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  bool bLink = lstat(m_strFilePath.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
   // Only the user's own regular file, the very one just read; or a new one
-  // where nothing was and nothing is.
-  bool bAllowed = bExists ? S_ISREG(st.st_mode) && st.st_uid == geteuid() && SameFile(st, rRead) : rRead.st_ino == 0;
-  if (!bAllowed || !ReplaceFile(target, strBytes)) {
+  // where nothing was and nothing is (a link to nowhere has no regular file
+  // to write, and none is made at its end).
+  bool bAllowed = bExists ? S_ISREG(st.st_mode) && st.st_uid == geteuid() && SameFile(st, rRead)
+                          : !bLink && rRead.st_ino == 0;
+  Replaced eReplaced = bAllowed ? ReplaceFile(m_strFilePath, strBytes, folder, name, rRead) : Replaced::Failed;
+  close(folder);
+  if (eReplaced == Replaced::NotFlushed)
+    m_eProblem = Problem::FolderNotFlushed;
+  if (eReplaced == Replaced::Failed) {
     m_eProblem = Problem::NotWritten;
     return FALSE;
   }
@@ -269,10 +336,10 @@ void CSettingsStore::Load() {
 
 void CSettingsStore::Apply(PendingChange change) {
   Load();
-  if (change.strEntry.empty())
-    m_text.DeleteSection(change.strSection);
+  if (change.value)
+    m_text.SetValue(change.strSection, change.strEntry, *change.value);
   else
-    m_text.SetValue(change.strSection, change.strEntry, change.strValue);
+    m_text.DeleteValue(change.strSection, change.strEntry);
   m_changes.push_back(std::move(change));
 }
 
@@ -302,15 +369,16 @@ void CSettingsStore::WriteInt(const char* pszSection, const char* pszEntry, int 
   Apply({pszSection, pszEntry, std::to_string(nValue)});
 }
 
-void CSettingsStore::DeleteSection(const char* pszSection) { Apply({pszSection, "", ""}); }
+void CSettingsStore::DeleteEntry(const char* pszSection, const char* pszEntry) { Apply({pszSection, pszEntry, std::nullopt}); }
 
 BOOL CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange) {
   Load();
+  m_eProblem = Problem::None;
   if (m_strFilePath.empty()) {
     m_eProblem = Problem::NoHome;
     return FALSE;
   }
-  CSettingsLock lock(m_strFilePath + ".lock");
+  CSettingsLock lock(LockPath());
   Problem eLock = MakeFolders(ParentOf(m_strFilePath)) ? lock.Acquire() : Problem::NotWritten;
   // Read again (the file is only ever replaced whole, so this needs no lock):
   // what other runs wrote meanwhile stays, this run's changes go on top.
@@ -344,16 +412,27 @@ BOOL CSettingsStore::DeleteAll() {
   m_changes.clear();
   if (m_strFilePath.empty())
     return TRUE;
-  {
-    // Under the lock, so that no run writes the file again half way.
-    CSettingsLock lock(m_strFilePath + ".lock");
-    lock.Acquire();
-    unlink(m_strFilePath.c_str());
+  struct stat st {};
+  if (lstat(m_strFilePath.c_str(), &st) == 0) {
+    // Only under the lock: a run that writes the file meanwhile would bring
+    // it back half way. Without the lock the file stays.
+    CSettingsLock lock(LockPath());
+    if (Problem eLock = lock.Acquire(); eLock != Problem::None) {
+      m_eProblem = eLock;
+      return FALSE;
+    }
+    if (unlink(m_strFilePath.c_str()) != 0 && errno != ENOENT) {
+      m_eProblem = Problem::NotWritten;
+      return FALSE;
+    }
   }
   rmdir(ParentOf(m_strFilePath).c_str());  // only when empty
-  struct stat st {};
   return lstat(m_strFilePath.c_str(), &st) != 0 && errno == ENOENT;
 }
+
+std::string CSettingsStore::GetProblemPath() const { return m_eProblem == Problem::Locked ? LockPath() : m_strFilePath; }
+
+std::string CSettingsStore::LockPath() const { return m_strFilePath + ".lock"; }
 
 BOOL CSettingsStore::ReadFailed() {
   Load();

@@ -12,12 +12,18 @@
 // Writing merges: the file is read again, this run's changes are made on what
 // it holds now, and, when that changes it, the result replaces the file the
 // way CFile replaces a file (a new file beside it, flushed, renamed over it,
-// the folder flushed, the permission bits kept) under an advisory lock on
+// the folder flushed, the permission bits kept; a symbolic link followed by
+// the same rule, ResolveReplaceTarget) under an advisory lock on
 // "<file>.lock", waited for about a second at most; without the lock the file
 // is left as it is. Only the very file that was read is replaced, and only
 // when it is a regular file (directly or through symbolic links) that belongs
 // to the user running the program and that this user may write; a file that
 // did not parse completely, or is no regular file, is never written.
+//
+// Nothing is made or written in a folder of another user: when the
+// configuration folder or the organization's folder belongs to another user
+// (or, while missing, the nearest folder above it that exists does), there
+// is no place for settings, as without a home.
 //
 // Failures never stop the program: they are remembered, and the caller
 // decides whether to report them.
@@ -26,6 +32,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +48,8 @@ public:
     NoHome,      // there is no place for settings: no home folder
     NotRead,     // the file cannot be read, is no regular file, or did not parse completely
     NotWritten,  // the file or its folder cannot be written, or the file is not the user's own
-    Locked,      // the lock cannot be had (another run keeps it, or something else is in its place)
+    Locked,      // the lock cannot be had (another run keeps it, or something it cannot open is in its place)
+    FolderNotFlushed,  // the new file is in place, but its folder could not be written to disk
   };
 
   // Opens the store; nothing is read or created yet. Names are UTF-8.
@@ -50,10 +58,11 @@ public:
   CSettingsStore& operator=(const CSettingsStore&) = delete;
 
   // The settings file's path (bytes as the system spells them); empty when
-  // there is no home.
+  // there is no home (or it is another user's).
   const std::string& GetFilePath() const { return m_strFilePath; }
   // The path of the settings file for these names under the current
-  // environment; empty when there is no home.
+  // environment; empty when there is no home, or when the configuration or
+  // the organization's folder is another user's.
   static std::string FilePathFor(const char* pszOrganization, const char* pszApplication);
 
   // Makes sure something exists under the file's name (creating the missing
@@ -66,14 +75,18 @@ public:
   // Changes are made here at once and reach the file with the next Update.
   void WritePath(const char* pszSection, const char* pszEntry, const CString& strPath);
   void WriteInt(const char* pszSection, const char* pszEntry, int nValue);
-  void DeleteSection(const char* pszSection);
+  // Removes the entry; the section's other entries stay.
+  void DeleteEntry(const char* pszSection, const char* pszEntry);
   // Reads the file again, makes the changes made so far on what it holds
   // now, then lets fnChange (when given) read and change the settings as they
   // are now, and, under the lock, writes the result when it differs from the file.
-  // FALSE when it could not; GetProblem tells why.
+  // FALSE when it could not; GetProblem tells why. TRUE with the problem
+  // FolderNotFlushed when the new file is in place but its folder could not
+  // be written to disk.
   BOOL Update(const std::function<void(CSettingsStore&)>& fnChange);
-  // Deletes the file and then the organization's folder if it is empty.
-  // FALSE when the file is still there afterwards.
+  // Under the lock, deletes the file, and then the organization's folder if
+  // it is empty. FALSE when the file is still there afterwards (GetProblem
+  // tells why; without the lock the file is left as it is).
   BOOL DeleteAll();
 
   // TRUE once reading the file failed (it exists but cannot be read, is no
@@ -81,13 +94,16 @@ public:
   BOOL ReadFailed();
   // The latest failure; Problem::None when there was none.
   Problem GetProblem() const { return m_eProblem; }
+  // The file the latest failure concerns: the lock file for Problem::Locked,
+  // else the settings file.
+  std::string GetProblemPath() const;
 
 private:
   // One change made by this run, made again on the file as it is at writing time.
   struct PendingChange {
-    std::string strSection;  // the section
-    std::string strEntry;    // the entry; empty: the whole section is deleted
-    std::string strValue;    // the entry's new value (bytes)
+    std::string strSection;            // the section
+    std::string strEntry;              // the entry
+    std::optional<std::string> value;  // the entry's new value (bytes); none: the entry is deleted
   };
 
   // Reads the file the first time a value is asked for or changed.
@@ -102,8 +118,11 @@ private:
   // Replaces the file read as rRead (or the regular file a link leads to)
   // with the bytes; creates it when it was missing. FALSE (and the problem
   // set) when it is not the user's own regular file, is no longer the file
-  // that was read, or cannot be replaced.
+  // that was read, or cannot be replaced; TRUE with the problem
+  // FolderNotFlushed when only the flush of its folder failed.
   BOOL WriteFile(const std::string& strBytes, const struct stat& rRead);
+  // The lock file beside the settings file.
+  std::string LockPath() const;
 
   std::string m_strFilePath;            // the INI file; empty without a home
   BOOL m_bLoaded = FALSE;               // the file has been read (or there is none to read)

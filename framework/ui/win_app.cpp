@@ -42,6 +42,7 @@ UINT SettingsPrompt(CSettingsStore::Problem eProblem) {
     case CSettingsStore::Problem::NoHome: return IDP_SETTINGS_NO_HOME;
     case CSettingsStore::Problem::NotRead: return IDP_SETTINGS_NOT_READ;
     case CSettingsStore::Problem::Locked: return IDP_SETTINGS_LOCKED;
+    case CSettingsStore::Problem::FolderNotFlushed: return IDP_SETTINGS_NOT_FLUSHED;
     default: return IDP_SETTINGS_NOT_WRITTEN;
   }
 }
@@ -187,8 +188,10 @@ int CWinApp::ExitInstance() {
       if (m_nNumPreviewPages != 0)
         store.WriteInt(kSettingsSection, kPreviewPagesEntry, m_nNumPreviewPages);
     });
-    if (!bSaved)
-      ReportSettingsProblem(SettingsPrompt(m_pStore->GetProblem()));
+    // Saved with its folder not on disk is said as well: the list is there,
+    // a crash may still take it back to the old one.
+    if (!bSaved || m_pStore->GetProblem() == CSettingsStore::Problem::FolderNotFlushed)
+      ReportSettingsProblem();
   }
   return AfxGetQuitCode();
 }
@@ -212,7 +215,7 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   CSettingsStore* pStore = Store();
   // Reading the settings makes their place, so every run leaves it behind.
   if (!pStore->Create())
-    ReportSettingsProblem(SettingsPrompt(pStore->GetProblem()));
+    ReportSettingsProblem();
   if (nMaxMRU != 0) {
     m_pRecentFileList = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, kRecentFileSection, kRecentFileEntry,
                                                           static_cast<int>(nMaxMRU), kRecentFileDisplayLength);
@@ -220,17 +223,21 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   }
   m_nNumPreviewPages = pStore->GetInt(kSettingsSection, kPreviewPagesEntry, 0);
   if (pStore->ReadFailed())
-    ReportSettingsProblem(IDP_SETTINGS_NOT_READ);
+    ReportSettingsProblem();
 }
 
-void CWinApp::ReportSettingsProblem(UINT nIDPrompt) {
+void CWinApp::ReportSettingsProblem() {
   if (m_bSettingsReported)
     return;
   m_bSettingsReported = TRUE;
+  ShowSettingsMessage(SettingsPrompt(Store()->GetProblem()), MB_ICONWARNING);
+}
+
+void CWinApp::ShowSettingsMessage(UINT nIDPrompt, UINT nType) {
   CString strText;
   AfxLoadString(nIDPrompt, strText);
-  const std::string& path = Store()->GetFilePath();
-  AfxMessageBox(path.empty() ? strText : TextFromSystem(path) + ": " + strText, MB_ICONWARNING);
+  const std::string path = Store()->GetProblemPath();
+  AfxMessageBox(path.empty() ? strText : TextFromSystem(path) + ": " + strText, nType);
 }
 
 CDocManager& CWinApp::DocManager() {
@@ -273,7 +280,11 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
       // No file type was registered with the desktop, so only the settings go.
       BOOL bDeleted = Store()->DeleteAll();
       m_bUnregistered = TRUE;
-      if (!rCmdInfo.m_bRunEmbedded) {
+      // Only the news of success is left out for an embedded start: settings
+      // that stay are always said.
+      if (!bDeleted && Store()->GetProblem() == CSettingsStore::Problem::Locked) {
+        ShowSettingsMessage(IDP_UNREG_LOCKED, MB_ICONERROR);
+      } else if (!bDeleted || !rCmdInfo.m_bRunEmbedded) {
         CString strText;
         AfxLoadString(bDeleted ? IDP_UNREG_DONE : IDP_UNREG_FAILURE, strText);
         AfxMessageBox(strText, bDeleted ? MB_ICONINFORMATION : MB_ICONERROR);
@@ -351,6 +362,7 @@ void AfxWinInit(int argc, char* argv[]) {
   if (pApp)
     AfxSetAppTitle(pApp->m_strAppName);
   AfxSetFailureHandlers();
+  AfxReadLibraryDefaultsQuietly();
   if (!g_pQtApp) {
     AfxChoosePlatform();
     // Qt sees only the program's name: the arguments are the program's, and

@@ -76,9 +76,9 @@ public:
   // The recent-file commands are a range: taken here before the message map.
   BOOL OnCmdMsg(UINT nID, int nCode) override;
 
-  // Reports a settings problem once per process (a box, or a line on
-  // standard error without a display).
-  void ReportSettingsProblem(UINT nIDPrompt);
+  // Reports the settings' latest problem once per process (a box, or a line
+  // on standard error without a display), naming the file it concerns.
+  void ReportSettingsProblem();
 
   CString m_strAppName;       // the application's name: "Kem"
   CString m_strRegistryKey;   // the organization the settings are kept under; empty: none
@@ -92,6 +92,9 @@ public:
 private:
   // The settings, opened on first use.
   CSettingsStore* Store();
+  // Shows the message with the name of the file the settings' latest problem
+  // concerns in front.
+  void ShowSettingsMessage(UINT nIDPrompt, UINT nType);
   // The document manager, made on first use.
   CDocManager& DocManager();
   // A recent-file command: opens that entry, or drops it when it fails.

@@ -64,14 +64,19 @@ enum Situation {
   kSettingsNotRead,
   kSettingsNotSaved,
   kSettingsNotLocked,
+  kSettingsFolderNotFlushed,
+  kSettingsEdited,
+  kUnregisterLocked,
   kNoHome,
   kDocumentNotOpened,
   kDocumentFifo,
+  kNameNotInCodePage932,
   kHostileInput,
   kDesktopPlatform,
   kDisplayGone,
   kStandardErrorGone,
   kLocaleWithoutJapanese,
+  kLocaleMissing,
   kWindowSystemCannotStart,
   kOutOfMemoryInWindowSystem,
 };
@@ -98,15 +103,20 @@ constexpr SituationName kSituations[] = {
     {"SettingsNotSaved",
      "the settings file or its folder cannot be written, or belongs to another user, or the link leads nowhere"},
     {"SettingsNotLocked",
-     "the settings lock Kem.ini.lock is held by another run, or something other than a file is in its place"},
-    {"NoHome", "no home"},
+     "the settings lock Kem.ini.lock is held by another run, or something that cannot be opened is in its place"},
+    {"SettingsFolderNotFlushed", "the settings file's folder cannot be written to disk once the new file is in place"},
+    {"SettingsEdited", "the settings file edited by a person"},
+    {"UnregisterLocked", "-Unregister while another run holds the settings lock"},
+    {"NoHome", "no home, or the configuration folder belongs to another user"},
     {"DocumentNotOpened", "a document name on the command line that cannot be opened"},
     {"DocumentFifo", "a FIFO named as the document on the command line"},
+    {"NameNotInCodePage932", "a file or folder name that code page 932 cannot hold"},
     {"HostileInput", "hostile input"},
     {"DesktopPlatform", "QT_QPA_PLATFORM inherited from a desktop and no display it can reach"},
     {"DisplayGone", "the X server goes away while Kem reads or writes, or while a message box waits for OK"},
     {"StandardErrorGone", "standard error is a pipe whose reader has gone, or is closed"},
     {"LocaleWithoutJapanese", "a Latin-1 (or other) locale that cannot show Japanese"},
+    {"LocaleMissing", "a locale that does not exist"},
     {"WindowSystemCannotStart", "too few file descriptors or too little memory for the window system to start"},
     {"OutOfMemoryInWindowSystem", "memory runs out inside the window system"},
 };
@@ -122,7 +132,11 @@ const std::vector<std::string> kUsualEntries = {".config", "jwc_temp.txt", "temp
 const std::string kNoInput = "Kem: temp.txt: " + kNoFile + "\n";
 const std::string kNotRead = "Kem: {ini}: 設定を読み込めません\n";
 const std::string kNotSaved = "Kem: {ini}: 設定を保存できません\n";
-const std::string kNotLocked = "Kem: {ini}: 設定をロックできないため保存できません\n";
+const std::string kNotLocked = "Kem: {ini}.lock: 設定をロックできないため保存できません\n";
+const std::string kNotFlushed = "Kem: {ini}: 設定を保存しましたが、フォルダをディスクに書き込めません\n";
+const std::string kNotDeletedLocked = "Kem: {ini}.lock: 設定をロックできないため削除できません\n";
+const std::string kDeleted =
+    "Kem: ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。また、INI ﾌｧｲﾙがある場合は、INI ﾌｧｲﾙも削除されました。\n";
 const std::string kNoHomeMessage = "Kem: ホームフォルダがないため設定を使用できません\n";
 const std::string kNoWindowSystem = "Kem: ウィンドウ システムを使用できません。\n";
 const std::string kNoMemory = "Kem: メモリが不足しています。\n";
@@ -395,9 +409,18 @@ void SmallInputWithOldOutput(FailureRun& r, mode_t mode = 0644) {
   chmod((r.folder.Path() / "jwc_temp.txt").c_str(), mode);
 }
 
+// Gives the folder or file to "nobody" when the tests run as root (a run as
+// "nobody" keeps its settings only in folders of its own); otherwise it stays
+// the user's, who runs kem as well.
+void GiveToNobody(const fs::path& path) {
+  if (geteuid() == 0) {
+    EXPECT_EQ(lchown(path.c_str(), kNobody, kNobody), 0) << path;
+  }
+}
+
 // A run as "nobody" (when the tests run as root) in a folder open to
-// everyone, with its settings in an open folder: inside the run's folder, or
-// apart.
+// everyone, with its settings in a folder of its own: inside the run's
+// folder, or apart.
 void AsNobody(FailureRun& r, bool bSettingsApart) {
   fs::permissions(r.folder.Path(), fs::perms::all);
   fs::path home = r.folder.Path() / ".config";
@@ -406,22 +429,54 @@ void AsNobody(FailureRun& r, bool bSettingsApart) {
     r.options.configHome = home.string();
   }
   fs::create_directories(home / kOrganization);
-  fs::permissions(home, fs::perms::all);
-  fs::permissions(home / kOrganization, fs::perms::all);
+  GiveToNobody(home);
+  GiveToNobody(home / kOrganization);
   r.options.unprivileged = true;
 }
 
-// Settings apart from the folder, and a document to open, so that the run
-// has something to save: the entry of the recent-file list.
-void WithSettingsToSave(FailureRun& r) {
+// The input and a document to open, so that the run has something to save:
+// the entry of the recent-file list.
+void WithDocumentToOpen(FailureRun& r) {
   r.folder.Write("temp.txt", kSmallInput);
   r.folder.Write("doc.txt", "any text");
-  r.options.configHome = r.config.Path().string();
   r.options.args = {"doc.txt"};
+}
+
+// ... with the settings apart from the folder.
+void WithSettingsToSave(FailureRun& r) {
+  WithDocumentToOpen(r);
+  r.options.configHome = r.config.Path().string();
   fs::create_directories(r.Ini().parent_path());
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// A run as root with a document to open, and a folder of "nobody" of that
+// name in the folder apart; FALSE when the tests do not run as root.
+bool WithFolderOfNobody(FailureRun& r, const char* name) {
+  if (geteuid() != 0)
+    return false;
+  WithDocumentToOpen(r);
+  fs::create_directory(r.config.Path() / name);
+  GiveToNobody(r.config.Path());
+  GiveToNobody(r.config.Path() / name);
+  return true;
+}
+
+// A run that unregisters, with the user's settings and their lock file:
+// held by another process for the whole run, or left by nobody.
+std::function<void(FailureRun&)> UnregisterWithSettings(std::vector<std::string> args, bool bLockHeld) {
+  return [args, bLockHeld](FailureRun& r) {
+    fs::create_directories(r.Ini().parent_path());
+    WriteFile(r.Ini(), kMine);
+    const fs::path lock = r.Ini().string() + ".lock";
+    if (bLockHeld)
+      r.holder = std::make_shared<LockHolder>(lock);
+    else
+      WriteFile(lock, "");
+    r.options.args = args;
+  };
+}
 
 // TRUE once the run has its new output open: a file of the folder without a
 // name yet, or under a temporary name.
@@ -533,6 +588,15 @@ bool StartDisplay(FailureRun& r, VirtualDisplay& display) {
   return !display.Name().empty();
 }
 
+// Runs kem in a Latin-1 locale built for the run; FALSE when none can be built here.
+bool InLatin1Locale(FailureRun& r) {
+  if (!MakeLatin1Locale(r.config.Path()))
+    return false;
+  r.SetEnv(std::string("LANG=") + kLatin1Locale);
+  r.SetEnv("LOCPATH=" + r.config.Path().string());
+  return true;
+}
+
 const char kNoXvfb[] = "no Xvfb (scripts/setup.sh installs it)";
 const char kNoAppendOnly[] = "the append-only flag needs root and a file system that has it";
 
@@ -549,6 +613,19 @@ FailureRow HostileInput(const char* variant, std::string (*make)()) {
           .check = [](FailureRun& r) {
             ExpectBytes(r.folder.Read("jwc_temp.txt"), plain_model::Convert(r.folder.Read("temp.txt")));
           }};
+}
+
+// A row of a settings file that a person edited: a run that has a document
+// to add to the list writes the file so, "{dir}" expanded.
+FailureRow SettingsEdited(const char* variant, std::string before, std::string after) {
+  return {.situation = kSettingsEdited,
+          .variant = variant,
+          .setUp = [before](FailureRun& r) {
+            WithSettingsToSave(r);
+            WriteFile(r.Ini(), before);
+          },
+          .output = kSmallOutput,
+          .check = [after](FailureRun& r) { EXPECT_EQ(ReadWholeFile(r.Ini()), r.Expand(after)); }};
 }
 
 std::vector<FailureRow> FailureRows() {
@@ -900,7 +977,7 @@ std::vector<FailureRow> FailureRows() {
          r.folder.Write("temp.txt", "lg 1\r\nx\r\n");
          r.folder.Write("jwc_temp.txt", "old output");
          // Settings in a folder of their own that stays writable.
-         fs::permissions(r.config.Path(), fs::perms::all);
+         GiveToNobody(r.config.Path());
          r.options.configHome = r.config.Path().string();
          fs::permissions(r.folder.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                               fs::perms::group_exec | fs::perms::others_read |
@@ -1070,6 +1147,73 @@ std::vector<FailureRow> FailureRows() {
          EXPECT_EQ(ReadWholeFile(r.Ini()), kMine + "\n[Recent File List]\nFile1=" + r.Expand("{dir}") + "/doc.txt\n");
          EXPECT_FALSE(fs::exists(r.Ini().string() + ".lock"));
        }},
+      {.situation = kSettingsNotLocked, .variant = "a lock file of another user, left by a run of root",
+       .setUp = [](FailureRun& r) {
+         if (geteuid() != 0)
+           GTEST_SKIP() << "needs root to leave a lock file that the user running kem cannot open";
+         WithSettingsToSave(r);
+         fs::permissions(r.folder.Path(), fs::perms::all);
+         WriteFile(r.Ini(), kMine);
+         for (const fs::path& path : {r.config.Path(), r.Ini().parent_path(), r.Ini()})
+           GiveToNobody(path);
+         WriteFile(r.Ini().string() + ".lock", "");
+         fs::permissions(r.Ini().string() + ".lock", fs::perms::owner_read | fs::perms::owner_write);
+         r.options.unprivileged = true;
+       },
+       .err = Exactly(kNotLocked), .output = kSmallOutput,
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.Ini()), kMine);
+         EXPECT_TRUE(fs::exists(r.Ini().string() + ".lock"));
+       }},
+
+      // The settings file's folder cannot be written to disk once the new file is in place.
+      {.situation = kSettingsFolderNotFlushed,
+       .variant = "a folder that may be written but not read, whose flush fails: the new list is in place",
+       .setUp = [](FailureRun& r) {
+         // Such a folder cannot be flushed by itself: its file system is
+         // flushed instead (syncfs), and that alone is made to fail.
+         WithSettingsToSave(r);
+         WriteFile(r.Ini(), kMine);
+         if (geteuid() == 0) {
+           fs::permissions(r.folder.Path(), fs::perms::all);
+           for (const fs::path& path : {r.config.Path(), r.Ini().parent_path(), r.Ini()})
+             GiveToNobody(path);
+           r.options.unprivileged = true;
+         }
+         fs::permissions(r.Ini().parent_path(), fs::perms::owner_write | fs::perms::owner_exec);
+         r.undo = [&r] { fs::permissions(r.Ini().parent_path(), fs::perms::owner_all); };
+         r.options.beforeExec = [] {
+           if (!FailSyscall(SYS_syncfs, EIO))
+             _exit(122);
+         };
+       },
+       .err = Exactly(kNotFlushed), .output = kSmallOutput,
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.Ini()), kMine + "\n[Recent File List]\nFile1=" + r.Expand("{dir}") + "/doc.txt\n");
+       }},
+
+      // The settings file edited by a person.
+      SettingsEdited("a value of another section that ends with a backslash, before the list",
+                     "[Other]\npath=/tmp\\\n[Recent File List]\nFile1=/old.txt\n",
+                     "[Other]\npath=/tmp\\\n[Recent File List]\nFile1={dir}/doc.txt\nFile2=/old.txt\n"),
+      SettingsEdited("keys of the list's section that are not its entries",
+                     "[Recent File List]\n; mine\nNote=keep this note\nfile1=another spelling\nFile1=/old.txt\n",
+                     "[Recent File List]\n; mine\nNote=keep this note\nfile1=another spelling\n"
+                     "File1={dir}/doc.txt\nFile2=/old.txt\n"),
+
+      // -Unregister while another run holds the settings lock.
+      {.situation = kUnregisterLocked, .variant = "the settings stay, and that is said",
+       .setUp = UnregisterWithSettings({"-Unregister"}, true),
+       .err = Exactly(kNotDeletedLocked), .output = kNoOutput,
+       .check = [](FailureRun& r) { EXPECT_EQ(ReadWholeFile(r.Ini()), kMine); }},
+      {.situation = kUnregisterLocked, .variant = "said with -Embedding as well",
+       .setUp = UnregisterWithSettings({"-Unregister", "-Embedding"}, true),
+       .err = Exactly(kNotDeletedLocked), .output = kNoOutput,
+       .check = [](FailureRun& r) { EXPECT_EQ(ReadWholeFile(r.Ini()), kMine); }},
+      {.situation = kUnregisterLocked, .variant = "contrast: a lock file that nobody holds is taken, and the settings go",
+       .setUp = UnregisterWithSettings({"-Unregister"}, false),
+       .err = Exactly(kDeleted), .output = kNoOutput,
+       .check = [](FailureRun& r) { EXPECT_FALSE(fs::exists(r.Ini().parent_path())); }},
 
       // No home.
       {.situation = kNoHome, .variant = "no HOME and no XDG_CONFIG_HOME, as a user whose home does not exist",
@@ -1102,6 +1246,41 @@ std::vector<FailureRow> FailureRows() {
        .err = Exactly(kNoHomeMessage), .output = kSmallOutput,
        .entries = std::vector<std::string>{"doc.txt", "jwc_temp.txt", "temp.txt"},
        .check = [](FailureRun&) { EXPECT_FALSE(fs::exists("/.config")); }},
+      {.situation = kNoHome,
+       .variant = "root with another user's HOME: nothing is made there, and that user's own run keeps its settings there",
+       .setUp = [](FailureRun& r) {
+         // su without "-": HOME is the other user's, XDG_CONFIG_HOME unset.
+         if (!WithFolderOfNobody(r, "home"))
+           GTEST_SKIP() << "needs root to run with another user's home";
+         r.options.withoutHome = true;
+         r.SetEnv("HOME=" + (r.config.Path() / "home").string());
+       },
+       .err = Exactly(kNoHomeMessage), .output = kSmallOutput,
+       .entries = std::vector<std::string>{"doc.txt", "jwc_temp.txt", "temp.txt"},
+       .check = [](FailureRun& r) {
+         const fs::path home = r.config.Path() / "home";
+         EXPECT_TRUE(fs::is_empty(home)) << "something was made in the other user's home";
+         TempFolder own;
+         fs::permissions(own.Path(), fs::perms::all);
+         own.Write("temp.txt", kSmallInput);
+         KemRunOptions options = r.options;
+         options.args = {};
+         options.unprivileged = true;
+         KemRunResult result = RunKemIn(own.Path(), options);
+         EXPECT_EQ(result.exitCode, 0);
+         EXPECT_EQ(result.err, "");
+         struct stat st {};
+         EXPECT_EQ(stat((home / ".config" / kOrganization / "Kem.ini").c_str(), &st), 0);
+         EXPECT_EQ(st.st_uid, kNobody) << "the user's settings are the user's own";
+       }},
+      {.situation = kNoHome, .variant = "root with another user's XDG_CONFIG_HOME (sudo keeping it): nothing is made there",
+       .setUp = [](FailureRun& r) {
+         if (!WithFolderOfNobody(r, ".config"))
+           GTEST_SKIP() << "needs root to run with another user's configuration folder";
+         r.options.configHome = (r.config.Path() / ".config").string();
+       },
+       .err = Exactly(kNoHomeMessage), .output = kSmallOutput,
+       .check = [](FailureRun& r) { EXPECT_TRUE(fs::is_empty(r.config.Path() / ".config")); }},
 
       // A document name on the command line that cannot be opened.
       {.situation = kDocumentNotOpened, .variant = "missing: the settings are kept, the list gets no entry",
@@ -1154,6 +1333,29 @@ std::vector<FailureRow> FailureRows() {
        },
        .output = kSmallOutput,
        .check = [](FailureRun& r) { EXPECT_TRUE(fs::is_fifo(r.folder.Path() / "document")); }},
+
+      // A file or folder name that code page 932 cannot hold.
+      {.situation = kNameNotInCodePage932, .variant = "a folder kem-café-Ω: the full path as it is",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         fs::create_directory(r.folder.Path() / "kem-café-Ω");
+         r.options.args = {"kem-café-Ω/missing.txt"};
+       },
+       .err = Exactly("Kem: {dir}/kem-café-Ω/missing.txt: " + kNoFile + "\n"), .output = kNoOutput},
+      {.situation = kNameNotInCodePage932, .variant = "bytes that are no UTF-8: each as \\xHH",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         r.options.args = {"kem-\xff\xfe/missing.txt"};
+       },
+       .err = Exactly("Kem: {dir}/kem-\\xFF\\xFE/missing.txt: " + kNoFile + "\n"), .output = kNoOutput},
+      {.situation = kNameNotInCodePage932, .variant = "a Latin-1 name in a Latin-1 locale: read as Latin-1, the line in UTF-8",
+       .setUp = [](FailureRun& r) {
+         if (!InLatin1Locale(r))
+           GTEST_SKIP() << "no Latin-1 locale can be built here (localedef, package locales)";
+         r.folder.Write("temp.txt", kSmallInput);
+         r.options.args = {"caf\xe9-\xa9/missing.txt"};
+       },
+       .err = Exactly("Kem: {dir}/café-©/missing.txt: " + kNoFile + "\n"), .output = kNoOutput},
 
       // Hostile input: converted by the same rules as any input.
       HostileInput("a 100 MB line", [] { return "lg 1\r\n" + std::string(100u << 20, 'x') + "\r\nlg 2\r\ny\r\n"; }),
@@ -1276,10 +1478,8 @@ std::vector<FailureRow> FailureRows() {
       // A Latin-1 (or other) locale that cannot show Japanese.
       {.situation = kLocaleWithoutJapanese, .variant = "Latin-1: the message in UTF-8",
        .setUp = [](FailureRun& r) {
-         if (!MakeLatin1Locale(r.config.Path()))
+         if (!InLatin1Locale(r))
            GTEST_SKIP() << "no Latin-1 locale can be built here (localedef, package locales)";
-         r.SetEnv(std::string("LANG=") + kLatin1Locale);
-         r.SetEnv("LOCPATH=" + r.config.Path().string());
        },
        .err = Exactly(kNoInput), .output = "hd\r\n", .check = OnlyItsOwnFiles},
       {.situation = kLocaleWithoutJapanese, .variant = "the plain C locale is taken as UTF-8",
@@ -1288,6 +1488,14 @@ std::vector<FailureRow> FailureRows() {
          r.SetEnv("LC_ALL=C");
        },
        .err = Exactly(kNoInput)},
+
+      // A locale that does not exist: nothing of a library on standard error.
+      {.situation = kLocaleMissing, .variant = "LC_ALL=C.ISO-8859-1",
+       .setUp = [](FailureRun& r) { r.SetEnv("LC_ALL=C.ISO-8859-1"); },
+       .err = Exactly(kNoInput), .output = "hd\r\n", .check = OnlyItsOwnFiles},
+      {.situation = kLocaleMissing, .variant = "LANG naming no language",
+       .setUp = [](FailureRun& r) { r.SetEnv("LANG=kem-no-such-locale"); },
+       .err = Exactly(kNoInput), .output = "hd\r\n", .check = OnlyItsOwnFiles},
 
       // Too few file descriptors or too little memory for the window system to start.
       {.situation = kWindowSystemCannotStart, .variant = "four file descriptors: the old output stays",

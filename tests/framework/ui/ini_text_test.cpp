@@ -24,7 +24,9 @@ TEST(IniTextTest, KnowsWhenATextDidNotParseCompletely) {
       {"\xEF\xBB\xBF[S]\nk=v\n", true, "a byte-order mark"},
       {"top=1\n[S]\n", true, "an entry before any section"},
       {"[S]\nk=\"a;b\" ; note\n", true, "a quoted value and a comment after it"},
-      {"[S]\nk=line\\\n  goes on\n", true, "a value continued on the next line"},
+      {"[S]\nk=end\\\n[T]\nj=1\n", true, "a backslash at a line's end, then a section"},
+      {"[S]\nk=\"a\\\n", false, "a backslash at a line's end closes no quote"},
+      {"[S]\nk=line\\\n  goes on\n", false, "a backslash at a line's end joins no line: the next is free text"},
       {"[S]\nk=@Variant(\\0\\0\\0\\x7f)\n", true, "a typed value of another program"},
       {"[S]\nfree text\n", false, "a line that is none of the kinds"},
       {"[S\nk=v\n", false, "a section header that does not close"},
@@ -59,7 +61,8 @@ TEST(IniTextTest, ReadsValuesAsTheyWereWritten) {
       {"[S]\nk=\" a;b, \"\n", "S", "k", " a;b, ", "quoted"},
       {"[S]\nk=a ; note\n", "S", "k", "a", "a comment after a plain value"},
       {"[S]\nk=a\\tb\\\\c\\\"d\\x41\\x3042\\101\n", "S", "k", "a\tb\\c\"dAあA", "escapes"},
-      {"[S]\nk=a\\\n b\n", "S", "k", "a b", "continued"},
+      {"[S]\nk=end\\\n[T]\nj=1\n", "S", "k", "end\\", "a backslash at a line's end is part of the value"},
+      {"[S]\nk=end\\\n[T]\nj=1\n", "T", "j", "1", "... and the next line is a line of its own"},
       {"[S]\nk=/tmp/\xe3\x83\x86\n", "S", "k", "/tmp/\xe3\x83\x86", "UTF-8 as it is"},
       {"[S]\nk=/tmp/\x83\x65\n", "S", "k", "/tmp/\x83\x65", "bytes of another encoding as they are"},
       {"[S]\nk=@ByteArray(/tmp/\\x83\\x65.txt)\n", "S", "k", "/tmp/\x83\x65.txt", "bytes escaped"},
@@ -97,16 +100,22 @@ TEST(IniTextTest, ChangesTouchOnlyTheirLines) {
        "[Recent File List]\nFile1=/b\n", "the escaped name of earlier files becomes the plain one"},
       {"[S]\nk=1\nx=0\nk=2\n", [](CIniText& t) { t.SetValue("S", "k", "3"); }, "[S]\nk=3\nx=0\n",
        "the first of several takes the value, the others go"},
-      {"[A]\na=1\n\n[R]\n; kept\nFile1=/a\nFile2=/b\n\n[S]\ns=1\n",
+      {"[A]\na=1\n\n[R]\n; kept\nFile1=/a\nNote=mine\nFile2=/b\nfile1=x\n\n[S]\ns=1\n",
        [](CIniText& t) {
-         t.DeleteSection("R");
+         t.DeleteValue("R", "File1");
+         t.DeleteValue("R", "File2");
          t.SetValue("R", "File1", "/c");
        },
-       "[A]\na=1\n\n[R]\n; kept\nFile1=/c\n\n[S]\ns=1\n", "a section rewritten in its place, its comments kept"},
-      {"[A]\na=1\n\n[R]\nFile1=/a\n\n[S]\ns=1\n", [](CIniText& t) { t.DeleteSection("R"); }, "[A]\na=1\n\n[S]\ns=1\n",
-       "a section left empty goes"},
-      {"[A]\na=1\n\n[R]\nFile1=/a\n", [](CIniText& t) { t.DeleteSection("R"); }, "[A]\na=1\n",
+       "[A]\na=1\n\n[R]\n; kept\nFile1=/c\nNote=mine\nfile1=x\n\n[S]\ns=1\n",
+       "entries deleted and set again in their place; comments and other keys kept"},
+      {"[R]\nFile1=/a\nFile1=/b\nNote=mine\n", [](CIniText& t) { t.DeleteValue("R", "File1"); }, "[R]\nNote=mine\n",
+       "every line of the key goes"},
+      {"[A]\na=1\n\n[R]\nFile1=/a\n\n[S]\ns=1\n", [](CIniText& t) { t.DeleteValue("R", "File1"); },
+       "[A]\na=1\n\n[S]\ns=1\n", "a section left empty goes"},
+      {"[A]\na=1\n\n[R]\nFile1=/a\n", [](CIniText& t) { t.DeleteValue("R", "File1"); }, "[A]\na=1\n",
        "... with the blank lines before it when it was last"},
+      {"[O]\npath=/tmp\\\n[R]\nFile1=/a\n", [](CIniText& t) { t.SetValue("R", "File1", "/b"); },
+       "[O]\npath=/tmp\\\n[R]\nFile1=/b\n", "a section after a line that ends with a backslash is found"},
   };
   for (const auto& c : cases) {
     CIniText text;
@@ -127,6 +136,7 @@ TEST(IniTextTest, EveryByteStringComesBackExactly) {
       {"/tmp/\x83\x65\x83X\x83g.txt", "k=@ByteArray(/tmp/\\x83\\x65\\x83X\\x83g.txt)"},
       {" a;b,c ", "k=\" a;b,c \""},
       {"a\\b\"c", "k=a\\\\b\\\"c"},
+      {"dir\\", "k=dir\\\\"},
       {"@home", "k=@@home"},
       {"tab\there\nnew line", "k=@ByteArray(tab\\x09here\\x0anew line)"},
       {"\xff\xfe;\"\\,", "k=@ByteArray(\\xff\\xfe\\x3b\\x22\\x5c\\x2c)"},

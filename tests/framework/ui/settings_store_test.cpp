@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/ui/settings_store.h"
 #include "support/lock_holder.h"
@@ -65,14 +68,16 @@ TEST(SettingsStoreTest, FileFollowsTheXdgRuleAndNeverTheRoot) {
   const std::string inHome = home.Path().string() + "/.config/Org/App.ini";
   const std::string passwd = PasswdSettingsFile();
   const std::string missing = (home.Path() / "gone").string();
+  const std::string cfg = (home.Path() / "cfg").string();
+  const std::string cfgSlash = cfg + "/";
   struct {
     const char* config;
     const char* home;
     std::string expected;
     const char* why;
   } cases[] = {
-      {"/cfg", "/", "/cfg/Org/App.ini", "XDG_CONFIG_HOME when absolute"},
-      {"/cfg/", nullptr, "/cfg/Org/App.ini", "... with a slash at its end"},
+      {cfg.c_str(), "/", cfg + "/Org/App.ini", "XDG_CONFIG_HOME when absolute"},
+      {cfgSlash.c_str(), nullptr, cfg + "/Org/App.ini", "... with a slash at its end"},
       {"relative", home.Path().c_str(), inHome, "a relative one is ignored"},
       {"", home.Path().c_str(), inHome, "empty is unset"},
       {nullptr, home.Path().c_str(), inHome, "unset: ~/.config"},
@@ -88,6 +93,81 @@ TEST(SettingsStoreTest, FileFollowsTheXdgRuleAndNeverTheRoot) {
     ScopedEnv homeVariable("HOME", c.home);
     EXPECT_EQ(CSettingsStore::FilePathFor("Org", "App"), c.expected) << c.why;
   }
+}
+
+// Settings live only in folders of the user's own: a folder of another user
+// ("nobody"'s, when the tests run as root; root's, for any other user) is no
+// place for them, and nothing is made in it. HOME is a fresh folder of the
+// user's own in every case.
+TEST(SettingsStoreTest, NothingIsMadeInAnotherUsersFolder) {
+  const bool bRoot = geteuid() == 0;
+  struct Case {
+    const char* why;
+    const char* made;    // a folder made in the home first; "" for none
+    bool given;          // ... and given to another user (needs root)
+    const char* config;  // XDG_CONFIG_HOME, relative to the home unless absolute; nullptr: unset
+    bool usable;
+  };
+  const Case cases[] = {
+      {"a home of another user, without .config", ".", true, nullptr, false},
+      {"the .config of another user", ".config", true, nullptr, false},
+      {"the organization's folder of another user in the user's .config", ".config/Org", true, nullptr, false},
+      {"XDG_CONFIG_HOME of another user", "theirs", true, "theirs", false},
+      {"XDG_CONFIG_HOME missing, under a folder of another user", "theirs", true, "theirs/a/config", false},
+      {"XDG_CONFIG_HOME missing, under a folder of root", "", false, bRoot ? nullptr : "/usr/kem-no-such-folder/config",
+       bRoot},
+      {"contrast: the user's own home, without .config", "", false, nullptr, true},
+      {"contrast: XDG_CONFIG_HOME missing under the user's own folder", "", false, "a/config", true},
+  };
+  std::string skipped;
+  for (const Case& c : cases) {
+    TempFolder home;
+    fs::path made = home.Path() / c.made;
+    fs::create_directories(made);
+    if (c.given && !(bRoot && chown(made.c_str(), kNobody, kNobody) == 0)) {
+      skipped += std::string(" \"") + c.why + "\"";
+      continue;
+    }
+    std::string config = !c.config ? "" : c.config[0] == '/' ? c.config : (home.Path() / c.config).string();
+    ScopedEnv homeVariable("HOME", home.Path().c_str());
+    ScopedEnv configVariable("XDG_CONFIG_HOME", c.config ? config.c_str() : nullptr);
+    auto entries = [&] {
+      std::vector<std::string> names;
+      for (const auto& entry : fs::recursive_directory_iterator(home.Path()))
+        names.push_back(entry.path().string());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const std::vector<std::string> before = entries();
+    CSettingsStore store("Org", "App");
+    EXPECT_EQ(store.GetFilePath().empty(), !c.usable) << c.why;
+    EXPECT_EQ(bool(store.Create()), c.usable) << c.why;
+    store.WriteInt("Settings", "PreviewPages", 1);
+    EXPECT_EQ(bool(store.Update(nullptr)), c.usable) << c.why;
+    if (!c.usable) {
+      EXPECT_EQ(store.GetProblem(), CSettingsStore::Problem::NoHome) << c.why;
+      EXPECT_EQ(entries(), before) << c.why << ": nothing is made";
+    }
+  }
+  if (!skipped.empty())
+    GTEST_SKIP() << "needs root to give a folder to another user:" << skipped;
+}
+
+TEST(SettingsStoreTest, DeletingTakesTheLockOrLeavesTheFile) {
+  CSettingsStore store("KemUiTest", "DeleteLocked");
+  store.WriteInt("Settings", "PreviewPages", 1);
+  ASSERT_TRUE(store.Update(nullptr));
+  const std::string lock = store.GetFilePath() + ".lock";
+  {
+    LockHolder holder(lock);
+    EXPECT_FALSE(store.DeleteAll()) << "another process holds the lock";
+    EXPECT_EQ(store.GetProblem(), CSettingsStore::Problem::Locked);
+    EXPECT_EQ(store.GetProblemPath(), lock);
+    EXPECT_EQ(ReadWholeFile(store.GetFilePath()), "[Settings]\nPreviewPages=1\n");
+  }
+  EXPECT_TRUE(store.DeleteAll());
+  EXPECT_FALSE(fs::exists(store.GetFilePath()));
+  EXPECT_FALSE(fs::exists(lock));
 }
 
 TEST(SettingsStoreTest, WithoutAHomeNothingIsReadOrWritten) {
@@ -302,6 +382,7 @@ TEST(SettingsStoreTest, WritesOnlyTheUsersOwnRegularFileAndKeepsTheRest) {
     EXPECT_EQ(store.Update(nullptr), c.problem == Problem::None) << c.why;
     alarm(0);
     EXPECT_EQ(store.GetProblem(), c.problem) << c.why;
+    EXPECT_EQ(store.GetProblemPath(), c.problem == Problem::Locked ? ini.string() + ".lock" : ini.string()) << c.why;
     c.check(ini);
     guard.reset();
     std::vector<std::string> left;
