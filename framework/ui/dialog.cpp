@@ -90,7 +90,7 @@ INT_PTR CDialog::DoModal() {
     AfxCallWndProc(this, WM_COMMAND, static_cast<WPARAM>(nID), 0);
   });
 
-  CREATESTRUCT cs;
+  CCreateStruct cs;
   m_nModalResult = -1;
   m_pDialog = pWidget;
   if (!AttachWidget(pWidget, cs, nullptr)) {

@@ -93,7 +93,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
   QSize available = pScreen ? pScreen->availableGeometry().size() : QSize(800, 600);
   pWidget->resize(available * 3 / 4);
 
-  CREATESTRUCT cs;
+  CCreateStruct cs;
   cs.lpCreateParams = pContext;
   if (!AttachWidget(pWidget, cs, nullptr))
     return FALSE;
@@ -173,7 +173,7 @@ std::vector<QMenu*> CFrameWnd::GetMenuPopups() const {
   return popups;
 }
 
-int CFrameWnd::OnCreate(CREATESTRUCT* lpCreateStruct) {
+int CFrameWnd::OnCreate(CCreateStruct* lpCreateStruct) {
   auto* pContext = static_cast<CCreateContext*>(lpCreateStruct->lpCreateParams);
   if (!OnCreateClient(pContext))
     return -1;

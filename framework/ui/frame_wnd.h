@@ -64,7 +64,7 @@ public:
 
   // WM_CREATE: makes the view from the creation context. Returns 0, or -1
   // when the view cannot be made.
-  int OnCreate(CREATESTRUCT* lpCreateStruct);
+  int OnCreate(CCreateStruct* lpCreateStruct);
   // WM_CLOSE: settles the document, then destroys the frame; closing the main
   // window closes every document and ends the application.
   void OnClose();

@@ -63,7 +63,7 @@ void CView::Disconnect() {
 QWidget* CView::CreateViewWidget(QWidget* pParent) { return new QWidget(pParent); }
 
 BOOL CView::Create(CWnd* pParentWnd, CCreateContext* pContext) {
-  CREATESTRUCT cs;
+  CCreateStruct cs;
   QWidget* pWidget = CreateViewWidget(pParentWnd ? pParentWnd->GetWidget() : nullptr);
   if (!AttachWidget(pWidget, cs, pParentWnd))
     return FALSE;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "framework/ui/frame_wnd.h"
+#include "framework/ui/window_functions.h"
 #include "framework/ui/qt_support.h"
 #include "framework/ui/win_app.h"
 
@@ -103,7 +104,7 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
   return it == HandleMap().end() ? nullptr : it->second;
 }
 
-BOOL CWnd::AttachWidget(QWidget* pWidget, CREATESTRUCT& cs, CWnd* pParentWnd) {
+BOOL CWnd::AttachWidget(QWidget* pWidget, CCreateStruct& cs, CWnd* pParentWnd) {
   assert(!m_hWnd && !m_pWidget && pWidget);
   m_pWidget = pWidget;
   m_hWnd = NewHandle();
@@ -225,7 +226,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return OnCommand(wParam, lParam) ? 0 : DefWindowProc(message, wParam, lParam);
   if (message == WM_CREATE) {
     if (const CMessageEntry* pEntry = FindMessageEntry(WM_CREATE, 0, CMessageSig::CreateStruct))
-      return (this->*(pEntry->m_pfn.m_pfnCreate))(reinterpret_cast<CREATESTRUCT*>(lParam));
+      return (this->*(pEntry->m_pfn.m_pfnCreate))(reinterpret_cast<CCreateStruct*>(lParam));
     return DefWindowProc(message, wParam, lParam);
   }
   if (const CMessageEntry* pEntry = FindMessageEntry(message, 0, CMessageSig::Void)) {

@@ -100,7 +100,7 @@ protected:
   // Returns FALSE, with no window left behind, when OnCreate refuses.
   // REQUIRES: no window yet; pWidget is new and becomes the window's (checked
   // in debug builds).
-  BOOL AttachWidget(QWidget* pWidget, CREATESTRUCT& cs, CWnd* pParentWnd);
+  BOOL AttachWidget(QWidget* pWidget, CCreateStruct& cs, CWnd* pParentWnd);
   // The child windows, in the order they were made.
   const std::vector<CWnd*>& GetChildren() const { return m_children; }
 
@@ -115,9 +115,6 @@ private:
   std::vector<CWnd*> m_children;        // child windows, destroyed with this one; not owned
 };
 
-// The message functions of the system interface, by handle.
-BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL UpdateWindow(HWND hWnd);
 // Asks the event loop to end with nExitCode once what is queued before has been handled.
 void AfxPostQuitMessage(int nExitCode);
 // TRUE once a quit has been delivered.

@@ -21,7 +21,7 @@ namespace {
 class COwnerWnd : public CWnd {
 public:
   COwnerWnd() {
-    CREATESTRUCT cs;
+    CCreateStruct cs;
     AttachWidget(new QWidget, cs, nullptr);
   }
 };

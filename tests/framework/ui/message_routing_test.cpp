@@ -12,6 +12,7 @@
 #include "framework/ui/frame_wnd.h"
 #include "framework/ui/view.h"
 #include "framework/ui/win_app.h"
+#include "framework/ui/window_functions.h"
 #include "ui_test_resources.h"
 #include "ui_test_support.h"
 
