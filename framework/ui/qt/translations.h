@@ -1,4 +1,4 @@
-// Qt's own texts in the user's language. Private to framework/ui.
+// Qt's own texts in the user's language. Private to framework/ui/qt.
 //
 // The buttons and labels of Qt's standard dialogs (Open, Save As: "Look in",
 // "File name", "Cancel") come from Qt's translation files for the locale's
