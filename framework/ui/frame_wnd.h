@@ -90,7 +90,8 @@ protected:
 private:
   // The backend's:
   // Makes the frame's native window, captioned with m_strTitle, three
-  // quarters of the screen each way, and attaches it with cs (AttachNative).
+  // quarters of the screen each way, and attaches it with cs (AttachNative);
+  // FALSE when OnCreate refuses.
   BOOL CreateNativeFrame(CCreateStruct& cs);
   // Gives the frame the menu bar, the accelerators and the icon of that
   // number, when the program has them. The menu's items send their commands

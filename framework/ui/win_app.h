@@ -115,9 +115,9 @@ int AfxWinMain(int argc, char* argv[]);
 // Starts the window system and readies the application object: arguments,
 // name, message boxes. Part of AfxWinMain; tests call it on their own. A
 // window system that cannot start ends the process with one message and exit
-// code 1, as every fatal error of it does, so this returns only with it
-// running. From here memory that runs out where no exception may pass ends
-// the run with one message and exit code 1 as well.
+// code 1, as every fatal error of the window system does, so this returns
+// only with it running. From here on, memory that runs out where no
+// exception may pass ends the run with one message and exit code 1 as well.
 void AfxWinInit(int argc, char* argv[]);
 // Closes what is left and ends the window system. Part of AfxWinMain.
 void AfxWinTerm();

@@ -8,7 +8,8 @@
 #include "framework/ui/wnd.h"
 
 // Queues the message for the window's event loop; FALSE when hWnd names no
-// window (any more). With hWnd nullptr the message goes to the loop itself.
+// window (any more), or there is no event loop yet. With hWnd nullptr the
+// message goes to the loop itself.
 BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Repaints what is pending in the window at once; FALSE when hWnd names no window.
 BOOL UpdateWindow(HWND hWnd);

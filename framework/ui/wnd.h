@@ -84,7 +84,8 @@ public:
 
   // Handles the message at once and returns the handler's result.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-  // Queues the message for the event loop; FALSE when there is no window.
+  // Queues the message for the event loop; FALSE when there is no window (or
+  // no event loop yet).
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
   // The nearest frame window among the parents; nullptr when there is none.
@@ -118,8 +119,9 @@ protected:
   // Gives the window its handle and native part, and sends WM_CREATE with cs.
   // Returns FALSE, with no window left behind, when OnCreate refuses. The
   // backend calls it once it has made the native part.
-  // REQUIRES: no window yet; hWnd is a handle no window had before, and
-  // pNative is not null (checked in debug builds).
+  // REQUIRES: no window yet; hWnd is no other window's handle, and pNative
+  // is not null (checked in debug builds). A backend gives each window a
+  // handle no window had before, so that a late message finds no stranger.
   BOOL AttachNative(HWND hWnd, CNativePtr pNative, CCreateStruct& cs, CWnd* pParentWnd);
   // The child windows, in the order they were made.
   const std::vector<CWnd*>& GetChildren() const { return m_children; }
