@@ -141,6 +141,12 @@ struct CDisplayWatch {
   int (*pfnPending)(void* pContext) = nullptr;      // whether Qt's event loop has anything to handle
 };
 CDisplayWatch g_watch;
+bool g_bHasDisplay = false;  // the platform shows windows to a person
+
+// Platforms whose windows no person sees.
+bool IsHeadlessPlatform(const QString& name) {
+  return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
 
 // Qt also speaks to the X server through Xlib when it makes a window, and
 // Xlib cannot go on once it finds the connection broken: it must not return.
@@ -190,6 +196,7 @@ void AfxRouteQtMessages() { qInstallMessageHandler(HandleQtMessage); }
 
 void AfxWatchDisplay() {
   assert(QCoreApplication::instance());
+  g_bHasDisplay = !IsHeadlessPlatform(QGuiApplication::platformName());
   auto* pX11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (!pX11 || !pX11->connection())
     return;
@@ -217,6 +224,8 @@ void AfxWatchDisplay() {
 }
 
 bool AfxIsDisplayWatched() { return g_watch.pConnection != nullptr; }
+
+BOOL AfxHasDisplay() { return g_bHasDisplay && !AfxIsDisplayLost(); }
 
 bool AfxIsDisplayLost() {
   if (g_watch.bLost || !g_watch.pConnection)

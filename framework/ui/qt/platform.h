@@ -21,10 +21,12 @@ void AfxChoosePlatform();
 // as it was.
 void AfxRouteQtMessages();
 
-// Starts watching the connection to the display, where the platform allows
-// it (X). Qt ends the process with exit code 1 as soon as it handles an event
-// on a broken X connection, so every wait of the framework is made through
-// AfxPumpEventsUntil, which checks the connection first.
+// Notes whether the platform Qt started on shows windows to a person
+// (AfxHasDisplay), and starts watching the connection to the display, where
+// the platform allows it (X). Qt ends the process with exit code 1 as soon as
+// it handles an event on a broken X connection, so every wait of the
+// framework is made through AfxPumpEventsUntil, which checks the connection
+// first.
 // REQUIRES: Qt's application object exists (checked in debug builds).
 void AfxWatchDisplay();
 // TRUE when the display's connection is watched.

@@ -3,7 +3,6 @@
 #include "framework/ui/win_app.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 
 #include <memory>
 #include <string>
@@ -16,14 +15,8 @@
 
 namespace {
 
-BOOL g_bHasDisplay = FALSE;              // windows reach a person
 std::unique_ptr<QApplication> g_pQtApp;  // Qt's application object while the framework runs
 CWindowedMessagePresenter g_windowedPresenter;
-
-// Platforms whose windows no person sees.
-bool IsHeadlessPlatform(const QString& name) {
-  return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
-}
 
 // The display has gone while the application ran: Qt may handle no event of
 // its any more, so what is queued (the batch run's close request) is
@@ -57,10 +50,9 @@ void AfxStartWindowSystem(const char* pszProgram) {
   }
   QApplication::setQuitOnLastWindowClosed(false);
   AfxWatchDisplay();
-  g_bHasDisplay = !IsHeadlessPlatform(QGuiApplication::platformName());
   RegisterDialogFontSubstitutes();
   InstallQtTranslations();
-  AfxSetMessagePresenter(g_bHasDisplay ? &g_windowedPresenter : nullptr);
+  AfxSetMessagePresenter(AfxHasDisplay() ? &g_windowedPresenter : nullptr);
 }
 
 void AfxEndWindowSystem() {
@@ -79,5 +71,3 @@ void AfxRunEventLoop(CWinApp& app) {
     EndWithoutDisplay(app);
   }
 }
-
-BOOL AfxHasDisplay() { return g_bHasDisplay && !AfxIsDisplayLost(); }
