@@ -10,6 +10,7 @@
 #include "engine/go1.h"
 #include "framework/core/command_ids.h"
 #include "framework/core/message_box.h"
+#include "framework/ui/window_functions.h"
 #include "res/resource.h"
 
 CKemApp theApp;

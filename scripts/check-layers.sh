@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks that the layers depend on each other only one way (README, Layout):
+# Checks that the layers depend on each other only one way, and that the
+# platform stays behind its seams (README, Layout):
 #   - each folder includes project headers only from the folders below it:
 #       engine/          engine/, framework/core/
 #       framework/core/  framework/core/
@@ -11,7 +12,16 @@
 #     and tests/framework/ui/ never reach the application or its resources;
 #   - engine/ and framework/core/ declare no class that lives above them
 #     (a forward declaration names a class of its own folders);
-#   - no Qt header is included outside framework/ui/ (tests and tools aside).
+#   - the portable files (engine/, framework/core/ and framework/ui/ outside
+#     their backend folders posix/, win32/ and qt/, app/, res/) include no
+#     backend's header and name no Qt class;
+#   - a backend includes no header of another platform's backend: win32/
+#     none of posix/ or qt/, posix/ and qt/ none of win32/;
+#   - Qt's headers are included only under framework/ui/qt/ (tests and tools,
+#     which drive Qt's pieces, aside);
+#   - <windows.h> is included only by framework/core/win32/windows_api.h, and
+#     that header, like every other header of the Windows API, only by files
+#     under a win32/ folder.
 # Prints each breach as file:line and exits 1 when there is one.
 # Usage: scripts/check-layers.sh [source folder]
 set -euo pipefail
@@ -67,13 +77,53 @@ while IFS= read -r file; do
   done < <(grep -n -E '^[[:space:]]*(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*;' "$file" || true)
 done < <(sources engine/ framework/core/)
 
-# Qt's headers only on the window side.
-qt_header='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(Q[A-Za-z]|Qt[A-Za-z]*/|q[a-z]+\.h>)'
+# The portable files and the backends.
+backend_path='(^|/)(posix|win32|qt)/'
+portable() {  # the portable C++ files
+  sources engine/ framework/core/ framework/ui/ app/ res/ | grep -Ev "$backend_path"
+}
+project_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"'
 while IFS= read -r file; do
   while IFS=: read -r line text; do
-    breach "$file:$line: $text" "Qt belongs to framework/ui/"
-  done < <(grep -n -E "$qt_header" "$file" || true)
-done < <(sources engine/ framework/core/ app/ res/ bench/ fuzz/)
+    breach "$file:$line: $text" "a portable file includes no backend's header"
+  done < <(grep -n -E "$project_include[^\"]*$backend_path" "$file" || true)
+  # Code only: comments may speak of Qt.
+  while IFS=: read -r line text; do
+    breach "$file:$line: $text" "a portable file names no Qt class"
+  done < <(sed -E 's://.*$::' "$file" | grep -n -E '\bQ[A-Z][a-z][A-Za-z]*\b' || true)
+done < <(portable)
+while IFS= read -r file; do
+  case $file in
+    */win32/*) other='(^|/)(posix|qt)/' ;;
+    *) other='(^|/)win32/' ;;
+  esac
+  while IFS=: read -r line text; do
+    breach "$file:$line: $text" "a backend includes no header of another platform's backend"
+  done < <(grep -n -E "$project_include[^\"]*$other" "$file" || true)
+done < <(sources framework/ | grep -E "$backend_path")
 
-[ "$status" = 0 ] && echo "check-layers: every layer depends only on those below it"
+# Qt's headers only in the Qt backend; the Windows API only through
+# windows_api.h, in the Win32 backends.
+qt_header='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(Q[A-Za-z]|Qt[A-Za-z]*/|q[a-z]+\.h>)'
+windows_header='^[[:space:]]*#[[:space:]]*include[[:space:]]*<[Ww]indows\.h>'
+windows_api='^[[:space:]]*#[[:space:]]*include[[:space:]]*("framework/core/win32/windows_api\.h"|<([Ww]in[A-Za-z0-9_]*|commdlg|commctrl|shellapi|shlobj|shlwapi|objbase|ole2)\.h>)'
+while IFS= read -r file; do
+  if [[ $file != framework/ui/qt/* && $file != tests/* && $file != tools/* ]]; then
+    while IFS=: read -r line text; do
+      breach "$file:$line: $text" "Qt belongs to framework/ui/qt/"
+    done < <(grep -n -E "$qt_header" "$file" || true)
+  fi
+  if [ "$file" != framework/core/win32/windows_api.h ]; then
+    while IFS=: read -r line text; do
+      breach "$file:$line: $text" "<windows.h> is read only through framework/core/win32/windows_api.h"
+    done < <(grep -n -E "$windows_header" "$file" || true)
+  fi
+  if [[ $file != */win32/* ]]; then
+    while IFS=: read -r line text; do
+      breach "$file:$line: $text" "the Windows API belongs to the win32/ folders"
+    done < <(grep -n -E "$windows_api" "$file" || true)
+  fi
+done < <(sources engine/ framework/ app/ res/ tests/ tools/ bench/ fuzz/)
+
+[ "$status" = 0 ] && echo "check-layers: every layer depends only on those below it, and the platform stays behind its seams"
 exit "$status"

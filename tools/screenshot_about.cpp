@@ -25,6 +25,7 @@
 #include "app/kem_app.h"
 #include "framework/core/command_ids.h"
 #include "framework/ui/frame_wnd.h"
+#include "framework/ui/qt/window_widgets.h"
 #include "framework/ui/win_app.h"
 #include "res/kem_resources.h"
 #include "support/qt_test_shell.h"
@@ -37,7 +38,7 @@ constexpr int kGiveUpTicks = 200;  // ten seconds
 
 // The menu item that carries the command, or nullptr.
 QAction* FindMenuCommand(CFrameWnd* pFrame, UINT nID) {
-  for (QMenu* pPopup : pFrame->GetMenuPopups()) {
+  for (QMenu* pPopup : MenuPopupsOf(*pFrame)) {
     // As when the popup opens: its items' enabled states are brought up to date.
     Q_EMIT pPopup->aboutToShow();
     for (QAction* pAction : pPopup->actions())

@@ -37,19 +37,19 @@ inline constexpr int CN_COMMAND_PROBE = -2;  // only tell whether some entry han
 enum class CMessageSig : UINT {
   End = 0,       // closes a table
   Command,       // void Handler()
-  CreateStruct,  // int Handler(CREATESTRUCT*): WM_CREATE
+  CreateStruct,  // int Handler(CCreateStruct*): WM_CREATE
   Void,          // void Handler(): a window message without arguments
 };
 
 // What a window is created with; handed with WM_CREATE to OnCreate.
-struct CREATESTRUCT {
+struct CCreateStruct {
   void* lpCreateParams = nullptr;  // the creator's context (a frame's CCreateContext)
 };
 
 // A handler, of the type its entry's signature names.
 union CMessageHandler {
   void (CCmdTarget::*m_pfnVoid)();                 // Command, Void
-  int (CCmdTarget::*m_pfnCreate)(CREATESTRUCT*);   // CreateStruct
+  int (CCmdTarget::*m_pfnCreate)(CCreateStruct*);   // CreateStruct
 };
 
 struct CMessageEntry {
@@ -69,9 +69,9 @@ CMessageEntry OnCommandEntry(UINT nID, void (T::*pfn)()) {
   return {WM_COMMAND, nID, CMessageSig::Command, {.m_pfnVoid = static_cast<void (CCmdTarget::*)()>(pfn)}};
 }
 template <class T>
-CMessageEntry OnCreateEntry(int (T::*pfn)(CREATESTRUCT*)) {
+CMessageEntry OnCreateEntry(int (T::*pfn)(CCreateStruct*)) {
   return {WM_CREATE, 0, CMessageSig::CreateStruct,
-          {.m_pfnCreate = static_cast<int (CCmdTarget::*)(CREATESTRUCT*)>(pfn)}};
+          {.m_pfnCreate = static_cast<int (CCmdTarget::*)(CCreateStruct*)>(pfn)}};
 }
 template <class T>
 CMessageEntry OnMessageEntry(UINT nMessage, void (T::*pfn)()) {

@@ -5,7 +5,6 @@
 
 using BOOL = int;
 using UINT = unsigned int;
-using DWORD = std::uint32_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;

@@ -1,8 +1,20 @@
 #include "framework/ui/command_line_info.h"
 
-#include <strings.h>
-
+#include <algorithm>
 #include <cstring>
+#include <string_view>
+
+namespace {
+
+// Whether the flag is the word, ignoring the case of ASCII letters: flags are
+// ASCII words, and their case must not depend on the locale.
+bool IsFlagWord(std::string_view flag, std::string_view word) {
+  auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+  return flag.size() == word.size() &&
+         std::equal(flag.begin(), flag.end(), word.begin(), [&](char a, char b) { return lower(a) == lower(b); });
+}
+
+}  // namespace
 
 BOOL CCommandLineInfo::IsFlag(const char* pszArgument) {
   if (pszArgument[0] == '-')
@@ -23,11 +35,11 @@ void CCommandLineInfo::ParseParamFlag(const char* pszParam) {
     m_nShellCommand = FilePrintTo;
   } else if (std::strcmp(pszParam, "p") == 0) {
     m_nShellCommand = FilePrint;
-  } else if (strcasecmp(pszParam, "Unregister") == 0 || strcasecmp(pszParam, "Unregserver") == 0) {
+  } else if (IsFlagWord(pszParam, "Unregister") || IsFlagWord(pszParam, "Unregserver")) {
     m_nShellCommand = AppUnregister;
   } else if (std::strcmp(pszParam, "dde") == 0) {
     m_nShellCommand = FileDDE;
-  } else if (strcasecmp(pszParam, "Embedding") == 0) {
+  } else if (IsFlagWord(pszParam, "Embedding")) {
     m_bRunEmbedded = TRUE;
   }
 }

@@ -10,9 +10,8 @@
 // area (of the screen's work area without an owner), kept on the screen.
 #pragma once
 
+#include "framework/ui/resource_types.h"
 #include "framework/ui/wnd.h"
-
-class QDialog;
 
 class CDialog : public CWnd {
   KEM_DECLARE_RUNTIME_CLASS(CDialog)
@@ -36,8 +35,21 @@ public:
   void OnCancel();
 
 private:
-  UINT m_nIDTemplate;         // the dialog template
-  CWnd* m_pParentWnd;         // the owner given; nullptr: the main window
-  int m_nModalResult = -1;    // the code given to EndDialog; -1 while running
-  QDialog* m_pDialog = nullptr;  // the running dialog's widget; owned by the window
+  // The backend's:
+  // Builds the dialog's native window from the template (its font, caption,
+  // size and controls; a push button sends its control number as a command)
+  // and attaches it (AttachNative). FALSE when OnCreate refuses.
+  BOOL CreateNativeDialog(const CDialogResource& dlg);
+  // Stands the dialog where its template puts it, from the owner's client
+  // area (pOwner nullptr: the screen's work area), and runs it modally until
+  // it ends: by EndDialog, or, without a display, as soon as nothing more is
+  // queued for it. TRUE when its native side ended accepted.
+  BOOL RunNativeDialog(const CDialogResource& dlg, CWnd* pOwner);
+  // Ends the native dialog's modal run, as accepted for IDOK.
+  void EndNativeDialog(int nResult);
+
+  UINT m_nIDTemplate;          // the dialog template
+  CWnd* m_pParentWnd;          // the owner given; nullptr: the main window
+  int m_nModalResult = -1;     // the code given to EndDialog; -1 while running
+  BOOL m_bRunning = FALSE;     // the native dialog is made and its run not over: EndDialog ends it too
 };

@@ -1,7 +1,5 @@
 #include "framework/ui/doc_template.h"
 
-#include <QFileDialog>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -10,10 +8,10 @@
 #include "framework/core/message_box.h"
 #include "framework/core/text_codec.h"
 #include "framework/ui/frame_wnd.h"
-#include "framework/ui/qt_support.h"
 #include "framework/ui/resources.h"
 #include "framework/ui/view.h"
 #include "framework/ui/win_app.h"
+#include "framework/ui/window_system.h"
 
 KEM_IMPLEMENT_RUNTIME_CLASS(CDocTemplate, CCmdTarget)
 KEM_IMPLEMENT_RUNTIME_CLASS(CSingleDocTemplate, CDocTemplate)
@@ -260,39 +258,18 @@ CDocument* CDocManager::OpenDocumentFile(const char* lpszFileName) {
 
 BOOL CDocManager::DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog,
                                    CDocTemplate* pTemplate) {
-  QStringList filters;
+  std::vector<CFileFilter> filters;
   auto addFilter = [&filters](CDocTemplate* p) {
     CString strName, strExt;
     if (p->GetDocString(strName, CDocTemplate::filterName) && p->GetDocString(strExt, CDocTemplate::filterExt))
-      filters << ToQString(strName) + QStringLiteral(" (*") + ToQString(strExt) + QStringLiteral(")");
+      filters.push_back({strName, CString("*") + strExt});
   };
   if (pTemplate)
     addFilter(pTemplate);
   else
     for (const auto& p : m_templates)
       addFilter(p.get());
-  // The all-files filter: on this system every name matches "*".
-  filters << Utf8ToQString(AfxLoadStringUtf8(IDS_ALLFILTER)) + QStringLiteral(" (*)");
-
-  CWnd* pMainWnd = AfxGetMainWnd();
-  QWidget* pParent = pMainWnd && pMainWnd->IsWindowVisible() ? pMainWnd->GetWidget() : nullptr;
-  auto pDialog = std::make_unique<QFileDialog>(pParent, Utf8ToQString(AfxLoadStringUtf8(nIDSTitle)));
-  // Owned here: closing it must not delete it.
-  pDialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  // The same dialog with a display and without one, where it is driven by scripts.
-  pDialog->setOption(QFileDialog::DontUseNativeDialog);
-  // Without a display nobody could answer the question whether to replace a file.
-  pDialog->setOption(QFileDialog::DontConfirmOverwrite, !AfxHasDisplay());
-  pDialog->setNameFilters(filters);
-  pDialog->setAcceptMode(bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-  pDialog->setFileMode(bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  if (!strFileName.IsEmpty())
-    pDialog->selectFile(PathToQString(strFileName));
-
-  BOOL bChosen = AfxRunModalDialog(pDialog.get()) == QDialog::Accepted && !pDialog->selectedFiles().isEmpty();
-  if (bChosen)
-    strFileName = PathFromQString(pDialog->selectedFiles().front());
-  return bChosen;
+  return AfxPromptFileName(strFileName, nIDSTitle, bOpenFileDialog, filters);
 }
 
 BOOL CDocManager::SaveAllModified() {

@@ -1,22 +1,9 @@
 #include "framework/ui/frame_wnd.h"
 
-#include <QAction>
-#include <QCloseEvent>
-#include <QGuiApplication>
-#include <QIcon>
-#include <QLayout>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QScreen>
-#include <QShortcut>
-
-#include <algorithm>
 #include <memory>
+#include <string>
 
-#include "framework/core/command_ids.h"
 #include "framework/core/document.h"
-#include "framework/ui/qt_support.h"
 #include "framework/ui/resources.h"
 #include "framework/ui/view.h"
 #include "framework/ui/win_app.h"
@@ -25,53 +12,13 @@ KEM_IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 namespace {
 
-// The widget of a frame: its close box asks the frame, which decides.
-class CFrameWidget : public QMainWindow {
-public:
-  explicit CFrameWidget(CFrameWnd* pOwner) : m_pOwner(pOwner) {}
-
-protected:
-  void closeEvent(QCloseEvent* pEvent) override {
-    // The frame answers on the event loop, outside this handler, since
-    // closing destroys this widget.
-    pEvent->ignore();
-    m_pOwner->PostMessage(WM_CLOSE);
-  }
-
-private:
-  CFrameWnd* m_pOwner;  // the frame object; outlives the widget's events
-};
-
-bool IsRecentFileCommand(UINT nID) { return nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST; }
-
-// The Qt key of a virtual key code; 0 when there is none.
-int QtKeyOf(WORD key) {
-  if (key >= 'A' && key <= 'Z')
-    return Qt::Key_A + (key - 'A');
-  if (key >= '0' && key <= '9')
-    return Qt::Key_0 + (key - '0');
-  if (key >= VK_F6 - 5 && key <= VK_F6 + 6)
-    return Qt::Key_F1 + (key - (VK_F6 - 5));
-  switch (key) {
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_DELETE: return Qt::Key_Delete;
-    default: return 0;
-  }
-}
-
-// The command an action sends; 0 for separators and popups.
-UINT CommandOf(const QAction* pAction) { return pAction->data().toUInt(); }
-
-// Sends the command to the window each time the action is triggered.
-void SendOnTrigger(QAction* pAction, CWnd* pWnd, UINT nID) {
-  QObject::connect(pAction, &QAction::triggered, pWnd->GetWidget(), [pWnd, nID] {
-    AfxCallWndProc(pWnd, WM_COMMAND, nID, 0);
-  });
-}
-
 // "&" in a file name is not an access key.
-QString EscapeAccessKeys(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+CString EscapeAccessKeys(const CString& strText) {
+  CString strEscaped;
+  for (char ch : strText.View())
+    strEscaped += ch == '&' ? std::string_view("&&") : std::string_view(&ch, 1);
+  return strEscaped;
+}
 
 }  // namespace
 
@@ -86,16 +33,9 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
   if (AfxLoadString(nIDResource, strFullString))
     AfxExtractSubString(m_strTitle, strFullString, 0);
 
-  auto* pWidget = new CFrameWidget(this);
-  pWidget->setWindowTitle(ToQString(m_strTitle));
-  // The system's default size: three quarters of the screen each way.
-  QScreen* pScreen = QGuiApplication::primaryScreen();
-  QSize available = pScreen ? pScreen->availableGeometry().size() : QSize(800, 600);
-  pWidget->resize(available * 3 / 4);
-
-  CREATESTRUCT cs;
+  CCreateStruct cs;
   cs.lpCreateParams = pContext;
-  if (!AttachWidget(pWidget, cs, nullptr))
+  if (!CreateNativeFrame(cs))
     return FALSE;
   LoadMenu(nIDResource);
   LoadAccelTable(nIDResource);
@@ -103,77 +43,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
   return TRUE;
 }
 
-void CFrameWnd::LoadMenu(UINT nIDResource) {
-  const CMenuResource* pMenu = AfxFindMenu(nIDResource);
-  if (!pMenu)
-    return;
-  auto* pWidget = static_cast<QMainWindow*>(GetWidget());
-  QMenuBar* pBar = pWidget->menuBar();
-  for (const CPopupResource& popup : pMenu->m_popups) {
-    QMenu* pPopup = pBar->addMenu(Utf8ToQString(popup.m_pszText));
-    for (const CMenuItemResource& item : popup.m_items) {
-      if (item.m_nFlags & MF_SEPARATOR) {
-        pPopup->addSeparator();
-        continue;
-      }
-      QAction* pAction = pPopup->addAction(Utf8ToQString(item.m_pszText));
-      pAction->setData(item.m_nID);
-      pAction->setEnabled(!(item.m_nFlags & MF_GRAYED));
-      // The place holder keeps its text for when the list is empty again.
-      pAction->setProperty("kemResourceText", pAction->text());
-      SendOnTrigger(pAction, this, item.m_nID);
-    }
-    QObject::connect(pPopup, &QMenu::aboutToShow, pWidget, [this, pPopup] { OnInitMenuPopup(pPopup); });
-  }
-}
-
-void CFrameWnd::LoadAccelTable(UINT nIDResource) {
-  const CAccelTableResource* pTable = AfxFindAccelTable(nIDResource);
-  if (!pTable)
-    return;
-  for (const CAccelResource& entry : pTable->m_entries) {
-    int nKey = QtKeyOf(entry.m_key);
-    if (!nKey)
-      continue;
-    int nModifiers = 0;
-    if (entry.m_fVirt & FCONTROL)
-      nModifiers |= Qt::CTRL;
-    if (entry.m_fVirt & FSHIFT)
-      nModifiers |= Qt::SHIFT;
-    if (entry.m_fVirt & FALT)
-      nModifiers |= Qt::ALT;
-    auto* pShortcut = new QShortcut(QKeySequence(nModifiers | nKey), GetWidget());
-    pShortcut->setContext(Qt::WindowShortcut);
-    UINT nID = entry.m_cmd;
-    QObject::connect(pShortcut, &QShortcut::activated, GetWidget(), [this, nID] {
-      try {
-        OnAccelerator(nID);
-      } catch (...) {
-        AfxReportCurrentException();
-      }
-    });
-  }
-}
-
-void CFrameWnd::LoadIcon(UINT nIDResource) {
-  const CIconResource* pIcon = AfxFindIcon(nIDResource);
-  if (!pIcon)
-    return;
-  GetWidget()->setWindowIcon(IconFromResource(*pIcon));
-}
-
-std::vector<QMenu*> CFrameWnd::GetMenuPopups() const {
-  std::vector<QMenu*> popups;
-  auto* pWidget = static_cast<QMainWindow*>(GetWidget());
-  if (!pWidget || !pWidget->menuWidget())
-    return popups;
-  for (QAction* pAction : pWidget->menuBar()->actions())
-    if (pAction->menu())
-      popups.push_back(pAction->menu());
-  return popups;
-}
-
-int CFrameWnd::OnCreate(CREATESTRUCT* lpCreateStruct) {
+int CFrameWnd::OnCreate(CCreateStruct* lpCreateStruct) {
   auto* pContext = static_cast<CCreateContext*>(lpCreateStruct->lpCreateParams);
   if (!OnCreateClient(pContext))
     return -1;
@@ -192,18 +62,9 @@ CView* CFrameWnd::CreateView(CCreateContext* pContext) {
   // A view that never got its window is deleted here, not by PostNcDestroy.
   if (!pView || !pView->Create(this, pContext))
     return nullptr;
-  static_cast<QMainWindow*>(GetWidget())->setCentralWidget(pView->GetWidget());
+  PlaceView(pView.get());
   // From here the view deletes itself when its window is destroyed.
   return pView.release();
-}
-
-void CFrameWnd::RecalcLayout() {
-  QWidget* pWidget = GetWidget();
-  if (!pWidget || !pWidget->layout())
-    return;
-  // Now, not on the next pass of the event loop: callers read sizes at once.
-  pWidget->layout()->invalidate();
-  pWidget->layout()->activate();
 }
 
 void CFrameWnd::SetActiveView(CView* pViewNew) { m_pViewActive = pViewNew; }
@@ -234,10 +95,8 @@ void CFrameWnd::ActivateFrame(int nCmdShow) {
   if (nCmdShow == -1)
     nCmdShow = IsWindowVisible() ? SW_SHOW : SW_SHOWNORMAL;
   ShowWindow(nCmdShow);
-  if (IsWindowVisible()) {
-    GetWidget()->raise();
-    GetWidget()->activateWindow();
-  }
+  if (IsWindowVisible())
+    BringToTop();
 }
 
 void CFrameWnd::OnUpdateFrameTitle() {
@@ -266,52 +125,20 @@ BOOL CFrameWnd::OnAccelerator(UINT nID) {
   return TRUE;
 }
 
-void CFrameWnd::OnInitMenuPopup(QMenu* pPopup) {
+BOOL CFrameWnd::GetRecentFileItems(std::vector<CRecentFileItem>& items) const {
+  items.clear();
   CWinApp* pApp = AfxGetApp();
   CRecentFileList* pRecent = pApp ? pApp->m_pRecentFileList.get() : nullptr;
-
-  // The recent files take the place of their place holder.
-  QList<QAction*> actions = pPopup->actions();
-  auto itFirst = std::find_if(actions.begin(), actions.end(), [](QAction* p) { return IsRecentFileCommand(CommandOf(p)); });
-  if (itFirst != actions.end() && pRecent) {
-    QAction* pHolder = *itFirst;
-    QAction* pAfter = nullptr;
-    for (auto it = itFirst + 1; it != actions.end(); ++it) {
-      if (!IsRecentFileCommand(CommandOf(*it))) {
-        pAfter = *it;
-        break;
-      }
-      pPopup->removeAction(*it);
-      (*it)->deleteLater();
-    }
-    int nCount = pRecent->GetCount();
-    if (nCount == 0) {
-      pHolder->setText(pHolder->property("kemResourceText").toString());
-      pHolder->setEnabled(false);
-    } else {
-      CString strCurDir = AfxFullPath(".");
-      for (int i = 0; i < nCount; ++i) {
-        QString text = QStringLiteral("&%1 ").arg(i + 1) + EscapeAccessKeys(ToQString(pRecent->GetDisplayName(i, strCurDir)));
-        UINT nID = pRecent->m_nStart + static_cast<UINT>(i);
-        QAction* pAction = pHolder;
-        if (i > 0) {
-          pAction = new QAction(pPopup);
-          pPopup->insertAction(pAfter, pAction);
-          SendOnTrigger(pAction, this, nID);
-        }
-        pAction->setText(text);
-        pAction->setData(nID);
-        pAction->setEnabled(true);
-      }
-    }
+  if (!pRecent)
+    return FALSE;
+  int nCount = pRecent->GetCount();
+  CString strCurDir = nCount > 0 ? AfxFullPath(".") : CString();
+  for (int i = 0; i < nCount; ++i) {
+    CString strText("&" + std::to_string(i + 1) + " ");
+    items.push_back({strText + EscapeAccessKeys(pRecent->GetDisplayName(i, strCurDir)),
+                     pRecent->m_nStart + static_cast<UINT>(i)});
   }
-
-  for (QAction* pAction : pPopup->actions()) {
-    UINT nID = CommandOf(pAction);
-    if (pAction->isSeparator() || nID == 0 || IsRecentFileCommand(nID))
-      continue;
-    pAction->setEnabled(IsCommandEnabled(nID));
-  }
+  return TRUE;
 }
 
 void CFrameWnd::OnClose() {

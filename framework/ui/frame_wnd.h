@@ -10,16 +10,23 @@
 // not enabled does nothing.
 #pragma once
 
+#include <vector>
+
 #include "framework/ui/wnd.h"
 
 class CDocument;
 class CView;
-class QMenu;
 
 // What a frame needs to make its view: handed to LoadFrame and on to OnCreate.
 struct CCreateContext {
   const CRuntimeClass* m_pNewViewClass = nullptr;  // the class of the view to make
   CDocument* m_pCurrentDoc = nullptr;              // the document the view shows
+};
+
+// An entry of the recent-file list as a menu shows it.
+struct CRecentFileItem {
+  CString m_strText;  // "&1 " (its number as access key) and the display name, whose "&"s are doubled
+  UINT m_nID;         // the command that opens it
 };
 
 class CFrameWnd : public CWnd {
@@ -37,9 +44,10 @@ public:
   // the first time, with the application's start-up show state) and brings
   // the caption up to date.
   void InitialUpdateFrame();
-  // Shows the frame (nCmdShow -1: as it was, or normally when hidden).
+  // Shows the frame (nCmdShow -1: as it was, or normally when hidden) and,
+  // when it is visible, puts it on top as the active window.
   void ActivateFrame(int nCmdShow = -1);
-  // Lays the client area out again; the view fills it.
+  // Lays the client area out again at once; the view fills it. The backend's.
   void RecalcLayout();
   // Sets the caption: the active document's title, " - " and the frame's
   // title; without a document, the frame's title alone.
@@ -56,15 +64,15 @@ public:
   // Carries out the command of an accelerator when it is enabled; returns
   // whether it was carried out.
   BOOL OnAccelerator(UINT nID);
-  // Updates the items of a popup before it opens: enabled states, and the
-  // recent files in place of their place holder.
-  void OnInitMenuPopup(QMenu* pPopup);
-  // The popups of the menu bar, left to right (empty when there is no menu).
-  std::vector<QMenu*> GetMenuPopups() const;
+  // The recent files a popup shows in place of their place holder when it
+  // opens, newest first; none when the list is empty (the place holder then
+  // shows its own text, disabled). FALSE when the application keeps no list:
+  // the place holder stays as it is.
+  BOOL GetRecentFileItems(std::vector<CRecentFileItem>& items) const;
 
   // WM_CREATE: makes the view from the creation context. Returns 0, or -1
   // when the view cannot be made.
-  int OnCreate(CREATESTRUCT* lpCreateStruct);
+  int OnCreate(CCreateStruct* lpCreateStruct);
   // WM_CLOSE: settles the document, then destroys the frame; closing the main
   // window closes every document and ends the application.
   void OnClose();
@@ -80,9 +88,23 @@ protected:
   CString m_strTitle;  // the frame's own title: sub-string 0 of the resource string
 
 private:
+  // The backend's:
+  // Makes the frame's native window, captioned with m_strTitle, three
+  // quarters of the screen each way, and attaches it with cs (AttachNative);
+  // FALSE when OnCreate refuses.
+  BOOL CreateNativeFrame(CCreateStruct& cs);
+  // Gives the frame the menu bar, the accelerators and the icon of that
+  // number, when the program has them. The menu's items send their commands
+  // to the frame, and each popup brings its items' enabled states (and the
+  // recent files) up to date before it opens; an accelerator goes through
+  // OnAccelerator.
   void LoadMenu(UINT nIDResource);
   void LoadAccelTable(UINT nIDResource);
   void LoadIcon(UINT nIDResource);
+  // Makes the view's window the content of the client area, filling it.
+  void PlaceView(CView* pView);
+  // Puts the frame above the other windows and makes it the active one.
+  void BringToTop();
 
   CView* m_pViewActive = nullptr;  // the view commands go to first; not owned
 };

@@ -19,22 +19,22 @@ using WORD = std::uint16_t;
 using BYTE = std::uint8_t;
 
 // Window styles.
-inline constexpr DWORD WS_POPUP = 0x80000000;
-inline constexpr DWORD WS_CHILD = 0x40000000;
-inline constexpr DWORD WS_VISIBLE = 0x10000000;
-inline constexpr DWORD WS_CAPTION = 0x00C00000;
-inline constexpr DWORD WS_SYSMENU = 0x00080000;
-inline constexpr DWORD WS_GROUP = 0x00020000;
-inline constexpr DWORD WS_TABSTOP = 0x00010000;
+inline constexpr std::uint32_t WS_POPUP = 0x80000000;
+inline constexpr std::uint32_t WS_CHILD = 0x40000000;
+inline constexpr std::uint32_t WS_VISIBLE = 0x10000000;
+inline constexpr std::uint32_t WS_CAPTION = 0x00C00000;
+inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
+inline constexpr std::uint32_t WS_GROUP = 0x00020000;
+inline constexpr std::uint32_t WS_TABSTOP = 0x00010000;
 // Dialog styles.
-inline constexpr DWORD DS_SETFONT = 0x0040;
-inline constexpr DWORD DS_MODALFRAME = 0x0080;
+inline constexpr std::uint32_t DS_SETFONT = 0x0040;
+inline constexpr std::uint32_t DS_MODALFRAME = 0x0080;
 // Static control styles.
-inline constexpr DWORD SS_LEFT = 0x0000;
-inline constexpr DWORD SS_ICON = 0x0003;
-inline constexpr DWORD SS_NOPREFIX = 0x0080;  // "&" is shown, not taken as an access key
+inline constexpr std::uint32_t SS_LEFT = 0x0000;
+inline constexpr std::uint32_t SS_ICON = 0x0003;
+inline constexpr std::uint32_t SS_NOPREFIX = 0x0080;  // "&" is shown, not taken as an access key
 // Button styles.
-inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+inline constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x0001;
 
 // One string of the string table.
 struct CStringResource {
@@ -96,21 +96,21 @@ enum class CControlKind { Static, Button };
 inline constexpr int IDC_STATIC = -1;
 
 struct CDialogItemResource {
-  CControlKind m_kind;    // static or button
-  const char* m_pszText;  // UTF-8 text; for an icon, nullptr
-  UINT m_nIconID;         // for SS_ICON: the icon's number; else 0
-  int m_nID;              // the control number; IDC_STATIC when none
-  short m_x, m_y;         // position, dialog units
-  short m_cx, m_cy;       // size, dialog units
-  DWORD m_dwStyle;        // WS_, SS_ and BS_ styles
+  CControlKind m_kind;      // static or button
+  const char* m_pszText;    // UTF-8 text; for an icon, nullptr
+  UINT m_nIconID;           // for SS_ICON: the icon's number; else 0
+  int m_nID;                // the control number; IDC_STATIC when none
+  short m_x, m_y;           // position, dialog units
+  short m_cx, m_cy;         // size, dialog units
+  std::uint32_t m_dwStyle;  // WS_, SS_ and BS_ styles
 };
 
 struct CDialogResource {
   UINT m_nID;                                    // the template's number
   short m_x, m_y;                                // position, dialog units
   short m_cx, m_cy;                              // size of the client area, dialog units
-  DWORD m_dwStyle;                               // WS_ and DS_ styles
-  DWORD m_dwExStyle;                             // extended styles; 0
+  std::uint32_t m_dwStyle;                       // WS_ and DS_ styles
+  std::uint32_t m_dwExStyle;                     // extended styles; 0
   const char* m_pszCaption;                      // UTF-8; nullptr for none
   WORD m_nPointSize;                             // with DS_SETFONT: the font's size in points
   const char* m_pszFontName;                     // with DS_SETFONT: the font's family, UTF-8
@@ -135,15 +135,15 @@ struct CVersionStringResource {
 };
 
 struct CVersionResource {
-  WORD m_fileVersion[4];     // most significant part first
-  WORD m_productVersion[4];  // most significant part first
-  DWORD m_dwFileFlagsMask;
-  DWORD m_dwFileFlags;
-  DWORD m_dwFileOS;       // 0x00000004: 32-bit windowing system
-  DWORD m_dwFileType;     // 0x00000001: application
-  DWORD m_dwFileSubtype;  // 0 for an application
-  WORD m_wLanguage;       // the string table's language
-  WORD m_wCodePage;       // the string table's code page
+  WORD m_fileVersion[4];          // most significant part first
+  WORD m_productVersion[4];       // most significant part first
+  std::uint32_t m_dwFileFlagsMask;
+  std::uint32_t m_dwFileFlags;
+  std::uint32_t m_dwFileOS;       // 0x00000004: 32-bit windowing system
+  std::uint32_t m_dwFileType;     // 0x00000001: application
+  std::uint32_t m_dwFileSubtype;  // 0 for an application
+  WORD m_wLanguage;               // the string table's language
+  WORD m_wCodePage;               // the string table's code page
   std::span<const CVersionStringResource> m_strings;
 };
 

@@ -1,18 +1,11 @@
 #include "framework/ui/view.h"
 
-#include <QFrame>
-#include <QScrollArea>
-#include <QWidget>
-
 #include <algorithm>
 #include <utility>
 
 #include "framework/core/command_ids.h"
 #include "framework/core/document.h"
-#include "framework/ui/dialog_template.h"
 #include "framework/ui/frame_wnd.h"
-#include "framework/ui/qt_support.h"
-#include "framework/ui/resources.h"
 
 KEM_IMPLEMENT_RUNTIME_CLASS(CView, CWnd)
 KEM_IMPLEMENT_RUNTIME_CLASS(CScrollView, CView)
@@ -60,12 +53,8 @@ void CView::Disconnect() {
     pDocument->OnCloseDocument();
 }
 
-QWidget* CView::CreateViewWidget(QWidget* pParent) { return new QWidget(pParent); }
-
 BOOL CView::Create(CWnd* pParentWnd, CCreateContext* pContext) {
-  CREATESTRUCT cs;
-  QWidget* pWidget = CreateViewWidget(pParentWnd ? pParentWnd->GetWidget() : nullptr);
-  if (!AttachWidget(pWidget, cs, pParentWnd))
+  if (!CreateNativeView(pParentWnd))
     return FALSE;
   // Connected once the window exists, so that a refused view never joins a document.
   if (pContext && pContext->m_pCurrentDoc) {
@@ -75,10 +64,7 @@ BOOL CView::Create(CWnd* pParentWnd, CCreateContext* pContext) {
   return TRUE;
 }
 
-void CView::OnInitialUpdate() {
-  if (QWidget* pWidget = GetWidget())
-    pWidget->update();
-}
+void CView::OnInitialUpdate() { Invalidate(); }
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode) {
   if (CWnd::OnCmdMsg(nID, nCode))
@@ -104,20 +90,9 @@ void CView::PostNcDestroy() { delete this; }
 
 CScrollView::CScrollView() = default;
 
-QWidget* CScrollView::CreateViewWidget(QWidget* pParent) {
-  auto* pArea = new QScrollArea(pParent);
-  // No border of its own: the area's size is the client area the frame gives it.
-  pArea->setFrameShape(QFrame::NoFrame);
-  pArea->setWidgetResizable(false);
-  auto* pContent = new QWidget;
-  pContent->setFixedSize(m_totalDev.cx, m_totalDev.cy);
-  pArea->setWidget(pContent);
-  return pArea;
-}
-
 void CScrollView::ResizeParentToFit() {
   CFrameWnd* pFrame = GetParentFrame();
-  if (!pFrame || !GetWidget())
+  if (!pFrame || !m_hWnd)
     return;
   pFrame->RecalcLayout();
   // The client area as if there were no scroll bars: the area's own size.
@@ -131,22 +106,3 @@ void CScrollView::ResizeParentToFit() {
 // ---- CFormView ----
 
 CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
-
-BOOL CFormView::Create(CWnd* pParentWnd, CCreateContext* pContext) {
-  const CDialogResource* pTemplate = AfxFindDialog(m_nIDTemplate);
-  if (!pTemplate)
-    return FALSE;
-  // The form scrolls over the template's size.
-  QSize size = DialogUnitsToPixels(*pTemplate, pTemplate->m_cx, pTemplate->m_cy);
-  m_totalDev = {size.width(), size.height()};
-  return CScrollView::Create(pParentWnd, pContext);
-}
-
-QWidget* CFormView::CreateViewWidget(QWidget* pParent) {
-  QWidget* pArea = CScrollView::CreateViewWidget(pParent);
-  const CDialogResource* pTemplate = AfxFindDialog(m_nIDTemplate);
-  QWidget* pForm = static_cast<QScrollArea*>(pArea)->widget();
-  pForm->setFont(DialogFont(*pTemplate));
-  CreateDialogControls(*pTemplate, pForm, [this](int nID) { AfxCallWndProc(this, WM_COMMAND, static_cast<WPARAM>(nID), 0); });
-  return pArea;
-}

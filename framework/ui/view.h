@@ -5,7 +5,8 @@
 // listed here, on the window side, and when the last one of an auto-deleting
 // document goes, the document is closed (CDocument::OnCloseDocument). CScrollView
 // scrolls a fixed total size; CFormView shows a dialog template as that total
-// size, laid out in the template's dialog units.
+// size, laid out in the template's dialog units. The window of each kind is
+// made by the backend (CreateNativeView).
 #pragma once
 
 #include <vector>
@@ -46,8 +47,10 @@ public:
 
 protected:
   CView();
-  // Makes the widget that shows the view; CView's is a plain area.
-  virtual QWidget* CreateViewWidget(QWidget* pParent);
+  // Makes the native window that shows the view, as a child of the parent
+  // window's, and attaches it (AttachNative); FALSE when it cannot be made or
+  // OnCreate refuses. CView's is a plain area. The backend's, for each kind.
+  virtual BOOL CreateNativeView(CWnd* pParentWnd);
 
   CDocument* m_pDocument = nullptr;  // the document shown; not owned
 
@@ -69,7 +72,8 @@ public:
 
 protected:
   CScrollView();
-  QWidget* CreateViewWidget(QWidget* pParent) override;
+  // A scrolled area over the total size.
+  BOOL CreateNativeView(CWnd* pParentWnd) override;
 
   CSize m_totalDev;  // the scrolled size in pixels
 };
@@ -77,14 +81,12 @@ protected:
 class CFormView : public CScrollView {
   KEM_DECLARE_RUNTIME_CLASS(CFormView)
 
-public:
-  // Creates the view with the template's size as the size it scrolls over;
-  // FALSE when the template is missing.
-  BOOL Create(CWnd* pParentWnd, CCreateContext* pContext) override;
-
 protected:
   explicit CFormView(UINT nIDTemplate);
-  QWidget* CreateViewWidget(QWidget* pParent) override;
+  // The template's controls on a scrolled area whose total size is the
+  // template's; FALSE when the template is missing. A push button sends its
+  // control number to the view as a command.
+  BOOL CreateNativeView(CWnd* pParentWnd) override;
 
 private:
   UINT m_nIDTemplate;  // the dialog template shown

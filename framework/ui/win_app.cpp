@@ -1,33 +1,25 @@
 #include "framework/ui/win_app.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-
 #include <cassert>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
 #include <utility>
-#include <vector>
 
 #include "framework/core/command_ids.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/message_box.h"
 #include "framework/core/text_codec.h"
-#include "framework/ui/dialog_template.h"
 #include "framework/ui/frame_wnd.h"
-#include "framework/ui/qt_support.h"
 #include "framework/ui/resources.h"
-#include "framework/ui/translations.h"
+#include "framework/ui/window_system.h"
 
 KEM_IMPLEMENT_RUNTIME_CLASS(CWinApp, CCmdTarget)
 
 namespace {
 
-CWinApp* g_pApp = nullptr;               // the application object
-BOOL g_bHasDisplay = FALSE;              // windows reach a person
-std::unique_ptr<QApplication> g_pQtApp;  // Qt's application object while the framework runs
+CWinApp* g_pApp = nullptr;  // the application object
 
 // The recent-file list as the settings keep it.
 constexpr char kRecentFileSection[] = "Recent File List";
@@ -47,84 +39,47 @@ UINT SettingsPrompt(CSettingsStore::Problem eProblem) {
   }
 }
 
-// Shows message boxes as real dialogs, owned by the main window while it is shown.
-class CWindowedMessagePresenter : public CMessagePresenter {
-public:
-  int Present(const CString& strCaption, const CString& strText, UINT nType) override {
-    // Once the display has gone, messages go where they go without one.
-    if (!AfxHasDisplay())
-      return m_standardError.Present(strCaption, strText, nType);
-    QMessageBox box;
-    box.setWindowTitle(ToQString(strCaption));
-    box.setText(ToQString(strText));
-    box.setTextFormat(Qt::PlainText);
-    switch (nType & 0xF0) {
-      case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-      case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-      case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-      case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-      default: break;
+std::terminate_handler g_pfnRuntimeTerminate = nullptr;  // the handler before ours
+
+// An exception that meets a function no exception may leave (inside the
+// window system's code, or before any handler exists) ends the process here.
+[[noreturn]] void HandleUncaughtException() {
+  bool bOutOfMemory = false;
+  if (std::exception_ptr pException = std::current_exception()) {
+    try {
+      std::rethrow_exception(pException);
+    } catch (const std::bad_alloc&) {
+      bOutOfMemory = true;
+    } catch (const CMemoryException&) {
+      bOutOfMemory = true;
+    } catch (...) {
     }
-    struct Answer {
-      QMessageBox::StandardButton button;
-      int nResult;
-    };
-    std::vector<Answer> answers;
-    switch (nType & 0x0F) {
-      case MB_OKCANCEL: answers = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
-      case MB_YESNO: answers = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-      case MB_YESNOCANCEL:
-        answers = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-      default: answers = {{QMessageBox::Ok, IDOK}}; break;
-    }
-    QMessageBox::StandardButtons buttons;
-    for (const Answer& answer : answers)
-      buttons |= answer.button;
-    box.setStandardButtons(buttons);
-    CWnd* pMainWnd = AfxGetMainWnd();
-    HWND hOwner = pMainWnd && pMainWnd->IsWindowVisible() ? pMainWnd->m_hWnd : nullptr;
-    if (CWnd* pOwner = CWnd::FromHandle(hOwner))
-      pOwner->EnableWindow(FALSE);
-    bool bDisplayLost = false;
-    AfxRunModalDialog(&box, &bDisplayLost);
-    if (CWnd* pOwner = CWnd::FromHandle(hOwner))
-      pOwner->EnableWindow(TRUE);
-    // The display went away before anyone answered: the message must not be lost.
-    if (bDisplayLost)
-      return m_standardError.Present(strCaption, strText, nType);
-    QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
-    for (const Answer& answer : answers)
-      if (answer.button == clicked)
-        return answer.nResult;
-    // Closed by Escape or the close box.
-    return answers.size() == 1 ? IDOK : IDCANCEL;
   }
-
-private:
-  CStandardErrorPresenter m_standardError;  // for messages after the display has gone
-};
-
-CWindowedMessagePresenter g_windowedPresenter;
-
-// Platforms whose windows no person sees.
-bool IsHeadlessPlatform(const QString& name) {
-  return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+  // Anything else is a fault of the program: the runtime's own handler names
+  // it and aborts, with a core.
+  if (!bOutOfMemory)
+    g_pfnRuntimeTerminate ? g_pfnRuntimeTerminate() : std::abort();
+  AfxWriteMessageLineUtf8(AfxGetAppTitle(), AfxLoadStringUtf8(IDP_FAILED_MEMORY_ALLOC));
+  std::_Exit(1);
 }
 
-// The display has gone while the application ran: Qt may handle no event of
-// its any more, so what is queued (the batch run's close request) is
-// delivered directly; a window still open is closed as at the end of a
-// session; then the loop is over.
-void EndWithoutDisplay(CWinApp* pApp) {
-  QCoreApplication::sendPostedEvents();
-  if (!AfxIsQuitting() && pApp->m_pMainWnd) {
-    pApp->m_pMainWnd->SendMessage(WM_CLOSE);
-    QCoreApplication::sendPostedEvents();
-  }
-  if (!AfxIsQuitting()) {
-    AfxPostQuitMessage(0);
-    QCoreApplication::sendPostedEvents();
+// Memory that runs out where no exception may pass ends the run with one
+// message and exit code 1; the old output stays as it was.
+void SetTerminateHandler() {
+  std::terminate_handler pfnBefore = std::set_terminate(HandleUncaughtException);
+  if (pfnBefore != HandleUncaughtException)
+    g_pfnRuntimeTerminate = pfnBefore;
+}
+
+// Reports that memory ran out: a box with a display, else a line. With too
+// little memory left to word even that, the line is written without any.
+void ReportOutOfMemory() {
+  try {
+    CString strText;
+    AfxLoadString(IDP_FAILED_MEMORY_ALLOC, strText);
+    AfxMessageBox(strText, MB_ICONERROR);
+  } catch (...) {
+    AfxWriteMessageLineUtf8(AfxGetAppTitle(), AfxLoadStringUtf8(IDP_FAILED_MEMORY_ALLOC));
   }
 }
 
@@ -170,12 +125,7 @@ int CWinApp::Run() {
   // Without a main window nothing would ever end the loop.
   if (!m_pMainWnd)
     AfxPostQuitMessage(0);
-  if (!AfxIsDisplayWatched()) {
-    if (!AfxIsQuitting())
-      QApplication::exec();
-  } else if (!AfxPumpEventsUntil(AfxIsQuitting)) {
-    EndWithoutDisplay(this);
-  }
+  AfxRunEventLoop(*this);
   return ExitInstance();
 }
 
@@ -350,35 +300,17 @@ void CWinApp::HideApplication() {
 
 // ---- start-up and shut-down ----
 
-BOOL AfxHasDisplay() { return g_bHasDisplay && !AfxIsDisplayLost(); }
-
 void AfxEnableControlContainer() {}
 
 void AfxWinInit(int argc, char* argv[]) {
   CWinApp* pApp = AfxGetApp();
-  // The caption of every message, also of one Qt's start-up may cause.
+  // The caption of every message, also of one the window system's start-up may cause.
   if (pApp && pApp->m_strAppName.IsEmpty())
     AfxLoadString(IDS_APP_TITLE, pApp->m_strAppName);
   if (pApp)
     AfxSetAppTitle(pApp->m_strAppName);
-  AfxSetFailureHandlers();
-  AfxReadLibraryDefaultsQuietly();
-  if (!g_pQtApp) {
-    AfxChoosePlatform();
-    // Qt sees only the program's name: the arguments are the program's, and
-    // Qt would take some of them ("-style", "-platform") for itself. A Qt
-    // that cannot start ends the process through the failure handlers.
-    static std::string programName = argc > 0 ? argv[0] : "kem";
-    static char* qtArgv[] = {programName.data(), nullptr};
-    static int qtArgc = 1;
-    g_pQtApp = std::make_unique<QApplication>(qtArgc, qtArgv);
-  }
-  QApplication::setQuitOnLastWindowClosed(false);
-  AfxWatchDisplay();
-  g_bHasDisplay = !IsHeadlessPlatform(QGuiApplication::platformName());
-  RegisterDialogFontSubstitutes();
-  InstallQtTranslations();
-  AfxSetMessagePresenter(g_bHasDisplay ? &g_windowedPresenter : nullptr);
+  SetTerminateHandler();
+  AfxStartWindowSystem(argc > 0 ? argv[0] : "kem");
 
   if (pApp)
     pApp->m_arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -391,10 +323,21 @@ void AfxWinTerm() {
       pApp->m_pMainWnd->DestroyWindow();
   }
   AfxSetMessagePresenter(nullptr);
-  if (g_pQtApp) {
-    // Widgets of destroyed windows wait for deletion on the event queue.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    g_pQtApp.reset();
+  AfxEndWindowSystem();
+}
+
+void AfxReportCurrentException() {
+  assert(std::current_exception());
+  try {
+    throw;
+  } catch (const CMemoryException&) {
+    ReportOutOfMemory();
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  } catch (const CException& e) {
+    AfxMessageBox(e.GetErrorMessage(), MB_ICONERROR);
+  } catch (const std::exception& e) {
+    AfxMessageBox(TextFromSystem(e.what()), MB_ICONERROR);
   }
 }
 

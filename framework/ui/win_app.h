@@ -2,11 +2,12 @@
 // loop; AfxWinMain, the framework's main routine.
 //
 // A program defines exactly one object of a class derived from CWinApp and
-// calls AfxWinMain from main. AfxWinMain starts Qt (on its offscreen platform
-// when there is no display), takes the application's name from string 57344,
-// calls InitInstance and, when that succeeds, runs the message loop until the
-// quit. Without a display message boxes are written to standard error; Qt's
-// own diagnostics are always dropped, so a batch run prints nothing of Qt's.
+// calls AfxWinMain from main. AfxWinMain takes the application's name from
+// string 57344, starts the window system (on Linux Qt, on its offscreen
+// platform when there is no display), calls InitInstance and, when that
+// succeeds, runs the message loop until the quit. Without a display message
+// boxes are written to standard error; the window system's own diagnostics
+// are always dropped, so a batch run prints nothing of them.
 #pragma once
 
 #include <memory>
@@ -109,21 +110,25 @@ private:
 // The application object; nullptr before it is constructed.
 CWinApp* AfxGetApp();
 
-// The framework's main routine: starts Qt and the application, runs it, ends
-// Qt. Returns the process's exit code: the application's, or 1 when a file
-// or memory failure ended the run (it was reported, the documents were closed
-// and the settings written).
+// The framework's main routine: starts the window system and the
+// application, runs it, ends the window system. Returns the process's exit
+// code: the application's, or 1 when a file or memory failure ended the run
+// (it was reported, the documents were closed and the settings written).
 int AfxWinMain(int argc, char* argv[]);
-// Starts Qt and readies the application object: arguments, name, message
-// boxes. Part of AfxWinMain; tests call it on their own. A Qt that cannot
-// start ends the process with one message and exit code 1, as every fatal
-// error of Qt's does, so this returns only with Qt running.
+// Starts the window system and readies the application object: arguments,
+// name, message boxes. Part of AfxWinMain; tests call it on their own. A
+// window system that cannot start ends the process with one message and exit
+// code 1, as every fatal error of the window system does, so this returns
+// only with it running. From here on, memory that runs out where no
+// exception may pass ends the run with one message and exit code 1 as well.
 void AfxWinInit(int argc, char* argv[]);
-// Closes what is left and ends Qt. Part of AfxWinMain.
+// Closes what is left and ends the window system. Part of AfxWinMain.
 void AfxWinTerm();
 
-// TRUE when windows can be shown to a person; FALSE on the offscreen platform.
+// TRUE when windows can be shown to a person: FALSE without a display (on
+// Linux, Qt's offscreen platform) and once the display has gone. The backend's.
 BOOL AfxHasDisplay();
 
-// Controls hosted in dialogs and forms need nothing more on this platform.
+// The controls of dialogs and forms are the framework's own and need nothing
+// more.
 void AfxEnableControlContainer();

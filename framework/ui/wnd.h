@@ -1,24 +1,30 @@
-// CWnd: a window of the framework, with its handle, its message map and the
-// Qt widget that shows it.
+// CWnd: a window of the framework, with its handle, its message map and its
+// native part, the window the backend makes for it (a Qt widget on Linux).
 //
 // Every window has a handle (HWND) that stays unique for the life of the
 // process: a message posted to a window that is gone by the time it arrives
 // is dropped, never delivered to a stranger. Messages go through WindowProc:
 // WM_COMMAND is routed as a command (OnCommand, OnCmdMsg), other messages find
 // their handler in the message map, and what no entry takes goes to
-// DefWindowProc. Posted messages wait in the Qt event queue and are delivered,
-// in the order they were posted, by the event loop.
+// DefWindowProc. Posted messages wait in the event loop's queue and are
+// delivered, in the order they were posted, by the event loop.
+//
+// The handle map, the routing, the delivery of posted messages and the
+// destruction are written here once; what shows a window on the screen (its
+// native part, and the members marked as the backend's) and the event loop's
+// queue are the backend's: framework/ui/qt/ on Linux.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/core/cmd_target.h"
 #include "framework/core/cstring.h"
 #include "framework/ui/resource_types.h"
 
-class QWidget;
 class CFrameWnd;
+class CNativeWindow;  // the backend's part of a window; defined by the backend
 
 struct HWND__;
 using HWND = HWND__*;  // a window's handle; nullptr for none
@@ -56,24 +62,30 @@ public:
   // its handle and then PostNcDestroy. Returns FALSE when there was no window.
   BOOL DestroyWindow();
 
+  // The backend's: what the window looks like on the screen. Each does
+  // nothing (and returns FALSE, or an empty size) when there is no window.
   // Shows or hides the window (SW_ states); returns whether it was visible.
   // A top-level window that is shown becomes the active one.
   BOOL ShowWindow(int nCmdShow);
   // Repaints what is pending at once.
   void UpdateWindow();
+  // Marks the whole window for repainting on a later pass of the event loop.
+  void Invalidate();
   BOOL IsWindowVisible() const;
   // Enables or disables input to the window; returns whether it was disabled.
   BOOL EnableWindow(BOOL bEnable = TRUE);
   BOOL IsWindowEnabled() const;
+  // Sets the caption; it is shown exactly as given.
   void SetWindowText(const CString& strText);
-  // The widget's size in pixels. For a top-level window that is what lies
+  // The window's size in pixels. For a top-level window that is what lies
   // inside the window system's frame: the menu bar and the client area.
   CSize GetWindowSize() const;
   void SetWindowSize(CSize size);
 
   // Handles the message at once and returns the handler's result.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-  // Queues the message for the event loop; FALSE when there is no window.
+  // Queues the message for the event loop; FALSE when there is no window (or
+  // no event loop yet).
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
   // The nearest frame window among the parents; nullptr when there is none.
@@ -90,34 +102,40 @@ public:
   // (frames, views) delete themselves here.
   virtual void PostNcDestroy();
 
-  // The Qt widget that shows the window; nullptr when there is no window.
-  QWidget* GetWidget() const { return m_pWidget; }
+  // Frees a native part: takes it off the screen first. The backend's; it
+  // may leave the freeing of what the native part is still using (an event
+  // it is handling) to the event loop.
+  struct CNativeDeleter {
+    void operator()(CNativeWindow* pNative) const;
+  };
+  using CNativePtr = std::unique_ptr<CNativeWindow, CNativeDeleter>;
+
+  // The native part, for the backend; nullptr when there is no window.
+  CNativeWindow* GetNative() const { return m_pNative.get(); }
 
   HWND m_hWnd = nullptr;  // the handle; nullptr while there is no window
 
 protected:
-  // Gives the window its widget and handle, and sends WM_CREATE with cs.
-  // Returns FALSE, with no window left behind, when OnCreate refuses.
-  // REQUIRES: no window yet; pWidget is new and becomes the window's (checked
-  // in debug builds).
-  BOOL AttachWidget(QWidget* pWidget, CREATESTRUCT& cs, CWnd* pParentWnd);
+  // Gives the window its handle and native part, and sends WM_CREATE with cs.
+  // Returns FALSE, with no window left behind, when OnCreate refuses. The
+  // backend calls it once it has made the native part.
+  // REQUIRES: no window yet; hWnd is no other window's handle, and pNative
+  // is not null (checked in debug builds). A backend gives each window a
+  // handle no window had before, so that a late message finds no stranger.
+  BOOL AttachNative(HWND hWnd, CNativePtr pNative, CCreateStruct& cs, CWnd* pParentWnd);
   // The child windows, in the order they were made.
   const std::vector<CWnd*>& GetChildren() const { return m_children; }
 
 private:
-  // Takes the widget and the handle away; the widget is deleted once Qt is
-  // done with any event it is handling.
-  void DetachWidget();
+  // Takes the handle and the native part away.
+  void DetachNative();
 
-  QWidget* m_pWidget = nullptr;         // the widget; owned while the window exists
+  CNativePtr m_pNative;                 // the native part; owned while the window exists
   CWnd* m_pParentWnd = nullptr;         // the parent window; nullptr for a top-level one
   BOOL m_bInDestructor = FALSE;         // the object is being deleted: no PostNcDestroy
   std::vector<CWnd*> m_children;        // child windows, destroyed with this one; not owned
 };
 
-// The message functions of the system interface, by handle.
-BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL UpdateWindow(HWND hWnd);
 // Asks the event loop to end with nExitCode once what is queued before has been handled.
 void AfxPostQuitMessage(int nExitCode);
 // TRUE once a quit has been delivered.

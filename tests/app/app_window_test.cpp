@@ -18,6 +18,7 @@
 #include "framework/core/command_ids.h"
 #include "framework/core/text_codec.h"
 #include "framework/ui/frame_wnd.h"
+#include "framework/ui/qt/window_widgets.h"
 #include "framework/ui/resources.h"
 #include "framework/ui/view.h"
 #include "framework/ui/win_app.h"
@@ -46,7 +47,7 @@ protected:
     ASSERT_TRUE(theApp.ProcessCommandLine());
     m_pFrame = static_cast<CFrameWnd*>(AfxGetMainWnd());
     ASSERT_TRUE(m_pFrame);
-    ASSERT_TRUE(ActivateWindow(m_pFrame->GetWidget()));
+    ASSERT_TRUE(ActivateWindow(WidgetOf(*m_pFrame)));
   }
   void TearDown() override {
     if (CWnd* pMainWnd = AfxGetMainWnd())
@@ -55,7 +56,7 @@ protected:
   }
 
   CDocument* Document() const { return m_pFrame->GetActiveDocument(); }
-  QString Caption() const { return m_pFrame->GetWidget()->windowTitle(); }
+  QString Caption() const { return WidgetOf(*m_pFrame)->windowTitle(); }
   // The popup's items that are not separators.
   static std::vector<QAction*> Items(QMenu* pPopup) {
     std::vector<QAction*> items;
@@ -97,7 +98,7 @@ TEST_F(AppWindowTest, RunTimeClassesNameEachClassAndItsBases) {
 }
 
 TEST_F(AppWindowTest, TheMenuBarHoldsThePopupsInOrder) {
-  std::vector<QMenu*> popups = m_pFrame->GetMenuPopups();
+  std::vector<QMenu*> popups = MenuPopupsOf(*m_pFrame);
   ASSERT_EQ(popups.size(), 3u);
   EXPECT_EQ(popups[0]->title(), Q("ﾌｧｲﾙ(&F)"));
   EXPECT_EQ(popups[1]->title(), Q("編集(&E)"));
@@ -116,7 +117,7 @@ TEST_F(AppWindowTest, TheMenuBarHoldsThePopupsInOrder) {
 }
 
 TEST_F(AppWindowTest, TheEditPopupShowsEveryItemDisabled) {
-  QMenu* pEdit = m_pFrame->GetMenuPopups().at(1);
+  QMenu* pEdit = MenuPopupsOf(*m_pFrame).at(1);
   Q_EMIT pEdit->aboutToShow();
   std::vector<QAction*> items = Items(pEdit);
   ASSERT_EQ(items.size(), 4u);
@@ -139,7 +140,7 @@ TEST_F(AppWindowTest, TheEditAcceleratorsDoNothing) {
   CDocument* pDocument = Document();
   for (const auto& c : cases) {
     EXPECT_FALSE(m_pFrame->IsCommandEnabled(c.command)) << c.command;
-    QTest::keyClick(m_pFrame->GetWidget(), c.key, c.modifiers);
+    QTest::keyClick(WidgetOf(*m_pFrame), c.key, c.modifiers);
     DrainEvents();
   }
   EXPECT_TRUE(messages.m_texts.empty());
@@ -153,7 +154,7 @@ TEST_F(AppWindowTest, CtrlNStartsANewDocument) {
   CDocument* pDocument = theApp.OpenDocumentFile("doc.txt");
   ASSERT_EQ(pDocument, Document()) << "one document at a time: it is reused";
   EXPECT_EQ(Caption(), Q("doc.txt - Kem"));
-  QTest::keyClick(m_pFrame->GetWidget(), Qt::Key_N, Qt::ControlModifier);
+  QTest::keyClick(WidgetOf(*m_pFrame), Qt::Key_N, Qt::ControlModifier);
   EXPECT_EQ(Document(), pDocument);
   EXPECT_EQ(Document()->GetTitle(), TextFromUtf8("無題"));
   EXPECT_TRUE(Document()->GetPathName().IsEmpty());
@@ -168,7 +169,7 @@ TEST_F(AppWindowTest, CtrlOOffersOnlyTheAllFilesFilter) {
     filters = pDialog->nameFilters();
     pDialog->reject();
   });
-  QTest::keyClick(m_pFrame->GetWidget(), Qt::Key_O, Qt::ControlModifier);
+  QTest::keyClick(WidgetOf(*m_pFrame), Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(filters, QStringList{Q("すべてのﾌｧｲﾙ (*)")});
   EXPECT_EQ(Caption(), Q("無題 - Kem"));
 }
@@ -177,7 +178,7 @@ TEST_F(AppWindowTest, CtrlOOffersOnlyTheAllFilesFilter) {
 // own: dialog_test.cpp holds their table. Here: the menu's About command
 // shows the box over the main window, which takes no input until it closes.
 TEST_F(AppWindowTest, TheAboutBoxIsModalOverADisabledMainWindow) {
-  QAction* pAbout = Items(m_pFrame->GetMenuPopups().at(2)).at(0);
+  QAction* pAbout = Items(MenuPopupsOf(*m_pFrame).at(2)).at(0);
   EXPECT_EQ(pAbout->text(), Q("Kem のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
   QString caption;
   QStringList texts;
@@ -205,17 +206,17 @@ TEST_F(AppWindowTest, TheAboutBoxIsModalOverADisabledMainWindow) {
 // Its template puts the About box at 0,0 of the frame's client area: right
 // under the menu bar, where the view begins, not centred over the frame.
 TEST_F(AppWindowTest, TheAboutBoxStandsAtTheCornerOfTheFramesClientArea) {
-  m_pFrame->GetWidget()->move(120, 90);
+  WidgetOf(*m_pFrame)->move(120, 90);
   DrainEvents();
   QPoint pos;
   WhenModal([&](QWidget* pModal) {
     pos = pModal->frameGeometry().topLeft();
     pModal->close();
   });
-  Items(m_pFrame->GetMenuPopups().at(2)).at(0)->trigger();
+  Items(MenuPopupsOf(*m_pFrame).at(2)).at(0)->trigger();
   DrainEvents();
-  QPoint clientCorner = m_pFrame->GetActiveView()->GetWidget()->mapToGlobal(QPoint(0, 0));
-  EXPECT_GT(clientCorner.y(), m_pFrame->GetWidget()->mapToGlobal(QPoint(0, 0)).y()) << "below the menu bar";
+  QPoint clientCorner = WidgetOf(*m_pFrame->GetActiveView())->mapToGlobal(QPoint(0, 0));
+  EXPECT_GT(clientCorner.y(), WidgetOf(*m_pFrame)->mapToGlobal(QPoint(0, 0)).y()) << "below the menu bar";
   EXPECT_EQ(pos, clientCorner);
 }
 

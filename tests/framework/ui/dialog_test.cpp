@@ -11,6 +11,8 @@
 
 #include "framework/core/message_box.h"
 #include "framework/ui/dialog.h"
+#include "framework/ui/qt/native_window.h"
+#include "framework/ui/qt/window_widgets.h"
 #include "framework/ui/win_app.h"
 #include "ui_test_resources.h"
 #include "ui_test_support.h"
@@ -21,8 +23,8 @@ namespace {
 class COwnerWnd : public CWnd {
 public:
   COwnerWnd() {
-    CREATESTRUCT cs;
-    AttachWidget(new QWidget, cs, nullptr);
+    CCreateStruct cs;
+    AttachNative(NewWindowHandle(), MakeNativeWindow(new QWidget), cs, nullptr);
   }
 };
 
@@ -100,7 +102,7 @@ TEST(DialogTest, StandsAtItsTemplatesPlaceFromTheOwnersClientArea) {
   };
   for (const auto& c : cases) {
     COwnerWnd owner;
-    owner.GetWidget()->move(c.ownerPos);
+    WidgetOf(owner)->move(c.ownerPos);
     owner.ShowWindow(SW_SHOW);
     QPoint pos;
     QSize size;
@@ -112,7 +114,7 @@ TEST(DialogTest, StandsAtItsTemplatesPlaceFromTheOwnersClientArea) {
     CDialog dialog(IDD_TEST_DIALOG, c.withOwner ? &owner : nullptr);
     dialog.DoModal();
     DrainEvents();
-    EXPECT_EQ(pos, c.expected(owner.GetWidget(), size)) << c.why;
+    EXPECT_EQ(pos, c.expected(WidgetOf(owner), size)) << c.why;
   }
 }
 

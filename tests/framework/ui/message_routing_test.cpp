@@ -10,8 +10,10 @@
 #include "framework/core/command_ids.h"
 #include "framework/ui/doc_template.h"
 #include "framework/ui/frame_wnd.h"
+#include "framework/ui/qt/window_widgets.h"
 #include "framework/ui/view.h"
 #include "framework/ui/win_app.h"
+#include "framework/ui/window_functions.h"
 #include "ui_test_resources.h"
 #include "ui_test_support.h"
 
@@ -103,8 +105,8 @@ TEST_P(AcceleratorTest, RunsOnlyEnabledCommands) {
   const AcceleratorCase& c = GetParam();
   EXPECT_EQ(m_pFrame->IsCommandEnabled(c.command) != FALSE, c.enabled) << c.why;
   m_pFrame->ShowWindow(SW_SHOW);
-  ASSERT_TRUE(ActivateWindow(m_pFrame->GetWidget()));
-  QTest::keyClick(m_pFrame->GetWidget(), static_cast<Qt::Key>(c.key), Qt::ControlModifier);
+  ASSERT_TRUE(ActivateWindow(WidgetOf(*m_pFrame)));
+  QTest::keyClick(WidgetOf(*m_pFrame), static_cast<Qt::Key>(c.key), Qt::ControlModifier);
   std::vector<std::string> expected;
   if (c.handled)
     expected.push_back(c.handled);
@@ -118,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AcceleratorCase{Qt::Key_Z, ID_EDIT_UNDO, true, "view:undo", "the view comes first"}));
 
 TEST_F(MessageRoutingTest, PopupsShowUnservedItemsDisabled) {
-  std::vector<QMenu*> popups = m_pFrame->GetMenuPopups();
+  std::vector<QMenu*> popups = MenuPopupsOf(*m_pFrame);
   ASSERT_EQ(popups.size(), 3u);
   Q_EMIT popups[1]->aboutToShow();
   std::vector<bool> enabled;

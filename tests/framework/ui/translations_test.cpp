@@ -10,7 +10,7 @@
 #include <QLocale>
 #include <QPushButton>
 
-#include "framework/ui/translations.h"
+#include "framework/ui/qt/translations.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/ui/translations.h"
+#include "framework/ui/qt/translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

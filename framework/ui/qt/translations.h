@@ -1,4 +1,5 @@
-// Qt's own texts in the user's language. Private to framework/ui.
+// Qt's own texts in the user's language. Private to framework/ui/qt and its
+// tests.
 //
 // The buttons and labels of Qt's standard dialogs (Open, Save As: "Look in",
 // "File name", "Cancel") come from Qt's translation files for the locale's

@@ -1,4 +1,4 @@
-#include "framework/ui/dialog_template.h"
+#include "framework/ui/qt/dialog_template.h"
 
 #include <QFontMetrics>
 #include <QIcon>
@@ -6,8 +6,9 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "framework/ui/qt_support.h"
+#include "framework/ui/qt/qt_support.h"
 #include "framework/ui/resources.h"
+#include "framework/ui/wnd.h"
 
 namespace {
 

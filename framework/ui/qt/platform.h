@@ -1,30 +1,11 @@
-// Helpers the framework's window side shares for talking to Qt. Private to
-// framework/ui.
+// The platform under Qt: which one Qt starts on, what becomes of its
+// diagnostics, the watch on the display's connection and the modal loops
+// that keep to it. Private to framework/ui/qt.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
-#include <QString>
-
-#include "framework/core/cstring.h"
-
 class QDialog;
-class QFont;
-class QIcon;
-class QWidget;
-class CWnd;
-struct CIconResource;
-
-// Code page 932 program text for the screen.
-QString ToQString(const CString& strText);
-// UTF-8 resource text for the screen.
-inline QString Utf8ToQString(const char* pszText) { return QString::fromUtf8(pszText ? pszText : ""); }
-// A path as the system spells it, for the screen, and back.
-QString PathToQString(const CString& strPath);
-CString PathFromQString(const QString& path);
-// The icon of an icon resource, with each of its pictures that reads as PNG.
-QIcon IconFromResource(const CIconResource& icon);
 
 // Sets QT_QPA_PLATFORM to the platforms Qt is to try, in order: those asked
 // for (by the variable, or the desktop's when DISPLAY or WAYLAND_DISPLAY is
@@ -34,12 +15,11 @@ QIcon IconFromResource(const CIconResource& icon);
 // REQUIRES: Qt's application object does not exist yet (checked in debug builds).
 void AfxChoosePlatform();
 
-// Routes Qt's diagnostics (dropped: they are for Qt's developers) and the
-// failures that end the process where no handler of the program can run: a
-// fatal error of Qt (it cannot start: too few file descriptors, too little
-// memory) and memory that runs out where no exception may pass. Each ends
-// the run with one message and exit code 1; the old output stays as it was.
-void AfxSetFailureHandlers();
+// Routes Qt's diagnostics: dropped, since they are for Qt's developers, except
+// a fatal one (Qt cannot start: too few file descriptors, too little memory),
+// which ends the run with one message and exit code 1; the old output stays
+// as it was.
+void AfxRouteQtMessages();
 
 // Lets the libraries under Qt read what they take from the environment
 // while standard error is closed to them, so that their complaints never
@@ -49,10 +29,12 @@ void AfxSetFailureHandlers();
 // exist). What it reads is kept by the library, so it never warns again.
 void AfxReadLibraryDefaultsQuietly();
 
-// Starts watching the connection to the display, where the platform allows
-// it (X). Qt ends the process with exit code 1 as soon as it handles an event
-// on a broken X connection, so every wait of the framework is made through
-// AfxPumpEventsUntil, which checks the connection first.
+// Notes whether the platform Qt started on shows windows to a person
+// (AfxHasDisplay), and starts watching the connection to the display, where
+// the platform allows it (X). Qt ends the process with exit code 1 as soon as
+// it handles an event on a broken X connection, so every wait of the
+// framework is made through AfxPumpEventsUntil, which checks the connection
+// first.
 // REQUIRES: Qt's application object exists (checked in debug builds).
 void AfxWatchDisplay();
 // TRUE when the display's connection is watched.
@@ -73,12 +55,3 @@ bool AfxPumpEventsUntil(const std::function<bool()>& done);
 // dialog is open rejects it too, and sets *pbDisplayLost.
 // REQUIRES: pDialog is not shown yet (checked in debug builds).
 int AfxRunModalDialog(QDialog* pDialog, bool* pbDisplayLost = nullptr);
-
-// Delivers one message to a window from the event loop or from a Qt signal:
-// an exception the handler lets out is reported in a message box and goes no
-// further, since it must never cross Qt's own code.
-void AfxCallWndProc(CWnd* pWnd, unsigned int message, std::uintptr_t wParam, std::intptr_t lParam);
-
-// Shows the message of the exception being handled.
-// REQUIRES: called inside a catch block (checked in debug builds).
-void AfxReportCurrentException();

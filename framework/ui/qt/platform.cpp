@@ -1,13 +1,10 @@
-#include "framework/ui/qt_support.h"
+#include "framework/ui/qt/platform.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 
@@ -26,38 +23,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
-#include <new>
 #include <string>
 
-#include "framework/core/exceptions.h"
 #include "framework/core/message_box.h"
 #include "framework/core/messages.h"
-#include "framework/core/text_codec.h"
-#include "framework/ui/resources.h"
 #include "framework/ui/win_app.h"
-#include "framework/ui/wnd.h"
-
-QString ToQString(const CString& strText) { return QString::fromStdString(TextToUtf8(strText.View())); }
-
-QString PathToQString(const CString& strPath) { return QFile::decodeName(QByteArray(strPath.GetString(), static_cast<qsizetype>(strPath.GetLength()))); }
-
-CString PathFromQString(const QString& path) {
-  QByteArray bytes = QFile::encodeName(path);
-  return CString(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-QIcon IconFromResource(const CIconResource& icon) {
-  QIcon result;
-  for (const CIconImageResource& image : icon.m_images) {
-    QPixmap pixmap;
-    if (pixmap.loadFromData(image.m_png.data(), static_cast<uint>(image.m_png.size()), "PNG"))
-      result.addPixmap(pixmap);
-  }
-  return result;
-}
-
-// ---- the platform ----
 
 namespace {
 
@@ -172,6 +142,12 @@ struct CDisplayWatch {
   int (*pfnPending)(void* pContext) = nullptr;      // whether Qt's event loop has anything to handle
 };
 CDisplayWatch g_watch;
+bool g_bHasDisplay = false;  // the platform shows windows to a person
+
+// Platforms whose windows no person sees.
+bool IsHeadlessPlatform(const QString& name) {
+  return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
 
 // Qt also speaks to the X server through Xlib when it makes a window, and
 // Xlib cannot go on once it finds the connection broken: it must not return.
@@ -189,42 +165,6 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext&, const QString&) 
     return;
   AfxWriteMessageLineUtf8(AfxGetAppTitle(), kWindowSystemFailed);
   _exit(1);
-}
-
-std::terminate_handler g_pfnRuntimeTerminate = nullptr;  // the handler before ours
-
-// An exception that meets a function no exception may leave (inside Qt, or
-// before any handler exists) ends the process here.
-[[noreturn]] void HandleUncaughtException() {
-  bool bOutOfMemory = false;
-  if (std::exception_ptr pException = std::current_exception()) {
-    try {
-      std::rethrow_exception(pException);
-    } catch (const std::bad_alloc&) {
-      bOutOfMemory = true;
-    } catch (const CMemoryException&) {
-      bOutOfMemory = true;
-    } catch (...) {
-    }
-  }
-  // Anything else is a fault of the program: the runtime's own handler names
-  // it and aborts, with a core.
-  if (!bOutOfMemory)
-    g_pfnRuntimeTerminate ? g_pfnRuntimeTerminate() : std::abort();
-  AfxWriteMessageLineUtf8(AfxGetAppTitle(), AfxLoadStringUtf8(IDP_FAILED_MEMORY_ALLOC));
-  _exit(1);
-}
-
-// Reports that memory ran out: a box with a display, else a line. With too
-// little memory left to word even that, the line is written without any.
-void ReportOutOfMemory() {
-  try {
-    CString strText;
-    AfxLoadString(IDP_FAILED_MEMORY_ALLOC, strText);
-    AfxMessageBox(strText, MB_ICONERROR);
-  } catch (...) {
-    AfxWriteMessageLineUtf8(AfxGetAppTitle(), AfxLoadStringUtf8(IDP_FAILED_MEMORY_ALLOC));
-  }
 }
 
 }  // namespace
@@ -253,12 +193,7 @@ void AfxChoosePlatform() {
   setenv("QT_QPA_PLATFORM", chosen.c_str(), 1);
 }
 
-void AfxSetFailureHandlers() {
-  qInstallMessageHandler(HandleQtMessage);
-  std::terminate_handler pfnBefore = std::set_terminate(HandleUncaughtException);
-  if (pfnBefore != HandleUncaughtException)
-    g_pfnRuntimeTerminate = pfnBefore;
-}
+void AfxRouteQtMessages() { qInstallMessageHandler(HandleQtMessage); }
 
 void AfxReadLibraryDefaultsQuietly() {
   // Loaded with Qt's graphical library; looked up, so that nothing more is loaded.
@@ -281,6 +216,7 @@ void AfxReadLibraryDefaultsQuietly() {
 
 void AfxWatchDisplay() {
   assert(QCoreApplication::instance());
+  g_bHasDisplay = !IsHeadlessPlatform(QGuiApplication::platformName());
   auto* pX11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (!pX11 || !pX11->connection())
     return;
@@ -308,6 +244,8 @@ void AfxWatchDisplay() {
 }
 
 bool AfxIsDisplayWatched() { return g_watch.pConnection != nullptr; }
+
+BOOL AfxHasDisplay() { return g_bHasDisplay && !AfxIsDisplayLost(); }
 
 bool AfxIsDisplayLost() {
   if (g_watch.bLost || !g_watch.pConnection)
@@ -381,27 +319,4 @@ int AfxRunModalDialog(QDialog* pDialog, bool* pbDisplayLost) {
     }
   }
   return pGuard ? pGuard->result() : QDialog::Rejected;
-}
-
-void AfxReportCurrentException() {
-  assert(std::current_exception());
-  try {
-    throw;
-  } catch (const CMemoryException&) {
-    ReportOutOfMemory();
-  } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
-  } catch (const CException& e) {
-    AfxMessageBox(e.GetErrorMessage(), MB_ICONERROR);
-  } catch (const std::exception& e) {
-    AfxMessageBox(TextFromSystem(e.what()), MB_ICONERROR);
-  }
-}
-
-void AfxCallWndProc(CWnd* pWnd, unsigned int message, std::uintptr_t wParam, std::intptr_t lParam) {
-  try {
-    pWnd->WindowProc(message, wParam, lParam);
-  } catch (...) {
-    AfxReportCurrentException();
-  }
 }

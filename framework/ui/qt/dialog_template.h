@@ -1,4 +1,4 @@
-// Building widgets from dialog templates. Private to framework/ui.
+// Building widgets from dialog templates. Private to framework/ui/qt.
 //
 // Dialog units follow the template's font: across, a quarter of the font's
 // average width of the Latin letters; down, an eighth of its height. The
@@ -12,7 +12,6 @@
 #include <QSize>
 
 #include "framework/ui/resource_types.h"
-#include "framework/ui/wnd.h"
 
 class QWidget;
 
