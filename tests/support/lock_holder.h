@@ -42,9 +42,14 @@ public:
     if (!bHeld)
       throw std::runtime_error("the other process could not take the lock");
   }
-  // Lets go of the lock and waits for the other process to end.
-  ~LockHolder() {
+  // Lets go of the lock (unless Release did) and waits for the other process to end.
+  ~LockHolder() { Release(); }
+  // Lets go of the lock now: once this returns, the other process has ended.
+  void Release() {
+    if (m_release < 0)
+      return;
     close(m_release);
+    m_release = -1;
     int status = 0;
     waitpid(m_pid, &status, 0);
   }
