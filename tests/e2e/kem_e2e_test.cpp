@@ -72,7 +72,8 @@ TEST(KemEndToEndTest, LineEndRules) {
 }
 
 // The new output takes the old one's place as the user had set it up: its
-// mode and owner stay, and another link to the old file keeps the old bytes.
+// mode and owner stay (but for the set-user-ID and set-group-ID bits), and
+// another link to the old file keeps the old bytes.
 TEST(KemEndToEndTest, TheNewOutputKeepsTheOldOnesModeOwnerAndLinks) {
   struct Case {
     const char* why;
@@ -103,6 +104,20 @@ TEST(KemEndToEndTest, TheNewOutputKeepsTheOldOnesModeOwnerAndLinks) {
          EXPECT_EQ(st.st_uid, kNobody);
          EXPECT_EQ(st.st_gid, kNobody);
          EXPECT_EQ(st.st_mode & 07777, 0664u);
+       }},
+      {"a set-user-ID old output (04755): the new file drops the bit, as a write to the old one would",
+       [&](const TempFolder& f) { return chmod((f.Path() / old).c_str(), 04755), std::string(); },
+       [&](const TempFolder& f) {
+         struct stat st {};
+         ASSERT_EQ(stat((f.Path() / old).c_str(), &st), 0);
+         EXPECT_EQ(st.st_mode & 07777, 0755u);
+       }},
+      {"a set-group-ID old output (02755): the new file drops the bit",
+       [&](const TempFolder& f) { return chmod((f.Path() / old).c_str(), 02755), std::string(); },
+       [&](const TempFolder& f) {
+         struct stat st {};
+         ASSERT_EQ(stat((f.Path() / old).c_str(), &st), 0);
+         EXPECT_EQ(st.st_mode & 07777, 0755u);
        }},
       {"a hard link to the old output keeps the old contents",
        [&](const TempFolder& f) { return fs::create_hard_link(f.Path() / old, f.Path() / "kept.txt"), std::string(); },

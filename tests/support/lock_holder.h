@@ -14,9 +14,10 @@ class LockHolder {
 public:
   // Returns once the other process holds the lock; the file is created when missing.
   explicit LockHolder(const std::filesystem::path& path) {
+    // Closed on exec: a program started meanwhile must not keep the release open.
     int ready[2];
     int release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0)
+    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0)
       throw std::runtime_error("pipe failed");
     m_pid = fork();
     if (m_pid == 0) {
