@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "app/kem_settings.h"
+#include "support/held_process.h"
 #include "support/kem_process.h"
 #include "support/latin1_locale.h"
 #include "support/lock_holder.h"
@@ -502,52 +503,26 @@ bool StopKem(pid_t pid) {
 // finish, a second; it ends with 0 when the file still had its name then.
 class ForeignWriter {
 public:
-  explicit ForeignWriter(const fs::path& path) {
-    int ready[2];
-    int release[2];
-    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0)
-      throw std::runtime_error("pipe failed");
-    m_pid = fork();
-    if (m_pid == 0) {
-      close(ready[0]);
-      close(release[1]);
-      int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      char byte = 1;
-      if (fd < 0 || write(fd, "first part ", 11) != 11 || write(ready[1], &byte, 1) != 1)
-        _exit(2);
-      while (read(release[0], &byte, 1) > 0) {
-      }
-      struct stat held {}, named {};
-      const bool bNamed = write(fd, "second part", 11) == 11 && fstat(fd, &held) == 0 &&
-                          stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino && held.st_nlink == 1;
-      _exit(bNamed ? 0 : 1);
-    }
-    close(ready[1]);
-    close(release[0]);
-    m_release = release[1];
-    char byte = 0;
-    const bool bStarted = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    if (!bStarted)
-      throw std::runtime_error("the writer did not start");
-  }
-  ~ForeignWriter() { Finish(); }
-  ForeignWriter(const ForeignWriter&) = delete;
-  ForeignWriter& operator=(const ForeignWriter&) = delete;
+  explicit ForeignWriter(const fs::path& path)
+      : m_process(
+            [&] {
+              m_fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+              return m_fd >= 0 && write(m_fd, "first part ", 11) == 11;
+            },
+            [this, path] {
+              struct stat held {}, named {};
+              const bool bNamed = write(m_fd, "second part", 11) == 11 && fstat(m_fd, &held) == 0 &&
+                                  stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+                                  held.st_nlink == 1;
+              return bNamed ? 0 : 1;
+            }) {}
 
   // Lets the writer finish; its wait status (0: its file kept its name).
-  int Finish() {
-    if (m_release >= 0) {
-      close(std::exchange(m_release, -1));
-      waitpid(m_pid, &m_status, 0);
-    }
-    return m_status;
-  }
+  int Finish() { return m_process.Release(); }
 
 private:
-  pid_t m_pid = -1;
-  int m_release = -1;  // closing it tells the writer to finish
-  int m_status = -1;   // its wait status once finished
+  int m_fd = -1;           // the file, in the writer's process
+  HeldProcess m_process;   // the writer
 };
 
 // The supervising end of a watch on kem's flushes and names.

@@ -102,6 +102,24 @@ inline int Install(const std::vector<int>& numbers) {
   return static_cast<int>(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &filter));
 }
 
+// A message of one byte with room for one descriptor, for handing the
+// listener from one process to another.
+struct DescriptorMessage {
+  char byte = 0;
+  iovec data{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+
+  DescriptorMessage() {
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+  }
+  DescriptorMessage(const DescriptorMessage&) = delete;
+  DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+};
+
 }  // namespace syscall_watch_detail
 
 // For a process about to run another program: installs the filter (after
@@ -112,20 +130,13 @@ inline bool InstallSyscallWatch(const std::vector<int>& numbers, int hSocket) {
   const int hListener = syscall_watch_detail::Install(numbers);
   if (hListener < 0)
     return false;
-  char byte = 0;
-  iovec data{&byte, 1};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  cmsghdr* header = CMSG_FIRSTHDR(&message);
+  syscall_watch_detail::DescriptorMessage sent;
+  cmsghdr* header = CMSG_FIRSTHDR(&sent.message);
   header->cmsg_level = SOL_SOCKET;
   header->cmsg_type = SCM_RIGHTS;
   header->cmsg_len = CMSG_LEN(sizeof(int));
   std::memcpy(CMSG_DATA(header), &hListener, sizeof(int));
-  const bool bSent = sendmsg(hSocket, &message, 0) == 1;
+  const bool bSent = sendmsg(hSocket, &sent.message, 0) == 1;
   close(hListener);
   return bSent;
 }
@@ -210,17 +221,10 @@ private:
     }
     if (m_bStop || !(ready.revents & POLLIN))
       return -1;
-    char byte = 0;
-    iovec data{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    if (recvmsg(hSocket, &message, MSG_CMSG_CLOEXEC) != 1)
+    syscall_watch_detail::DescriptorMessage received;
+    if (recvmsg(hSocket, &received.message, MSG_CMSG_CLOEXEC) != 1)
       return -1;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    cmsghdr* header = CMSG_FIRSTHDR(&received.message);
     if (!header || header->cmsg_type != SCM_RIGHTS)
       return -1;
     int hListener = -1;
