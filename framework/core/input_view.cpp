@@ -128,8 +128,9 @@ void InstallGuard() {
     ::sigaction(SIGBUS, nullptr, &current);
     struct sigaction action = {};
     action.sa_sigaction = OnBusError;
-    // A sent signal interrupts a system call only where the action before
-    // the guard let it: an ignored or default signal never returns to one.
+    // A sent signal makes a system call it interrupts fail (EINTR) only where
+    // the handler before the guard would have: an ignored signal interrupts
+    // nothing, and the default action ends the process.
     const bool bHandler = (current.sa_flags & SA_SIGINFO) || (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | (bHandler ? (current.sa_flags & SA_RESTART) : SA_RESTART);
     sigemptyset(&action.sa_mask);
@@ -160,20 +161,23 @@ void ReleaseGuard(int nSlot) { g_guards[nSlot].m_begin.store(0, std::memory_orde
 
 // ---- Changes of the file ----
 
-// A watch on the open file for every write, cut, extension or punched hole
-// made through a descriptor of it; -1 when the system gives none (its limit
-// on watches, or no /proc to name the open file by).
-int StartWatch(int hFile) {
+// Sets up a watch on the open file for every write, cut, extension or
+// punched hole made through a descriptor of it: *phWatch the descriptor of
+// the watches, *pnWatch the one on the file. Both stay -1 when the system
+// gives none (its limit on watches, or no /proc to name the open file by).
+void StartWatch(int hFile, int* phWatch, int* pnWatch) {
   const int hWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (hWatch < 0)
-    return -1;
+    return;
   char path[32];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", hFile);
-  if (::inotify_add_watch(hWatch, path, IN_MODIFY) < 0) {
+  const int nWatch = ::inotify_add_watch(hWatch, path, IN_MODIFY);
+  if (nWatch < 0) {
     ::close(hWatch);
-    return -1;
+    return;
   }
-  return hWatch;
+  *phWatch = hWatch;
+  *pnWatch = nWatch;
 }
 
 // Takes the events that have come; true when one tells of a write (or so
@@ -235,10 +239,10 @@ std::optional<std::uint64_t> CInputView::WatchFile(int hFile) {
   m_hFile = ::fcntl(hFile, F_DUPFD_CLOEXEC, 0);
   if (m_hFile < 0)
     return std::nullopt;
-  m_hWatch = StartWatch(m_hFile);
+  StartWatch(m_hFile, &m_hWatch, &m_nWatch);
   // Taken once the watch is in place: a write is seen by the one or the other.
   if (::fstat(m_hFile, &st) != 0) {
-    StopWatching();
+    Release();
     return std::nullopt;
   }
   m_nFileSize = static_cast<std::uint64_t>(st.st_size);
@@ -288,18 +292,17 @@ void CInputView::ReadAll(CFile& file, std::uint64_t nSizeLimit) {
   if (m_hFile >= 0) {
     HasChanged();
     StopWatching();
+    ::close(std::exchange(m_hFile, -1));
   }
 }
 
 CInputView::~CInputView() { Release(); }
 
-void CInputView::StopWatching() noexcept {
-  if (m_hWatch >= 0)
-    ::close(m_hWatch);
-  if (m_hFile >= 0)
-    ::close(m_hFile);
-  m_hWatch = -1;
-  m_hFile = -1;
+void CInputView::StopWatching() const noexcept {
+  // The events that came before stay to be read.
+  if (m_nWatch >= 0)
+    ::inotify_rm_watch(m_hWatch, m_nWatch);
+  m_nWatch = -1;
 }
 
 void CInputView::Release() noexcept {
@@ -307,10 +310,16 @@ void CInputView::Release() noexcept {
     ReleaseGuard(m_nGuard);
     ::munmap(const_cast<char*>(m_pData), m_nSize);
   }
-  StopWatching();
+  if (m_hWatch >= 0)
+    ::close(m_hWatch);
+  if (m_hFile >= 0)
+    ::close(m_hFile);
   m_pData = nullptr;
   m_nSize = 0;
   m_nGuard = -1;
+  m_hFile = -1;
+  m_hWatch = -1;
+  m_nWatch = -1;
   m_bChanged = false;
 }
 
@@ -322,6 +331,7 @@ CInputView& CInputView::operator=(CInputView&& other) noexcept {
     m_nGuard = std::exchange(other.m_nGuard, -1);
     m_hFile = std::exchange(other.m_hFile, -1);
     m_hWatch = std::exchange(other.m_hWatch, -1);
+    m_nWatch = std::exchange(other.m_nWatch, -1);
     m_nFileSize = other.m_nFileSize;
     m_nFileTime = other.m_nFileTime;
     m_bChanged = std::exchange(other.m_bChanged, false);

@@ -412,3 +412,13 @@ TEST(CInputViewTest, ASentBusErrorKeepsTheActionThatWasThere) {
       EXPECT_EXIT(run(), testing::ExitedWithCode(c.code), "") << c.why;
   }
 }
+
+TEST(CInputViewTest, WhatTheWatchSawBeforeItStoppedStillCounts) {
+  TempFolder folder;
+  folder.Write("in.txt", std::string(3 * 4096, 'b'));
+  CFile file("in.txt", CFile::modeRead);
+  CInputView view(file);
+  RewriteKeepingTheTime("in.txt");  // only the watch sees this
+  view.StopWatching();
+  EXPECT_TRUE(view.HasChanged());
+}
