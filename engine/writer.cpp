@@ -179,6 +179,5 @@ void Go1::WriteOutput() {
     input.ThrowIfChanged();
     if (input.IntactLength() < nUsed)
       input.ThrowLost();
-    input.StopWatching();  // the output takes its name now: no later change matters
   });
 }

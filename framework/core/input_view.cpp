@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "framework/core/input_view_test_hook.h"
 #include "framework/core/text_mode.h"
@@ -160,43 +161,127 @@ int GuardMapping(const char* pBegin, std::size_t nBytes) {
 void ReleaseGuard(int nSlot) { g_guards[nSlot].m_begin.store(0, std::memory_order_release); }
 
 // ---- Changes of the file ----
+//
+// One inotify instance serves every view of a process and lives as long as
+// the process: closing an instance makes the closer wait for the system
+// (several milliseconds, a wait per view and per run of a program that takes
+// many inputs), while adding and removing a watch costs next to nothing. A
+// watch sees every write, cut, extension and punched hole made through a
+// descriptor of its file. The events are taken by whichever view asks first
+// and counted per watch; a view asks whether the count of its watch has grown
+// since it began to watch.
 
-// Sets up a watch on the open file for every write, cut, extension or
-// punched hole made through a descriptor of it: *phWatch the descriptor of
-// the watches, *pnWatch the one on the file. Both stay -1 when the system
-// gives none (its limit on watches, or no /proc to name the open file by).
-void StartWatch(int hFile, int* phWatch, int* pnWatch) {
-  const int hWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (hWatch < 0)
-    return;
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", hFile);
-  const int nWatch = ::inotify_add_watch(hWatch, path, IN_MODIFY);
-  if (nWatch < 0) {
-    ::close(hWatch);
-    return;
+class CWriteWatches {
+public:
+  // Begins watching the open file; returns the watch and, in *pnWrites, the
+  // writes counted for it so far; -1 when the system gives no watch (its
+  // limit on watches, or no /proc to name the open file by).
+  int Add(int hFile, std::uint64_t* pnWrites) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!Open())
+      return -1;
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", hFile);
+    const int nWatch = ::inotify_add_watch(m_hInotify, path, IN_MODIFY);
+    if (nWatch < 0)
+      return -1;
+    TakeEvents();
+    // Two views of one file share its watch.
+    Entry* pEntry = Find(nWatch);
+    if (!pEntry) {
+      m_entries.push_back({nWatch, 0, 0});
+      pEntry = &m_entries.back();
+    }
+    ++pEntry->m_nUsers;
+    *pnWrites = pEntry->m_nWrites;
+    return nWatch;
   }
-  *phWatch = hWatch;
-  *pnWatch = nWatch;
-}
 
-// Takes the events that have come; true when one tells of a write (or so
-// many came that some were dropped). The watch ending (the file's last name
-// removed) is no change.
-bool WatchSawWrite(int hWatch) {
-  bool bWritten = false;
-  alignas(inotify_event) char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(hWatch, buffer, sizeof buffer);
-    if (n <= 0)
-      return bWritten || (n < 0 && errno != EAGAIN && errno != EINTR);
-    for (ssize_t at = 0; at < n;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (event->mask & (IN_MODIFY | IN_Q_OVERFLOW))
-        bWritten = true;
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  // The writes counted for the watch; those of a watch this process does not
+  // have (one taken over from the process it was forked from) are never counted.
+  std::uint64_t Writes(int nWatch) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!Open())
+      return 0;
+    TakeEvents();
+    const Entry* pEntry = Find(nWatch);
+    return pEntry ? pEntry->m_nWrites : 0;
+  }
+
+  // Ends watching for one view; the watch goes with its last.
+  void Remove(int nWatch) noexcept {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Entry* pEntry = Find(nWatch);
+    if (!pEntry || ::getpid() != m_nOwner || --pEntry->m_nUsers > 0)
+      return;
+    ::inotify_rm_watch(m_hInotify, nWatch);
+    *pEntry = m_entries.back();
+    m_entries.pop_back();
+  }
+
+private:
+  struct Entry {
+    int m_nWatch;             // the system's number of the watch
+    int m_nUsers;             // views watching with it
+    std::uint64_t m_nWrites;  // writes seen since it began
+  };
+
+  // The instance of this process, made on first use; a process forked from
+  // another makes its own, so that the two never take each other's events.
+  bool Open() {
+    const pid_t pid = ::getpid();
+    if (m_nOwner != pid) {
+      m_hInotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      m_nOwner = pid;
+      m_entries.clear();
+    }
+    return m_hInotify >= 0;
+  }
+
+  Entry* Find(int nWatch) {
+    for (Entry& entry : m_entries)
+      if (entry.m_nWatch == nWatch)
+        return &entry;
+    return nullptr;
+  }
+
+  // Counts the events that have come. So many that some were dropped count
+  // as a write for every watch, as does a failure to take them.
+  void TakeEvents() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(m_hInotify, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0 && errno != EAGAIN) {
+        for (Entry& entry : m_entries)
+          ++entry.m_nWrites;
+      }
+      if (n <= 0)
+        return;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_Q_OVERFLOW) {
+          for (Entry& entry : m_entries)
+            ++entry.m_nWrites;
+        } else if (Entry* pEntry = (event->mask & IN_MODIFY) ? Find(event->wd) : nullptr) {
+          ++pEntry->m_nWrites;
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
     }
   }
+
+  std::mutex m_mutex;            // guards all below
+  pid_t m_nOwner = 0;            // the process the instance belongs to
+  int m_hInotify = -1;           // the instance; -1 when the system gives none
+  std::vector<Entry> m_entries;  // the watches in use
+};
+
+// Never destroyed: the instance goes with the process.
+CWriteWatches& WriteWatches() {
+  static CWriteWatches* const pWatches = new CWriteWatches;
+  return *pWatches;
 }
 
 std::int64_t TimeOf(const struct stat& st) {
@@ -239,7 +324,7 @@ std::optional<std::uint64_t> CInputView::WatchFile(int hFile) {
   m_hFile = ::fcntl(hFile, F_DUPFD_CLOEXEC, 0);
   if (m_hFile < 0)
     return std::nullopt;
-  StartWatch(m_hFile, &m_hWatch, &m_nWatch);
+  m_nWatch = WriteWatches().Add(m_hFile, &m_nWritesBefore);
   // Taken once the watch is in place: a write is seen by the one or the other.
   if (::fstat(m_hFile, &st) != 0) {
     Release();
@@ -298,10 +383,9 @@ void CInputView::ReadAll(CFile& file, std::uint64_t nSizeLimit) {
 
 CInputView::~CInputView() { Release(); }
 
-void CInputView::StopWatching() const noexcept {
-  // The events that came before stay to be read.
+void CInputView::StopWatching() noexcept {
   if (m_nWatch >= 0)
-    ::inotify_rm_watch(m_hWatch, m_nWatch);
+    WriteWatches().Remove(m_nWatch);
   m_nWatch = -1;
 }
 
@@ -310,16 +394,13 @@ void CInputView::Release() noexcept {
     ReleaseGuard(m_nGuard);
     ::munmap(const_cast<char*>(m_pData), m_nSize);
   }
-  if (m_hWatch >= 0)
-    ::close(m_hWatch);
+  StopWatching();
   if (m_hFile >= 0)
     ::close(m_hFile);
   m_pData = nullptr;
   m_nSize = 0;
   m_nGuard = -1;
   m_hFile = -1;
-  m_hWatch = -1;
-  m_nWatch = -1;
   m_bChanged = false;
 }
 
@@ -330,8 +411,8 @@ CInputView& CInputView::operator=(CInputView&& other) noexcept {
     m_nSize = std::exchange(other.m_nSize, 0);
     m_nGuard = std::exchange(other.m_nGuard, -1);
     m_hFile = std::exchange(other.m_hFile, -1);
-    m_hWatch = std::exchange(other.m_hWatch, -1);
     m_nWatch = std::exchange(other.m_nWatch, -1);
+    m_nWritesBefore = other.m_nWritesBefore;
     m_nFileSize = other.m_nFileSize;
     m_nFileTime = other.m_nFileTime;
     m_bChanged = std::exchange(other.m_bChanged, false);
@@ -371,7 +452,7 @@ bool CInputView::HasChanged() const {
   if (m_bChanged || m_hFile < 0)
     return m_bChanged;
   struct stat st;
-  m_bChanged = (m_hWatch >= 0 && WatchSawWrite(m_hWatch)) || ::fstat(m_hFile, &st) != 0 ||
+  m_bChanged = (m_nWatch >= 0 && WriteWatches().Writes(m_nWatch) != m_nWritesBefore) || ::fstat(m_hFile, &st) != 0 ||
                static_cast<std::uint64_t>(st.st_size) != m_nFileSize || TimeOf(st) != m_nFileTime;
   return m_bChanged;
 }

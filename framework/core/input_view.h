@@ -90,12 +90,6 @@ public:
   // Throws CFileException (changedWhileRead, naming the file's full path)
   // when HasChanged().
   void ThrowIfChanged() const;
-  // Ends the system's watch once no later change matters (what is taken from
-  // the view has been handed on): what it saw until then still counts, and
-  // size and time are still compared. The system needs several milliseconds
-  // to end a watch whose descriptor is closed at once, a wait that ending it
-  // a moment before the view goes saves.
-  void StopWatching() const noexcept;
 
 private:
   // Watches the regular file, and takes its size and time as they are now;
@@ -103,14 +97,16 @@ private:
   std::optional<std::uint64_t> WatchFile(int hFile);
   void Map(std::uint64_t nSize);
   void ReadAll(CFile& file, std::uint64_t nSizeLimit);
+  // Ends the watch; a change it has seen stays seen only once HasChanged has told it.
+  void StopWatching() noexcept;
   void Release() noexcept;
 
   const char* m_pData = nullptr;  // the bytes: the mapping or m_buffer
   std::size_t m_nSize = 0;        // their number
   int m_nGuard = -1;              // the guard slot of the mapping; -1 when not mapped
   int m_hFile = -1;               // a descriptor of a regular file being watched; -1 when none
-  int m_hWatch = -1;              // the system's watches for writes to it; -1 when none
-  mutable int m_nWatch = -1;      // the watch on the file among them; -1 when none or ended
+  int m_nWatch = -1;              // the system's watch for writes to it; -1 when none
+  std::uint64_t m_nWritesBefore = 0;  // the writes counted for the watch when the view began
   std::uint64_t m_nFileSize = 0;  // the file's size when the view took it
   std::int64_t m_nFileTime = 0;   // its modification time then, in nanoseconds
   mutable bool m_bChanged = false;  // a change of the file has been seen

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -413,12 +414,18 @@ TEST(CInputViewTest, ASentBusErrorKeepsTheActionThatWasThere) {
   }
 }
 
-TEST(CInputViewTest, WhatTheWatchSawBeforeItStoppedStillCounts) {
+// Views of one file share the system's watch on it: it stays while one of
+// them watches, and a write before a view began is none of its changes.
+TEST(CInputViewTest, ViewsOfOneFileEachSeeTheirOwnChanges) {
   TempFolder folder;
   folder.Write("in.txt", std::string(3 * 4096, 'b'));
   CFile file("in.txt", CFile::modeRead);
-  CInputView view(file);
-  RewriteKeepingTheTime("in.txt");  // only the watch sees this
-  view.StopWatching();
-  EXPECT_TRUE(view.HasChanged());
+  std::optional<CInputView> first(std::in_place, file);
+  RewriteKeepingTheTime("in.txt");
+  CInputView second(file);
+  EXPECT_TRUE(first->HasChanged());
+  EXPECT_FALSE(second.HasChanged()) << "written before it began";
+  first.reset();
+  RewriteKeepingTheTime("in.txt");
+  EXPECT_TRUE(second.HasChanged()) << "the watch went with the first view";
 }
