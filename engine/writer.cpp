@@ -179,5 +179,6 @@ void Go1::WriteOutput() {
     input.ThrowIfChanged();
     if (input.IntactLength() < nUsed)
       input.ThrowLost();
+    input.StopWatching();  // the output takes its name now: no later change matters
   });
 }

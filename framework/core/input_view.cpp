@@ -47,6 +47,13 @@ GuardSlot g_guards[kGuardSlots];
 std::uintptr_t g_nPageSize = 4096;
 struct sigaction g_previousAction;
 
+// TRUE when the action runs a handler: neither the default action nor ignoring.
+bool RunsHandler(const struct sigaction& action) {
+  if (action.sa_flags & SA_SIGINFO)
+    return action.sa_sigaction != nullptr;
+  return action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+}
+
 // Gives the signal to the action that was in place before the guard, as the
 // system would have given it: a signal that was ignored stays ignored, the
 // default action is taken, and a handler runs with its mask and its flags.
@@ -54,9 +61,7 @@ struct sigaction g_previousAction;
 void PassOn(int nSignal, siginfo_t* pInfo, void* pContext) {
   const bool bSent = pInfo->si_code <= 0;
   struct sigaction& previous = g_previousAction;
-  const bool bHandler = (previous.sa_flags & SA_SIGINFO) ? previous.sa_sigaction != nullptr
-                                                         : previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN;
-  if (!bHandler) {
+  if (!RunsHandler(previous)) {
     // An ignored signal that was sent is dropped; a fault cannot be ignored
     // (the system ends the process for it whatever the action).
     if (bSent && !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN)
@@ -132,8 +137,7 @@ void InstallGuard() {
     // A sent signal makes a system call it interrupts fail (EINTR) only where
     // the handler before the guard would have: an ignored signal interrupts
     // nothing, and the default action ends the process.
-    const bool bHandler = (current.sa_flags & SA_SIGINFO) || (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | (bHandler ? (current.sa_flags & SA_RESTART) : SA_RESTART);
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | (RunsHandler(current) ? (current.sa_flags & SA_RESTART) : SA_RESTART);
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGBUS, &action, &g_previousAction);
   });
@@ -375,7 +379,6 @@ void CInputView::ReadAll(CFile& file, std::uint64_t nSizeLimit) {
   m_pData = m_buffer.Data();
   // The copy is the input from here on: only a change while it was read counts.
   if (m_hFile >= 0) {
-    HasChanged();
     StopWatching();
     ::close(std::exchange(m_hFile, -1));
   }
@@ -383,7 +386,12 @@ void CInputView::ReadAll(CFile& file, std::uint64_t nSizeLimit) {
 
 CInputView::~CInputView() { Release(); }
 
-void CInputView::StopWatching() noexcept {
+void CInputView::StopWatching() const {
+  HasChanged();  // what the watch has seen is kept first
+  EndWatch();
+}
+
+void CInputView::EndWatch() const noexcept {
   if (m_nWatch >= 0)
     WriteWatches().Remove(m_nWatch);
   m_nWatch = -1;
@@ -394,7 +402,7 @@ void CInputView::Release() noexcept {
     ReleaseGuard(m_nGuard);
     ::munmap(const_cast<char*>(m_pData), m_nSize);
   }
-  StopWatching();
+  EndWatch();
   if (m_hFile >= 0)
     ::close(m_hFile);
   m_pData = nullptr;
@@ -452,8 +460,9 @@ bool CInputView::HasChanged() const {
   if (m_bChanged || m_hFile < 0)
     return m_bChanged;
   struct stat st;
-  m_bChanged = (m_nWatch >= 0 && WriteWatches().Writes(m_nWatch) != m_nWritesBefore) || ::fstat(m_hFile, &st) != 0 ||
-               static_cast<std::uint64_t>(st.st_size) != m_nFileSize || TimeOf(st) != m_nFileTime;
+  const bool bWritten = m_nWatch >= 0 && WriteWatches().Writes(m_nWatch) != m_nWritesBefore;
+  m_bChanged = bWritten || ::fstat(m_hFile, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != m_nFileSize ||
+               TimeOf(st) != m_nFileTime;
   return m_bChanged;
 }
 

@@ -90,6 +90,12 @@ public:
   // Throws CFileException (changedWhileRead, naming the file's full path)
   // when HasChanged().
   void ThrowIfChanged() const;
+  // Ends the system's watch once no later change matters (what was taken
+  // from the view has been handed on); HasChanged then compares the size and
+  // time alone. The system ends a watch in the background over a few
+  // milliseconds, and a process that ends right after waits for it: ended as
+  // early as it can be, it is over by then.
+  void StopWatching() const;
 
 private:
   // Watches the regular file, and takes its size and time as they are now;
@@ -97,15 +103,15 @@ private:
   std::optional<std::uint64_t> WatchFile(int hFile);
   void Map(std::uint64_t nSize);
   void ReadAll(CFile& file, std::uint64_t nSizeLimit);
-  // Ends the watch; a change it has seen stays seen only once HasChanged has told it.
-  void StopWatching() noexcept;
+  // Ends the watch, whatever it has seen.
+  void EndWatch() const noexcept;
   void Release() noexcept;
 
   const char* m_pData = nullptr;  // the bytes: the mapping or m_buffer
   std::size_t m_nSize = 0;        // their number
   int m_nGuard = -1;              // the guard slot of the mapping; -1 when not mapped
   int m_hFile = -1;               // a descriptor of a regular file being watched; -1 when none
-  int m_nWatch = -1;              // the system's watch for writes to it; -1 when none
+  mutable int m_nWatch = -1;      // the system's watch for writes to it; -1 when none or stopped
   std::uint64_t m_nWritesBefore = 0;  // the writes counted for the watch when the view began
   std::uint64_t m_nFileSize = 0;  // the file's size when the view took it
   std::int64_t m_nFileTime = 0;   // its modification time then, in nanoseconds

@@ -429,3 +429,13 @@ TEST(CInputViewTest, ViewsOfOneFileEachSeeTheirOwnChanges) {
   RewriteKeepingTheTime("in.txt");
   EXPECT_TRUE(second.HasChanged()) << "the watch went with the first view";
 }
+
+TEST(CInputViewTest, WhatTheWatchSawBeforeItStoppedStillCounts) {
+  TempFolder folder;
+  folder.Write("in.txt", std::string(3 * 4096, 'b'));
+  CFile file("in.txt", CFile::modeRead);
+  CInputView view(file);
+  RewriteKeepingTheTime("in.txt");  // only the watch sees this
+  view.StopWatching();
+  EXPECT_TRUE(view.HasChanged());
+}
