@@ -1099,7 +1099,7 @@ std::vector<FailureRow> FailureRows() {
        .output = kSmallOutput, .entries = kUsualEntries},
 
       // A file beside jwc_temp.txt, or beside the file its link leads to, named like a temporary one.
-      {.situation = kLookalikeNames, .variant = "a copying program writing .jwc_temp.txt.XXXXXX, as rsync names it",
+      {.situation = kLookalikeNames, .variant = "a copying program writing its temporary file .jwc_temp.txt.XXXXXX",
        .setUp = [](FailureRun& r) {
          SmallInputWithOldOutput(r);
          r.MakeState<ForeignWriter>(r.folder.Path() / ".jwc_temp.txt.Ab3dE9");
