@@ -1065,6 +1065,9 @@ std::vector<FailureRow> FailureRows() {
        .setUp = [](FailureRun& r) {
          LargeInputWithOldOutput(r);
          r.options.beforeExec = [] { signal(SIGBUS, SIG_IGN); };
+         // The address sanitizer takes SIGBUS for its own reports unless told not to.
+         if (kAddressSanitizer)
+           r.SetEnv("ASAN_OPTIONS=handle_sigbus=0");
        },
        .entries = kUsualEntries, .check = [](FailureRun& r) { ExpectBytes(r.Output(), LargeOutput()); },
        .whileRunning = [](FailureRun& r, const KemProcess& process) {
