@@ -3,8 +3,9 @@
 // The program is a single-document application whose start-up ends in the
 // batch run (CKemApp); the framework's main routine does the rest. A missing
 // or unreadable input is reported by the converter and still gives an output;
-// an output that cannot be written, or memory that runs out, ends the run with
-// one message and exit code 1, leaving any old output as it was.
+// an output that cannot be written, an input changed while it was read or too
+// large, or memory that runs out, ends the run with one message and exit code
+// 1, leaving any old output as it was.
 #include <fcntl.h>
 #include <unistd.h>
 

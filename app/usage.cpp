@@ -32,8 +32,8 @@ constexpr char kUsage[] =
     "  --version       show the version and exit\n"
     "\n"
     "A flag may also begin with \"/\" when no other \"/\" follows; unknown flags are\n"
-    "ignored. Exit status: 0, or 1 when jwc_temp.txt cannot be written or memory\n"
-    "runs out.\n"
+    "ignored. Exit status: 0, or 1 when jwc_temp.txt cannot be written, temp.txt\n"
+    "changed while it was read or is too large, or memory runs out.\n"
     "\n"
     "The manual: man kem\n";
 

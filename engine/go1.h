@@ -43,10 +43,14 @@ public:
 
   // Reads "temp.txt" from the current directory: fills the first-seen and the
   // latest attribute lines and commits the groups, in input order. Returns
-  // true when the whole input was read. When the file cannot be opened, read
-  // or closed it tells the reporter once and returns false, keeping the
-  // groups committed before the failure. Other exceptions (memory) pass
-  // through. REQUIRES: nothing read or committed yet (a new object).
+  // true when the whole input was read. When the file cannot be opened (a
+  // lock another program holds on it is waited for up to 5 seconds), read or
+  // closed it tells the reporter once and returns false, keeping the groups
+  // committed before the failure. An input that another program changed
+  // while it was read, or one too large to hold (CLineStore::kInputLimit),
+  // throws CFileException (changedWhileRead, tooLarge) and tells nothing.
+  // Other exceptions (memory) pass through.
+  // REQUIRES: nothing read or committed yet (a new object).
   bool ReadInput(Reporter& reporter);
 
   // Orders the committed groups by key as SortGroups (sort_groups.h) does.
@@ -54,8 +58,9 @@ public:
   // could not be read are written in commit order.
   void OrderGroups();
 
-  // One run: ReadInput, OrderGroups after a whole read, and WriteOutput in
-  // every case (a missing input still gives "hd"). Throws as WriteOutput.
+  // One run: ReadInput, OrderGroups after a whole read, and WriteOutput
+  // after any read that returns (a missing input still gives "hd"). Throws
+  // as ReadInput and WriteOutput.
   void Convert(Reporter& reporter);
 
   // Appends a copy of the current group to the committed groups and starts
@@ -68,9 +73,10 @@ public:
   // attribute lines, its body lines and a "#" line after a group whose
   // message line is exactly "msg" or "msz", and finally the first-seen
   // attribute lines. Lines end with CR LF. The old file is replaced only once
-  // the new one is complete; failures leave as CFileException (also when the
-  // input was cut short under the groups that refer to it). The running
-  // attribute state is left as the last group left it.
+  // the new one is complete, and only when the input is still as it was read;
+  // failures leave as CFileException (changedWhileRead when another program
+  // changed the input, an I/O error when bytes the groups refer to were
+  // lost). The running attribute state is left as the last group left it.
   void WriteOutput();
 
   // For tests, which set up and check one step at a time: the state the

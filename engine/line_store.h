@@ -60,9 +60,14 @@ private:
 
 class CLineStore {
 public:
+  // The size from which on an input is too large to refer to (512 GiB):
+  // offsets from there on refer to the store's own bytes.
+  static constexpr std::uint64_t kInputLimit = CLinePiece::kOffsetLimit / 2;
+
   // A store of the input (none: an empty one): offsets below the input's
-  // size refer to it. Throws CMemoryException for an input too large to
-  // refer to.
+  // size refer to it.
+  // REQUIRES: the input is smaller than kInputLimit (checked: an input that
+  // is not throws CMemoryException).
   static CRefPtr<CLineStore> Create(CInputView input = {});
   CLineStore(const CLineStore&) = delete;
   CLineStore& operator=(const CLineStore&) = delete;
@@ -91,7 +96,7 @@ private:
   }
 
   // Own bytes lie at offsets from here on; an input must end below it.
-  static constexpr std::uint64_t kOwnBase = CLinePiece::kOffsetLimit / 2;
+  static constexpr std::uint64_t kOwnBase = kInputLimit;
 
   explicit CLineStore(CInputView input) noexcept : m_input(std::move(input)) {}
   ~CLineStore() = default;

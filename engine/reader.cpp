@@ -1,4 +1,5 @@
 #include <cassert>
+#include <chrono>
 
 #include "engine/go1.h"
 #include "engine/line_scanner.h"
@@ -19,6 +20,11 @@ constexpr std::size_t kTwoThreadsFrom = std::size_t(4) << 20;
 // attribute lines' text is read, since asking costs less than choosing).
 constexpr std::size_t kLookAhead = 8;
 
+// How long the reader waits for a lock that another program holds on the
+// input (a producer still writing it, another run reading it) before it
+// counts the input as one that cannot be opened.
+constexpr std::chrono::seconds kInputLockWait{5};
+
 inline void AskForTextAhead(std::string_view text, const CInputLine* lines, std::size_t nCount, std::size_t nIndex) {
   if (nIndex + kLookAhead < nCount)
     __builtin_prefetch(text.data() + lines[nIndex + kLookAhead].m_nOffset);
@@ -31,13 +37,17 @@ bool Go1::ReadInput(Reporter& reporter) {
   m_current.m_nKey = kFirstGroupKey;
   try {
     // Read only, text mode, no sharing; the file must exist.
-    CStdioFile file("temp.txt", CFile::modeRead | CFile::shareCompat);
+    CStdioFile file("temp.txt", CFile::modeRead | CFile::shareCompat, kInputLockWait);
     // The input is held once, and the groups' body lines refer to it.
-    m_current.m_lines = CLineList(CLineStore::Create(CInputView(file)));
+    m_current.m_lines = CLineList(CLineStore::Create(CInputView(file, CLineStore::kInputLimit)));
     ReadLines();
     m_groups.push_back(m_current);
     file.Close();
   } catch (const CFileException& e) {
+    // An input that changed while it was read, or that is too large to
+    // hold, is none to convert: the run fails without an output.
+    if (e.m_cause == CFileException::changedWhileRead || e.m_cause == CFileException::tooLarge)
+      throw;
     // The open names the file as given, a read or the close its full path.
     reporter.InputNotRead(e.m_strFileName, MessageText(MessageId::NoFile));
     return false;
@@ -51,10 +61,11 @@ void Go1::ReadLines() {
   CLineBatches batches(text, text.size() >= kTwoThreadsFrom && UsableProcessors() > 1);
   while (const CLineBatch* batch = batches.Next()) {
     // Lines are taken only from bytes that still hold the input. When part
-    // of it is lost (a read failed, or the file was cut short under its
-    // mapping), the whole lines before the loss are read, and then the read
-    // fails there.
+    // of it is lost, a file cut short (or otherwise changed) by another
+    // program fails the run; after a read that failed (a device's error),
+    // the whole lines before the loss are read, and then the read fails there.
     if (input.HasLostBytes() || (batch->m_bTextEnds && input.IntactLength() < batch->m_nEnd)) {
+      input.ThrowIfChanged();
       const std::uint64_t intact = input.IntactLength();
       for (CInputLine line : batch->m_lines) {
         if (!KeepLinesEndingBy(line, intact, text))

@@ -166,10 +166,19 @@ void Go1::WriteOutput() {
     for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
       m_strRunning[nSlot] = m_groups.GetAttrLine(nSlot, nCur[nSlot]);
   }
-  // The body lines were copied from the input as it is now: if it has been
-  // cut short under them, the output is not what the input held.
-  if (const CLineStore* store = m_current.m_lines.GetStore().Get();
-      store && store->Input().IntactLength() < m_nInputUsed)
-    store->Input().ThrowLost();
-  file.Close();
+  // The body lines were copied from the input as it is now: if another
+  // program has changed it since it was read, or pages it held were lost
+  // under the lines, the output is the conversion of no input and must not
+  // take the name. Asked once the output is on disk, right before it is named.
+  const CLineStore* store = m_current.m_lines.GetStore().Get();
+  if (!store) {
+    file.Close();
+    return;
+  }
+  file.Close([&input = store->Input(), nUsed = m_nInputUsed] {
+    input.ThrowIfChanged();
+    if (input.IntactLength() < nUsed)
+      input.ThrowLost();
+    input.StopWatching();  // the output takes its name now: no later change matters
+  });
 }

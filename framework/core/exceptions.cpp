@@ -29,11 +29,23 @@ CFileException::Cause CFileException::CauseFromErrno(int nErrno) {
 }
 
 CString CFileException::GetReason() const {
+  switch (m_cause) {
+    case invalidFile: return MessageText(MessageId::NotARegularFile);
+    case changedWhileRead: return MessageText(MessageId::ChangedWhileRead);
+    case tooLarge: return MessageText(MessageId::FileTooLarge);
+    case folderNotFlushed: {
+      CString strReason = MessageText(MessageId::FolderNotFlushed);
+      if (m_nOsError != 0) {
+        strReason += " (";
+        strReason += TextFromSystem(std::strerror(m_nOsError)).View();
+        strReason += ")";
+      }
+      return strReason;
+    }
+    default: break;
+  }
   if (m_nOsError != 0)
     return TextFromSystem(std::strerror(m_nOsError));
-  // Every other failure comes with the system's number.
-  if (m_cause == invalidFile)
-    return MessageText(MessageId::NotARegularFile);
   return MessageText(MessageId::FileErrorReason);
 }
 

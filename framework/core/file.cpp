@@ -11,12 +11,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "framework/core/replace_target.h"
@@ -53,6 +55,28 @@ std::string BaseNameOf(const std::string& path) {
 }
 
 int LockFor(UINT nOpenFlags) { return (nOpenFlags & CFile::shareDenyWrite) ? LOCK_SH : LOCK_EX; }
+
+// Takes the lock on the open file, waiting up to wait while another holds
+// it; 0 or the system error number (EWOULDBLOCK: still held).
+int TakeLock(int fd, int nLock, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    if (::flock(fd, nLock | LOCK_NB) == 0)
+      return 0;
+    if (errno == EINTR)
+      continue;
+    if (errno != EWOULDBLOCK)
+      return errno;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline)
+      return EWOULDBLOCK;
+    // Asked often at first, then every 50 ms: a lock held for long is not
+    // asked for in a busy loop, and one let go soon is taken at once.
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Names a signal must not leave behind.
@@ -270,17 +294,27 @@ int CheckReplaceable(int folder, const std::string& name) {
   return bFixed ? EPERM : 0;
 }
 
-// The prefix of temporary names for a name: ".name." (shortened so that the
-// whole name fits the longest file name).
+// ---------------------------------------------------------------------------
+// Temporary names: ".name.kem-N-XXXXXX", N the file's own number (inode) in
+// decimal, XXXXXX six random letters or digits. The number is the proof that
+// a file under such a name is one a replacement made: another program's file
+// given such a name would have to carry its own number in it.
+
+constexpr std::size_t kRandomLetters = 6;
+constexpr std::size_t kNumberDigits = 20;  // the most an inode number takes
+constexpr char kTempTag[] = "kem-";
+
+// The prefix of temporary names for a name: ".name.kem-" (the name shortened
+// so that the whole temporary name fits the longest file name).
 std::string TempPrefix(const std::string& name) {
-  constexpr std::size_t kSuffix = 6;
-  return "." + name.substr(0, NAME_MAX - 2 - kSuffix) + ".";
+  constexpr std::size_t kRest = (sizeof kTempTag - 1) + kNumberDigits + 1 + kRandomLetters;
+  return "." + name.substr(0, NAME_MAX - 2 - kRest) + "." + kTempTag;
 }
 
-// A fresh temporary name: the prefix and six letters or digits.
-std::string NewTempName(const std::string& prefix) {
+// A fresh temporary name for the file numbered nFile.
+std::string NewTempName(const std::string& prefix, ino_t nFile) {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[6];
+  unsigned char random[kRandomLetters];
   if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -290,28 +324,60 @@ std::string NewTempName(const std::string& prefix) {
       byte = static_cast<unsigned char>(seed >> 56);
     }
   }
-  std::string name = prefix;
+  std::string name = prefix + std::to_string(nFile) + "-";
   for (unsigned char byte : random)
     name.push_back(kLetters[byte % (sizeof kLetters - 1)]);
   return name;
 }
 
-bool IsTempName(const char* name, const std::string& prefix) {
+// The file number a temporary name of the prefix carries; 0 when the name is
+// none (0 is no file's number).
+ino_t TempNameNumber(const char* name, const std::string& prefix) {
   if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
-    return false;
-  const char* suffix = name + prefix.size();
-  std::size_t n = 0;
-  for (; suffix[n] != '\0'; ++n) {
-    const char c = suffix[n];
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-      return false;
+    return 0;
+  const char* p = name + prefix.size();
+  ino_t nFile = 0;
+  std::size_t nDigits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p, ++nDigits) {
+    const auto digit = static_cast<ino_t>(*p - '0');
+    if (nDigits == kNumberDigits || nFile > (static_cast<ino_t>(-1) - digit) / 10)
+      return 0;
+    nFile = nFile * 10 + digit;
   }
-  return n == 6;
+  if (nDigits == 0 || *p++ != '-')
+    return 0;
+  std::size_t n = 0;
+  for (; p[n] != '\0'; ++n) {
+    const char c = p[n];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+      return 0;
+  }
+  return n == kRandomLetters ? nFile : 0;
 }
 
-// Removes the temporary names that an earlier replacement of the same name
-// left when it was killed or the power failed: those of this user that no
-// process holds locked. Every live replacement holds its file locked.
+// Renames from to to in the folder unless to exists; 0 or the system error
+// number (EEXIST when it does).
+int RenameNoReplace(int folder, const char* from, const char* to) {
+  if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS)
+    return errno;
+  // A file system that takes no flags: a second link, then the first goes;
+  // without links, a rename of a name found free.
+  if (::linkat(folder, from, folder, to, 0) == 0)
+    return ::unlinkat(folder, from, 0) == 0 ? 0 : errno;
+  if (errno == EEXIST)
+    return EEXIST;
+  struct stat st;
+  if (::fstatat(folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return EEXIST;
+  return ::renameat(folder, from, folder, to) == 0 ? 0 : errno;
+}
+
+// Removes the temporary files that an earlier replacement of the same name
+// left when it was killed or the power failed: those under a temporary name
+// that carries their own number, of this user, that no process holds locked.
+// Every live replacement holds its file locked.
 void RemoveStaleTempNames(int folder, const std::string& prefix) {
   int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0)
@@ -322,13 +388,14 @@ void RemoveStaleTempNames(int folder, const std::string& prefix) {
     return;
   }
   while (const dirent* entry = ::readdir(dir)) {
-    if (!IsTempName(entry->d_name, prefix))
+    const ino_t nFile = TempNameNumber(entry->d_name, prefix);
+    if (nFile == 0)
       continue;
     int fd = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
       continue;
     struct stat held, named;
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_ino == nFile && held.st_uid == ::geteuid() &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
         named.st_dev == held.st_dev)
@@ -358,26 +425,31 @@ int NameUnnamedFile(int fd, int folder, const std::string& name) {
 }
 
 // Creates a named temporary file in the folder, locked, for the file systems
-// that have no unnamed files. Returns the descriptor or -1 with errno.
+// that have no unnamed files. It is created under a name that carries no
+// number (so that no clean-up takes it) and, locked, renamed at once to the
+// name with its number. Returns the descriptor or -1 with errno.
 int CreateNamedTemp(int folder, const std::string& prefix, mode_t mode, std::string* pName) {
   for (int nTry = 0; nTry < 100; ++nTry) {
-    std::string name = NewTempName(prefix);
-    int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const std::string first = NewTempName(prefix, 0);
+    int fd = ::openat(folder, first.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno == EEXIST)
         continue;
       return -1;
     }
-    // Another run's clean-up may have taken the file before it was locked:
-    // it is ours only when locked and still under its name.
-    struct stat held, named;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
-        ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
-        named.st_dev == held.st_dev) {
+    struct stat held {};
+    int nErrno = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 ? 0 : errno;
+    const std::string name = NewTempName(prefix, held.st_ino);
+    if (nErrno == 0 && (nErrno = RenameNoReplace(folder, first.c_str(), name.c_str())) == 0) {
       *pName = name;
       return fd;
     }
+    ::unlinkat(folder, first.c_str(), 0);
     ::close(fd);
+    if (nErrno != EEXIST) {
+      errno = nErrno;
+      return -1;
+    }
   }
   errno = EEXIST;
   return -1;
@@ -406,15 +478,16 @@ int SyncFolder(int folder, int file) {
 
 }  // namespace
 
-CFile::CFile(const char* lpszFileName, UINT nOpenFlags) {
+CFile::CFile(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait) {
   CFileException error(CFileException::none, 0, CString());
-  if (!Open(lpszFileName, nOpenFlags, &error))
+  if (!Open(lpszFileName, nOpenFlags, &error, lockWait))
     throw error;
 }
 
 CFile::~CFile() { Abort(); }
 
-BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError) {
+BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError,
+                 std::chrono::milliseconds lockWait) {
   Abort();
   m_strFileName = TextFromSystem(lpszFileName);
   m_osPath = lpszFileName;
@@ -451,8 +524,8 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
   int status = ::fcntl(fd, F_GETFL);
   if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
     return failErrno(errno);
-  if (::flock(fd, LockFor(nOpenFlags) | LOCK_NB) != 0)
-    return failErrno(errno);
+  if (int nErrno = TakeLock(fd, LockFor(nOpenFlags), lockWait); nErrno != 0)
+    return failErrno(nErrno);
   return TRUE;
 }
 
@@ -565,12 +638,22 @@ void CFile::StartWriteback() {
   m_nWrittenBack = m_nWritten;
 }
 
-void CFile::Close() {
+void CFile::Close(const std::function<void()>& fnBeforeNaming) {
+  assert(!fnBeforeNaming || m_bReplacing || m_hFile < 0);
   if (m_hFile < 0)
     return;
   if (m_bReplacing) {
-    int nErrno = CommitReplacement();
-    Abort();  // closes what is left; a committed file is no longer discarded
+    bool bNamed = false;
+    int nErrno = 0;
+    try {
+      nErrno = CommitReplacement(fnBeforeNaming, &bNamed);
+    } catch (...) {
+      Abort();
+      throw;
+    }
+    Abort();  // closes what is left; a named file is no longer discarded
+    if (nErrno != 0 && bNamed)
+      throw CFileException(CFileException::folderNotFlushed, nErrno, m_strFilePath);
     if (nErrno != 0)
       ThrowFileError(nErrno);
     return;
@@ -581,17 +664,21 @@ void CFile::Close() {
     ThrowFileError(errno);
 }
 
-int CFile::CommitReplacement() {
+int CFile::CommitReplacement(const std::function<void()>& fnBeforeNaming, bool* pNamed) {
   // The contents reach the disk before any name refers to them.
   if (::fsync(m_hFile) != 0 && errno != EINVAL)
     return errno;
+  if (fnBeforeNaming)
+    fnBeforeNaming();
   int nErrno = 0;
   if (m_osTempName.empty()) {
     // A new name is linked in at once, with no temporary name at all.
     if (!m_bHadOldFile) {
       nErrno = NameUnnamedFile(m_hFile, m_hFolder, m_osTarget);
-      if (nErrno == 0)
+      if (nErrno == 0) {
+        *pNamed = true;
         return SyncFolder(m_hFolder, m_hFile);
+      }
       if (nErrno != EEXIST)
         return nErrno;
     }
@@ -602,13 +689,16 @@ int CFile::CommitReplacement() {
     // that instant leaves the complete file under the temporary name, which
     // the next replacement removes.
     const std::string prefix = TempPrefix(m_osTarget);
+    struct stat held;
+    if (::fstat(m_hFile, &held) != 0)
+      return errno;
     TakeOverSignals();
     HoldSignals();
     std::string temp;
     int nSlot = -1;
     nErrno = EEXIST;
     for (int nTry = 0; nTry < 100 && nErrno == EEXIST; ++nTry) {
-      temp = NewTempName(prefix);
+      temp = NewTempName(prefix, held.st_ino);
       nSlot = AddPendingName(m_hFolder, temp);
       nErrno = NameUnnamedFile(m_hFile, m_hFolder, temp);
       if (nErrno != 0)
@@ -634,6 +724,7 @@ int CFile::CommitReplacement() {
   }
   if (nErrno != 0)
     return nErrno;
+  *pNamed = true;
   return SyncFolder(m_hFolder, m_hFile);
 }
 

@@ -3,14 +3,16 @@
 // Sharing modes are advisory locks (flock) on the file opened: shareDenyWrite
 // takes a shared one, shareCompat and shareExclusive an exclusive one,
 // so that two openers that both ask for a file exclude each other; an open
-// that finds the file locked against it fails at once (sharingViolation). A
+// that finds the file locked against it fails (sharingViolation), at once or
+// after waiting as long as the opener allows for the lock to be let go. A
 // replacement (below) locks nothing of the old file: the new file is one of
 // its own, and its sharing mode has no effect.
 //
-// Opening never waits for another process: a FIFO is opened without waiting
-// for its other end. A FIFO opened for reading is read as it is: while a
-// writer is connected a read waits for its data, and with no writer connected
-// it reads as the end of the input (an empty input when no writer came).
+// Opening waits for no other process but for such a lock: a FIFO is opened
+// without waiting for its other end. A FIFO opened for reading is read as it
+// is: while a writer is connected a read waits for its data, and with no
+// writer connected it reads as the end of the input (an empty input when no
+// writer came).
 //
 // A file is opened for reading (modeRead) or for writing (modeCreate |
 // modeWrite). Opening for writing replaces the file and never cuts the old
@@ -20,6 +22,8 @@
 // readers, a crash or a power cut see the old file or the new one, never a
 // part. If Close is never reached (an exception, Abort, a signal that ends the
 // process, even SIGKILL) nothing new is named and the old file stays as it was.
+// A failure to write the folder to disk, the one failure that comes after the
+// name is in place, has a cause of its own (folderNotFlushed).
 // Details of the replacement:
 //   - A symbolic link in place of the name is followed (hop by hop, as the
 //     system follows links when it opens a name for writing) and its target is
@@ -36,17 +40,28 @@
 //     regular file in place of the name (a FIFO, a socket, a device) make the
 //     open fail before anything is created; a FIFO is never opened.
 //   - Another hard link to the old file keeps the old contents.
-//   - On a file system without unnamed files the new file is a hidden
-//     ".name.XXXXXX" from the open on; a catchable signal that ends the process
-//     removes it first, and a later replacement of the same name removes one
-//     that SIGKILL or a power cut left (any such name of this user that no
-//     replacement holds locked). There an append-only folder is refused, since
-//     the hidden name could not be removed from it.
-//     SIGKILL or a power cut in the instant between naming and renaming can
-//     leave such a complete file in the same way; it goes the same way.
+//   - On a file system without unnamed files the new file has a hidden
+//     temporary name from the open on; a catchable signal that ends the
+//     process removes it first. There an append-only folder is refused, since
+//     the hidden name could not be removed from it. SIGKILL or a power cut in
+//     the instant between naming and renaming can leave a complete new file
+//     under such a name in the same way.
+//   - A temporary name is ".name.kem-N-XXXXXX": N is the number of the file
+//     itself (its inode), XXXXXX six random letters or digits. A later
+//     replacement of the same name removes a file left under such a name only
+//     when the number in the name is the file's own, the file belongs to this
+//     user, and no replacement holds it locked (every live one does): a file
+//     that another program named, whatever its name, is never removed. A file
+//     system whose file numbers change under a file (FAT across a remount) may
+//     keep such a leftover. So may a kill in the instant after a file without
+//     unnamed files was created, before it took its number: an empty
+//     ".name.kem-0-XXXXXX".
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "framework/core/cstring.h"
@@ -65,28 +80,36 @@ public:
   };
 
   CFile() = default;
-  // Opens the file; throws CFileException naming the file as passed.
-  CFile(const char* lpszFileName, UINT nOpenFlags);
+  // Opens the file as Open does; throws CFileException naming the file as passed.
+  CFile(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait = {});
   // Closes the file if still open; a replacement not yet closed is discarded.
   ~CFile() override;
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
 
   // Opens the file; on failure returns FALSE and fills *pError when given.
-  // Anything but a regular file where a replacement should go fails with the
-  // cause invalidFile.
+  // A file opened for reading that another holds locked against the sharing
+  // mode is waited for up to lockWait; locked still, the open fails
+  // (sharingViolation). Anything but a regular file where a replacement
+  // should go fails with the cause invalidFile.
   // REQUIRES: modeWrite and modeCreate come together (checked in debug builds).
-  BOOL Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
+  BOOL Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr,
+            std::chrono::milliseconds lockWait = {});
   // Reads up to nCount bytes; returns how many were read, 0 at the end.
   // Throws CFileException with the full path on a read error.
   std::size_t Read(void* lpBuf, std::size_t nCount);
   // Writes all nCount bytes; throws CFileException with the full path.
   void Write(const void* lpBuf, std::size_t nCount);
-  // Finishes the file: for a replacement, writes the new file to disk, puts
-  // it in place of the old one and writes the folder to disk. Throws
-  // CFileException with the full path; the file is closed (and a replacement
-  // discarded) either way.
-  void Close();
+  // Finishes the file: for a replacement, writes the new file to disk, calls
+  // fnBeforeNaming when one is given, puts the new file in place of the old
+  // one and writes the folder to disk. What fnBeforeNaming throws passes on
+  // and the replacement is discarded: it is the last word on whether the new
+  // file may take the name. Throws CFileException with the full path (cause
+  // folderNotFlushed when the new file is in place and only the folder could
+  // not be written to disk); the file is closed either way, and a replacement
+  // that did not take the name is discarded.
+  // REQUIRES: no fnBeforeNaming for a file opened for reading.
+  void Close(const std::function<void()>& fnBeforeNaming = {});
   // Closes without reporting anything; a replacement is discarded.
   void Abort();
 
@@ -100,8 +123,10 @@ private:
   [[noreturn]] void ThrowFileError(int nErrno) const;
   // The open of a replacement; returns 0 or the cause's system error number.
   int OpenReplacement(CFileException::Cause& cause);
-  // Writes the new file to disk and names it; returns 0 or the system error number.
-  int CommitReplacement();
+  // Writes the new file to disk, asks fnBeforeNaming, names it and writes
+  // the folder to disk; returns 0 or the system error number, with *pNamed
+  // telling whether the new file has the name.
+  int CommitReplacement(const std::function<void()>& fnBeforeNaming, bool* pNamed);
   // Asks the disk to start taking a replacement's bytes written so far.
   void StartWriteback();
   // Drops the temporary name once it is gone (renamed or removed): a signal

@@ -13,14 +13,19 @@
 
 enum class MessageId {
   AppTitle,  // the caption of every message box
-  // What went wrong with a file, after its name and ": ". A failed input
-  // always reads NoFile, whatever the cause.
+  // What went wrong with a file, after its name and ": ". An input that
+  // could not be opened or read reads NoFile, whatever the cause.
   NoFile,
   AccessDenied,
   InUseByAnotherProgram,
   TooManyOpenFiles,
   DiskFull,
   NotARegularFile,
+  ChangedWhileRead,  // an input that another program changed while it was read
+  FileTooLarge,      // an input larger than the program can hold
+  // A replacement that is in place, whose folder could not be written to
+  // disk; the system's reason follows in brackets.
+  FolderNotFlushed,
   // A file error that has no system error number and no words of its own.
   FileErrorReason,
   // The question before a document with unsaved changes is closed; it
@@ -55,6 +60,9 @@ constexpr const char* MessageUtf8(MessageId id) noexcept {
     case MessageId::TooManyOpenFiles: return "開いているファイルが多すぎます";
     case MessageId::DiskFull: return "ディスクがいっぱいです";
     case MessageId::NotARegularFile: return "通常のファイルではありません";
+    case MessageId::ChangedWhileRead: return "読み込み中に変更されました";
+    case MessageId::FileTooLarge: return "ファイルが大きすぎます";
+    case MessageId::FolderNotFlushed: return "新しいファイルに置き換えましたが、フォルダをディスクに書き込めません";
     case MessageId::FileErrorReason: return "file error";
     case MessageId::SaveChangesQuestion: return " への変更を保存しますか?";
     case MessageId::Untitled: return "無題";

@@ -10,6 +10,7 @@
 
 class CStdioFile : public CFile {
 public:
-  // Opens the file; throws CFileException naming the file as passed.
-  CStdioFile(const char* lpszFileName, UINT nOpenFlags) : CFile(lpszFileName, nOpenFlags) {}
+  // Opens the file as CFile does; throws CFileException naming the file as passed.
+  CStdioFile(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait = {})
+      : CFile(lpszFileName, nOpenFlags, lockWait) {}
 };

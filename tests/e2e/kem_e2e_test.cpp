@@ -72,7 +72,8 @@ TEST(KemEndToEndTest, LineEndRules) {
 }
 
 // The new output takes the old one's place as the user had set it up: its
-// mode and owner stay, and another link to the old file keeps the old bytes.
+// mode and owner stay (but for the set-user-ID and set-group-ID bits), and
+// another link to the old file keeps the old bytes.
 TEST(KemEndToEndTest, TheNewOutputKeepsTheOldOnesModeOwnerAndLinks) {
   struct Case {
     const char* why;
@@ -81,6 +82,16 @@ TEST(KemEndToEndTest, TheNewOutputKeepsTheOldOnesModeOwnerAndLinks) {
     std::function<void(const TempFolder&)> check;
   };
   const fs::path old = "jwc_temp.txt";
+  auto setMode = [&](mode_t mode) {
+    return [&, mode](const TempFolder& f) { return chmod((f.Path() / old).c_str(), mode), std::string(); };
+  };
+  auto modeIs = [&](mode_t mode) {
+    return [&, mode](const TempFolder& f) {
+      struct stat st {};
+      ASSERT_EQ(stat((f.Path() / old).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode);
+    };
+  };
   const Case cases[] = {
       {"an old output of mode 0600 stays private",
        [&](const TempFolder& f) { return chmod((f.Path() / old).c_str(), 0600), std::string(); },
@@ -104,6 +115,9 @@ TEST(KemEndToEndTest, TheNewOutputKeepsTheOldOnesModeOwnerAndLinks) {
          EXPECT_EQ(st.st_gid, kNobody);
          EXPECT_EQ(st.st_mode & 07777, 0664u);
        }},
+      {"a set-user-ID old output (04755): the new file drops the bit, as a write to the old one would",
+       setMode(04755), modeIs(0755)},
+      {"a set-group-ID old output (02755): the new file drops the bit", setMode(02755), modeIs(0755)},
       {"a hard link to the old output keeps the old contents",
        [&](const TempFolder& f) { return fs::create_hard_link(f.Path() / old, f.Path() / "kept.txt"), std::string(); },
        [](const TempFolder& f) { EXPECT_EQ(f.Read("kept.txt"), "old output"); }},

@@ -30,12 +30,14 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/kem_settings.h"
+#include "support/held_process.h"
 #include "support/kem_process.h"
 #include "support/latin1_locale.h"
 #include "support/lock_holder.h"
@@ -52,13 +54,18 @@ namespace fs = std::filesystem;
 enum Situation {
   kInputUnreadable,
   kInputFailsPartWay,
+  kInputChanged,
+  kInputTooLarge,
   kInputFifo,
   kOutputNotCreated,
   kOutputNotRegular,
   kOutputPlantedLink,
   kOutputNotCompleted,
+  kFolderNotFlushed,
   kSignal,
+  kBusErrorSent,
   kKillOrPowerCut,
+  kLookalikeNames,
   kOutOfMemory,
   kFolderNotWritable,
   kSettingsNotRead,
@@ -87,15 +94,21 @@ struct SituationName {
 };
 
 constexpr SituationName kSituations[] = {
-    {"InputUnreadable", "temp.txt missing, a directory, unreadable, or held by another Kem run"},
+    {"InputUnreadable",
+     "temp.txt missing, a directory, unreadable, or locked by another program or Kem run for more than 5 seconds"},
     {"InputFailsPartWay", "reading temp.txt fails part way"},
+    {"InputChanged", "another program changes temp.txt while Kem reads it or writes jwc_temp.txt"},
+    {"InputTooLarge", "temp.txt of 512 GiB or more"},
     {"InputFifo", "temp.txt is a FIFO"},
     {"OutputNotCreated", "jwc_temp.txt cannot be created"},
     {"OutputNotRegular", "a FIFO, a socket or a device (also through a link) where jwc_temp.txt should be"},
     {"OutputPlantedLink", "jwc_temp.txt is a symbolic link planted by another user in a sticky folder"},
     {"OutputNotCompleted", "jwc_temp.txt cannot be written or completed"},
+    {"FolderNotFlushed", "writing the folder to disk fails after the new jwc_temp.txt took its name"},
     {"Signal", "SIGTERM, SIGINT, SIGHUP, SIGQUIT while jwc_temp.txt is written"},
+    {"BusErrorSent", "SIGBUS sent to Kem by another process"},
     {"KillOrPowerCut", "SIGKILL, or a power cut"},
+    {"LookalikeNames", "a file beside jwc_temp.txt, or beside the file its link leads to, named like a temporary one"},
     {"OutOfMemory", "memory runs out (while reading, ordering or writing)"},
     {"FolderNotWritable", "the folder cannot be written"},
     {"SettingsNotRead",
@@ -140,6 +153,7 @@ const std::string kDeleted =
 const std::string kNoHomeMessage = "Kem: ホームフォルダがないため設定を使用できません\n";
 const std::string kNoWindowSystem = "Kem: ウィンドウ システムを使用できません。\n";
 const std::string kNoMemory = "Kem: メモリが不足しています。\n";
+const std::string kChanged = "Kem: {dir}/temp.txt: 読み込み中に変更されました\n";
 // A settings file of the user's own, with a note and a section of another program.
 const std::string kMine = "; my note\n[Other]\nkey = value ; why\n\n[Settings]\nPreviewPages=2\n";
 constexpr int kSignalDelaysMs[] = {0, 50, 150};  // when a signal comes after the output was opened
@@ -479,15 +493,112 @@ std::function<void(FailureRun&)> UnregisterWithSettings(std::vector<std::string>
 }
 
 // TRUE once the run has its new output open: a file of the folder without a
-// name yet, or under a temporary name.
+// name yet, or under its temporary name (the one with its number, taken right
+// after the file is made).
 bool IsWritingOutput(pid_t pid, const fs::path& folder) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
     std::string target = fs::read_symlink(entry.path(), ec).string();
-    if (target.rfind(folder.string() + "/#", 0) == 0 || target.rfind(folder.string() + "/.jwc_temp.txt.", 0) == 0)
+    if (target.rfind(folder.string() + "/#", 0) == 0 ||
+        (target.rfind(folder.string() + "/.jwc_temp.txt.kem-", 0) == 0 &&
+         target.rfind(folder.string() + "/.jwc_temp.txt.kem-0-", 0) != 0))
       return true;
   }
   return false;
+}
+
+// TRUE while the run has the file open.
+bool HasOpen(pid_t pid, const fs::path& file) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+    if (fs::read_symlink(entry.path(), ec) == file)
+      return true;
+  return false;
+}
+
+// TRUE once the run has the folder's temp.txt mapped: it is reading it.
+bool HasInputMapped(pid_t pid, const fs::path& folder) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  const std::string input = " " + (folder / "temp.txt").string();
+  for (std::string line; std::getline(maps, line);)
+    if (line.size() >= input.size() && line.compare(line.size() - input.size(), input.size(), input) == 0)
+      return true;
+  return false;
+}
+
+// Waits, asking every millisecond for a minute at most, until the condition
+// holds while the run goes on; FALSE when the run ended first.
+bool WaitWhileRunning(const KemProcess& process, const std::function<bool()>& condition) {
+  for (int i = 0; i < 60000 && IsRunning(process); ++i) {
+    if (condition())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Stops the run (SIGSTOP) and waits until it stands still; FALSE when it is gone.
+bool StopKem(pid_t pid) {
+  if (kill(pid, SIGSTOP) != 0)
+    return false;
+  for (int i = 0; i < 60000; ++i) {
+    std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos || end + 2 >= stat.size())
+      return false;
+    if (stat[end + 2] == 'T')
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// A process that writes a file of its own, as a copying program writes its
+// temporary file: it makes the file and writes a first part, and, told to
+// finish, a second; it ends with 0 when the file still had its name then.
+class ForeignWriter {
+public:
+  explicit ForeignWriter(const fs::path& path)
+      : m_process(
+            [&] {
+              m_fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+              return m_fd >= 0 && write(m_fd, "first part ", 11) == 11;
+            },
+            [this, path] {
+              struct stat held {}, named {};
+              const bool bNamed = write(m_fd, "second part", 11) == 11 && fstat(m_fd, &held) == 0 &&
+                                  stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+                                  held.st_nlink == 1;
+              return bNamed ? 0 : 1;
+            }) {}
+
+  // Lets the writer finish; its wait status (0: its file kept its name).
+  int Finish() { return m_process.Release(); }
+
+private:
+  int m_fd = -1;           // the file, in the writer's process
+  HeldProcess m_process;   // the writer
+};
+
+// The supervising end of a watch on kem's flushes and names.
+struct FlushWatch {
+  int ends[2] = {-1, -1};  // the test's end, kem's end
+  std::unique_ptr<SyscallWatch> watch;
+  ~FlushWatch() {
+    watch.reset();
+    for (int fd : ends)
+      if (fd >= 0)
+        close(fd);
+  }
+};
+
+// Gives a file the temporary name of a replacement of jwc_temp.txt that
+// carries its own number, as a run killed in the instant of its rename
+// leaves it.
+void LeaveAsAKilledRun(const fs::path& file) {
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  fs::rename(file, file.parent_path() / (".jwc_temp.txt.kem-" + std::to_string(st.st_ino) + "-k1LLed"));
 }
 
 // Sends the signal once the run has opened its new output, after the delay.
@@ -628,6 +739,30 @@ FailureRow SettingsEdited(const char* variant, std::string before, std::string a
           .check = [after](FailureRun& r) { EXPECT_EQ(ReadWholeFile(r.Ini()), r.Expand(after)); }};
 }
 
+// A row in which another program changes temp.txt once kem has it mapped
+// (whileWriting: once kem writes its new output): kem is stopped in that
+// moment, the shell command changes the file in the run's folder ("{config}"
+// names the folder apart), and kem goes on.
+FailureRow ChangedInput(const char* variant, const std::string& command, bool whileWriting = false) {
+  return {.situation = kInputChanged,
+          .variant = variant,
+          .setUp = LargeInputWithOldOutput,
+          .exitCode = 1,
+          .err = Exactly(kChanged),
+          .output = "old output",
+          .entries = kUsualEntries,
+          .whileRunning = [command, whileWriting](FailureRun& r, const KemProcess& process) {
+            const fs::path folder = r.folder.Path();
+            const bool bReached = WaitWhileRunning(process, [&] {
+              return whileWriting ? IsWritingOutput(process.pid, folder) : HasInputMapped(process.pid, folder);
+            });
+            EXPECT_TRUE(bReached && StopKem(process.pid)) << "kem ended before the change";
+            EXPECT_EQ(r.folder.Read("jwc_temp.txt"), "old output") << "kem named its output before the change";
+            EXPECT_EQ(std::system(r.Expand("cd {dir} && " + command).c_str()), 0) << command;
+            kill(process.pid, SIGCONT);
+          }};
+}
+
 std::vector<FailureRow> FailureRows() {
   const std::string kLongName(4000, 'n');
   return {
@@ -661,12 +796,23 @@ std::vector<FailureRow> FailureRows() {
          AsNobody(r, true);
        },
        .err = Exactly(kNoInput), .output = "hd\r\n"},
-      {.situation = kInputUnreadable, .variant = "held by another run",
+      {.situation = kInputUnreadable, .variant = "locked by another program for longer than the wait",
        .setUp = [](FailureRun& r) {
          r.folder.Write("temp.txt", "lg 1\r\nx\r\n");
          r.holder = std::make_shared<LockHolder>(r.folder.Path() / "temp.txt");
        },
        .err = Exactly(kNoInput), .output = "hd\r\n"},
+      {.situation = kInputUnreadable, .variant = "contrast: a lock let go within the wait: the input is converted",
+       .setUp = [](FailureRun& r) {
+         SmallInputWithOldOutput(r);
+         r.MakeState<LockHolder>(r.folder.Path() / "temp.txt");
+       },
+       .output = kSmallOutput, .entries = kUsualEntries,
+       .whileRunning = [](FailureRun& r, const KemProcess& process) {
+         // kem waits for the lock once it has the file open; then the other lets go.
+         EXPECT_TRUE(WaitWhileRunning(process, [&] { return HasOpen(process.pid, r.folder.Path() / "temp.txt"); }));
+         r.State<LockHolder>().Release();
+       }},
 
       // Reading temp.txt fails part way.
       {.situation = kInputFailsPartWay, .variant = "this process's memory from address 0",
@@ -713,6 +859,42 @@ std::vector<FailureRow> FailureRows() {
          std::this_thread::sleep_for(std::chrono::milliseconds(50));
          close(std::exchange(t.master, -1));
        }},
+
+      // Another program changes temp.txt while Kem reads it or writes jwc_temp.txt.
+      ChangedInput("rewritten in place, the size kept (dd conv=notrunc)",
+                   "printf 'lg 999' | dd of=temp.txt bs=1 seek=100000 conv=notrunc status=none"),
+      ChangedInput("rewritten in place, its old time set back (touch -r)",
+                   "touch -r temp.txt {config}/time && "
+                   "printf 'lg 999' | dd of=temp.txt bs=1 seek=100000 conv=notrunc status=none && "
+                   "touch -r {config}/time temp.txt"),
+      ChangedInput("cut short and written again (cat other.txt > temp.txt)",
+                   "printf 'lg 1\\r\\nother\\r\\n' > {config}/other.txt && cat {config}/other.txt > temp.txt"),
+      ChangedInput("a hole punched (fallocate -p)", "fallocate -p -o 1048576 -l 1048576 temp.txt"),
+      ChangedInput("cut short while the output is written", "truncate -s 1000000 temp.txt", true),
+      ChangedInput("rewritten in place while the output is written",
+                   "printf 'lg 999' | dd of=temp.txt bs=1 seek=30000000 conv=notrunc status=none", true),
+      {.situation = kInputChanged,
+       .variant = "contrast: another file renamed over temp.txt: the input as it was read is converted",
+       .setUp = LargeInputWithOldOutput, .entries = kUsualEntries,
+       .check = [](FailureRun& r) { ExpectBytes(r.Output(), LargeOutput()); },
+       .whileRunning = [](FailureRun& r, const KemProcess& process) {
+         const bool bReached = WaitWhileRunning(process, [&] { return HasInputMapped(process.pid, r.folder.Path()); });
+         EXPECT_TRUE(bReached && StopKem(process.pid)) << "kem ended before the change";
+         EXPECT_EQ(std::system(r.Expand("printf 'lg 1\\r\\nnext\\r\\n' > {dir}/next.txt && "
+                                        "mv {dir}/next.txt {dir}/temp.txt").c_str()), 0);
+         kill(process.pid, SIGCONT);
+       }},
+
+      // temp.txt of 512 GiB or more.
+      {.situation = kInputTooLarge, .variant = "a sparse file of 600 GB",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", "");
+         ASSERT_EQ(truncate((r.folder.Path() / "temp.txt").c_str(), off_t(600) << 30), 0);
+         r.folder.Write("jwc_temp.txt", "old output");
+         fs::create_directory(r.folder.Path() / ".config");
+       },
+       .exitCode = 1, .err = Exactly("Kem: {dir}/temp.txt: ファイルが大きすぎます\n"), .output = "old output",
+       .entries = kUsualEntries},
 
       // temp.txt is a FIFO.
       {.situation = kInputFifo, .variant = "without a writer: an empty input",
@@ -913,6 +1095,36 @@ std::vector<FailureRow> FailureRows() {
        },
        .exitCode = 1, .err = OneLineFrom("{dir}/jwc_temp.txt: "), .output = "old output", .entries = kUsualEntries},
 
+      // Writing the folder to disk fails after the new jwc_temp.txt took its name.
+      {.situation = kFolderNotFlushed, .variant = "the folder's flush fails, and it alone: the new file is in place",
+       .setUp = [](FailureRun& r) {
+         SmallInputWithOldOutput(r);
+         FlushWatch& w = r.MakeState<FlushWatch>();
+         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, w.ends), 0);
+         const std::string folder = r.folder.Path().string();
+         w.watch = std::make_unique<SyscallWatch>(w.ends[0], [folder](const WatchedCall& call) {
+           return call.nNumber == SYS_fsync && call.bFolder && call.file == folder ? EIO : 0;
+         });
+         r.options.beforeExec = [hKem = w.ends[1]] {
+           if (!InstallSyscallWatch({SYS_fsync, SYS_linkat, SYS_renameat}, hKem))
+             _exit(122);
+         };
+       },
+       .exitCode = 1,
+       .err = Exactly("Kem: {dir}/jwc_temp.txt: 新しいファイルに置き換えましたが、フォルダをディスクに書き込めません "
+                      "(Input/output error)\n"),
+       .output = kSmallOutput, .entries = kUsualEntries,
+       .check = [](FailureRun& r) {
+         // The file's flush, its name, then the folder's flush.
+         SyscallWatch& watch = *r.State<FlushWatch>().watch;
+         watch.WaitForEnd();
+         const std::vector<std::string> calls = watch.Calls();
+         const auto failed = std::find(calls.begin(), calls.end(), "fsync(folder) failed");
+         ASSERT_TRUE(failed != calls.end() && failed - calls.begin() >= 3) << ::testing::PrintToString(calls);
+         EXPECT_EQ(std::vector<std::string>(failed - 3, failed + 1),
+                   (std::vector<std::string>{"fsync(file)", "linkat", "renameat", "fsync(folder) failed"}));
+       }},
+
       // SIGTERM, SIGINT, SIGHUP, SIGQUIT while jwc_temp.txt is written.
       {.situation = kSignal, .variant = "SIGTERM", .setUp = LargeInputWithOldOutput, .signal = SIGTERM},
       {.situation = kSignal, .variant = "SIGINT", .setUp = LargeInputWithOldOutput, .signal = SIGINT},
@@ -924,6 +1136,25 @@ std::vector<FailureRow> FailureRows() {
          LargeInputWithOldOutput(r);
        },
        .signal = SIGTERM},
+
+      // SIGBUS sent to Kem by another process.
+      {.situation = kBusErrorSent, .variant = "ignored when Kem starts, sent while the input is mapped: ignored",
+       .setUp = [](FailureRun& r) {
+         LargeInputWithOldOutput(r);
+         r.options.beforeExec = [] { signal(SIGBUS, SIG_IGN); };
+         // The address sanitizer takes SIGBUS for its own reports unless told not to.
+         if (kAddressSanitizer)
+           r.SetEnv("ASAN_OPTIONS=handle_sigbus=0");
+       },
+       .entries = kUsualEntries, .check = [](FailureRun& r) { ExpectBytes(r.Output(), LargeOutput()); },
+       .whileRunning = [](FailureRun& r, const KemProcess& process) {
+         if (WaitWhileRunning(process, [&] { return HasInputMapped(process.pid, r.folder.Path()); })) {
+           for (int i = 0; i < 3; ++i) {
+             kill(process.pid, SIGBUS);
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+           }
+         }
+       }},
 
       // SIGKILL, or a power cut.
       {.situation = kKillOrPowerCut, .variant = "SIGKILL", .setUp = LargeInputWithOldOutput, .signal = SIGKILL},
@@ -942,9 +1173,43 @@ std::vector<FailureRow> FailureRows() {
       {.situation = kKillOrPowerCut, .variant = "the temporary file of a run killed earlier is removed",
        .setUp = [](FailureRun& r) {
          SmallInputWithOldOutput(r);
-         r.folder.Write(".jwc_temp.txt.k1LLed", "the complete output of a killed run");
+         r.folder.Write("left", "the complete output of a killed run");
+         LeaveAsAKilledRun(r.folder.Path() / "left");
        },
        .output = kSmallOutput, .entries = kUsualEntries},
+
+      // A file beside jwc_temp.txt, or beside the file its link leads to, named like a temporary one.
+      {.situation = kLookalikeNames, .variant = "a copying program writing its temporary file .jwc_temp.txt.XXXXXX",
+       .setUp = [](FailureRun& r) {
+         SmallInputWithOldOutput(r);
+         r.MakeState<ForeignWriter>(r.folder.Path() / ".jwc_temp.txt.Ab3dE9");
+       },
+       .output = kSmallOutput,
+       .entries = std::vector<std::string>{".config", ".jwc_temp.txt.Ab3dE9", "jwc_temp.txt", "temp.txt"},
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(r.State<ForeignWriter>().Finish(), 0) << "the copying program lost its file";
+         EXPECT_EQ(r.folder.Read(".jwc_temp.txt.Ab3dE9"), "first part second part");
+       }},
+      {.situation = kLookalikeNames, .variant = "a backup a person named .jwc_temp.txt.backup",
+       .setUp = [](FailureRun& r) {
+         SmallInputWithOldOutput(r);
+         r.folder.Write(".jwc_temp.txt.backup", "precious");
+       },
+       .output = kSmallOutput,
+       .entries = std::vector<std::string>{".config", ".jwc_temp.txt.backup", "jwc_temp.txt", "temp.txt"},
+       .check = [](FailureRun& r) { EXPECT_EQ(r.folder.Read(".jwc_temp.txt.backup"), "precious"); }},
+      {.situation = kLookalikeNames,
+       .variant = "through a link to ../shared/report.doc: .report.doc.draft1 beside it stays",
+       .setUp = [](FailureRun& r) {
+         r.folder.Write("temp.txt", kSmallInput);
+         WriteFile(r.config.Path() / "report.doc", "old report");
+         WriteFile(r.config.Path() / ".report.doc.draft1", "a draft");
+         fs::create_symlink(fs::path("..") / r.config.Path().filename() / "report.doc", r.folder.Path() / "jwc_temp.txt");
+       },
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.config.Path() / "report.doc"), kSmallOutput);
+         EXPECT_EQ(ReadWholeFile(r.config.Path() / ".report.doc.draft1"), "a draft");
+       }},
 
       // Memory runs out (while reading, ordering or writing).
       {.situation = kOutOfMemory, .variant = "contrast: a small input under the same limit converts",

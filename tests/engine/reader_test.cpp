@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/go1.h"
-#include "framework/core/input_view.h"
+#include "framework/core/exceptions.h"
+#include "framework/core/input_view_test_hook.h"
 #include "support/recorded_reports.h"
 #include "support/temp_folder.h"
 
@@ -168,55 +171,84 @@ TEST(ReadInputTest, ReadFailureNamesTheFullPathAndKeepsNothingUnread) {
 
 namespace {
 
-// Cuts the input to this many bytes right after it is mapped.
-off_t g_nCutTo = 0;
+// Changes the input right after it is mapped, before any of it is read.
+void (*g_pfnChangeInput)() = nullptr;
 
-void CutInput(int) { ASSERT_EQ(::truncate("temp.txt", g_nCutTo), 0); }
+void ChangeInput(int) { g_pfnChangeInput(); }
+
+// An input of many groups over several pages; lineEnds[k]: where the k-th
+// pair of lines ends.
+struct CManyGroups {
+  std::string text;
+  std::vector<std::size_t> lineEnds;
+};
+const CManyGroups& ManyGroups() {
+  static const CManyGroups input = [] {
+    CManyGroups made;
+    for (int k = 0; k < 2000; ++k) {
+      made.text += "lg " + std::to_string(k) + "\r\nx " + std::to_string(k) + "\r\n";
+      made.lineEnds.push_back(made.text.size());
+    }
+    return made;
+  }();
+  return input;
+}
 
 }  // namespace
 
-TEST(ReadInputTest, AnInputCutShortUnderTheMappingIsAReadThatFailsThere) {
-  // Many groups over several pages; the input loses its end before any of it
-  // is read, at a line end, within a line, or within its last page.
-  std::string input;
-  std::vector<std::size_t> lineEnds;
-  for (int k = 0; k < 2000; ++k) {
-    input += "lg " + std::to_string(k) + "\r\n";
-    input += "x " + std::to_string(k) + "\r\n";
-    lineEnds.push_back(input.size());
-  }
+// Another program that changes the input while it is read (cuts it short,
+// rewrites it in place) fails the run: no report, no output.
+TEST(ReadInputTest, AnInputChangedWhileReadFailsTheRun) {
   struct Case {
-    std::size_t cut;
-    int groups;  // groups committed before the cut: the one with key 100, then one per whole "lg", "x" pair before the last
+    void (*change)();
     const char* why;
   } const cases[] = {
-      {lineEnds[999], 1 + 999, "cut at a line end, many pages before the end"},
-      {lineEnds[999] + 3, 1 + 999, "cut within a line"},
-      {input.size() - 5, 1 + 1999 - 1, "cut within the last page"},
+      {[] { ASSERT_EQ(::truncate("temp.txt", static_cast<off_t>(ManyGroups().lineEnds[999])), 0); },
+       "cut at a line end, many pages before the end"},
+      {[] { ASSERT_EQ(::truncate("temp.txt", static_cast<off_t>(ManyGroups().lineEnds[999] + 3)), 0); },
+       "cut within a line"},
+      {[] { ASSERT_EQ(::truncate("temp.txt", static_cast<off_t>(ManyGroups().text.size() - 5)), 0); },
+       "cut within the last page"},
+      {[] {
+         std::ofstream("temp.txt", std::ios::in | std::ios::out | std::ios::binary).seekp(100) << "ly 9";
+       },
+       "rewritten in place, the size kept"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
-    folder.Write("temp.txt", input);
+    folder.Write("temp.txt", ManyGroups().text);
+    folder.Write("jwc_temp.txt", "old output");
     RecordedReports reports;
-    g_nCutTo = static_cast<off_t>(c.cut);
-    CInputView::s_pfnAfterMapping = CutInput;
+    g_pfnChangeInput = c.change;
+    SetAfterMappingForTest(ChangeInput);
     Go1 converter;
-    EXPECT_FALSE(converter.ReadInput(reports)) << c.why;
-    CInputView::s_pfnAfterMapping = nullptr;
-    EXPECT_EQ(reports.m_files, Strings{(std::filesystem::current_path() / "temp.txt").string()}) << c.why;
-    // The groups committed before the cut, in commit order; the one being filled is not among them.
-    const CGroupList& groups = converter.StateForTest().m_groups;
-    ASSERT_EQ(groups.size(), static_cast<std::size_t>(c.groups)) << c.why;
-    const int last = c.groups - 2;
-    EXPECT_EQ(Describe(groups.back()),
-              std::to_string(100 * last) + " | 0:lg " + std::to_string(last) + " | [x " + std::to_string(last) + "]")
-        << c.why;
-    // They are written, from bytes the input still holds.
-    converter.WriteOutput();
-    std::string expected = "hd\r\n";
-    for (int k = 0; k < c.groups - 1; ++k)
-      expected += "lg " + std::to_string(k) + "\r\nx " + std::to_string(k) + "\r\n";
-    expected += "lg 0\r\n";
-    EXPECT_EQ(folder.Read("jwc_temp.txt"), expected) << c.why;
+    try {
+      converter.Convert(reports);
+      ADD_FAILURE() << c.why << ": the run did not fail";
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.m_cause, CFileException::changedWhileRead) << c.why;
+      EXPECT_EQ(e.m_strFileName, (std::filesystem::current_path() / "temp.txt").string()) << c.why;
+    }
+    SetAfterMappingForTest(nullptr);
+    EXPECT_TRUE(reports.m_files.empty()) << c.why;
+    EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output") << c.why;
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"})) << c.why;
   }
+}
+
+// An input of 512 GiB or more is more than the groups can refer to.
+TEST(ReadInputTest, AnInputOverTheLimitIsTooLarge) {
+  TempFolder folder;
+  folder.Write("temp.txt", "");
+  ASSERT_EQ(::truncate("temp.txt", off_t(600) << 30), 0);  // sparse: takes no disk
+  RecordedReports reports;
+  Go1 converter;
+  try {
+    converter.ReadInput(reports);
+    FAIL() << "an input over the limit was read";
+  } catch (const CFileException& e) {
+    EXPECT_EQ(e.m_cause, CFileException::tooLarge);
+    EXPECT_EQ(e.m_strFileName, (std::filesystem::current_path() / "temp.txt").string());
+  }
+  EXPECT_TRUE(reports.m_files.empty());
 }

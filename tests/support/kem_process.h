@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -34,7 +35,7 @@ struct KemRunOptions {
   rlim_t addressSpaceLimit = RLIM_INFINITY;         // RLIMIT_AS, bytes
   rlim_t openFileLimit = RLIM_INFINITY;             // RLIMIT_NOFILE; infinity: as inherited
   bool unprivileged = false;                        // run as "nobody" when the tests run as root
-  void (*beforeExec)() = nullptr;                   // called in the child right before kem starts
+  std::function<void()> beforeExec;                 // called in the child right before kem starts
   uid_t user = 0;                                   // as root: run as this user id (and group id); 0: as the tests run
   bool withoutHome = false;                         // neither HOME nor XDG_CONFIG_HOME is set
   KemStandardError standardError = KemStandardError::File;  // err stays empty unless File

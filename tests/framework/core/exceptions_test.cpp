@@ -37,7 +37,7 @@ TEST(ExceptionsTest, SystemErrorsMapToTheCauseThatNamesThem) {
 }
 
 // The message is the name, ": " and the reason: the system's words for the
-// error number, or, without one, the words of the cause that has no number.
+// error number, or the words of a cause that no number says.
 TEST(ExceptionsTest, TheMessageNamesTheFileAndTheReason) {
   struct {
     CFileException::Cause cause;
@@ -50,6 +50,12 @@ TEST(ExceptionsTest, TheMessageNamesTheFileAndTheReason) {
       {CFileException::invalidFile, 0, TextFromUtf8("in.txt: 通常のファイルではありません"),
        "no number says this: the cause's words, as code page 932 text"},
       {CFileException::genericException, 0, "in.txt: file error", "a cause without words of its own"},
+      {CFileException::changedWhileRead, 0, TextFromUtf8("in.txt: 読み込み中に変更されました"),
+       "another program changed the input"},
+      {CFileException::tooLarge, 0, TextFromUtf8("in.txt: ファイルが大きすぎます"), "larger than the program takes"},
+      {CFileException::folderNotFlushed, EIO,
+       TextFromUtf8("in.txt: 新しいファイルに置き換えましたが、フォルダをディスクに書き込めません (Input/output error)"),
+       "the new file is in place: said first, the system's words after it"},
   };
   for (const auto& c : cases) {
     CFileException e(c.cause, c.nErrno, "in.txt");

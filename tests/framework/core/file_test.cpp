@@ -17,13 +17,16 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "framework/core/stdio_file.h"
 #include "framework/core/text_codec.h"
+#include "support/lock_holder.h"
 #include "support/syscall_fault.h"
 #include "support/temp_folder.h"
 
@@ -195,13 +198,17 @@ TEST(CFileTest, ReplacementKeepsTheOldFilesModeOwnerAndGroup) {
   struct Case {
     const char* why;
     mode_t mode;
+    mode_t kept;      // the new file's mode
     bool otherOwner;  // the old file belongs to "nobody" (root only)
   } const cases[] = {
-      {"a private file stays private", 0600, false},
-      {"group-readable", 0640, false},
-      {"executable", 0755, false},
-      {"read-only, replaced by root as root may write it", 0444, false},
-      {"another user's file keeps its owner and group", 0640, true},
+      {"a private file stays private", 0600, 0600, false},
+      {"group-readable", 0640, 0640, false},
+      {"executable", 0755, 0755, false},
+      {"read-only, replaced by root as root may write it", 0444, 0444, false},
+      {"another user's file keeps its owner and group", 0640, 0640, true},
+      {"set-user-ID is dropped, as a write drops it", 04755, 0755, false},
+      {"set-group-ID is dropped, as a write drops it", 02755, 0755, false},
+      {"both, on another user's file", 06750, 0750, true},
   };
   for (const Case& c : cases) {
     if ((c.mode == 0444 || c.otherOwner) && geteuid() != 0)
@@ -218,7 +225,7 @@ TEST(CFileTest, ReplacementKeepsTheOldFilesModeOwnerAndGroup) {
     struct stat after;
     ASSERT_EQ(::stat("out.txt", &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino) << c.why << ": replaced, not rewritten";
-    EXPECT_EQ(after.st_mode & 07777, c.mode) << c.why;
+    EXPECT_EQ(after.st_mode & 07777, c.kept) << c.why;
     EXPECT_EQ(after.st_uid, before.st_uid) << c.why;
     EXPECT_EQ(after.st_gid, before.st_gid) << c.why;
     EXPECT_EQ(folder.Read("out.txt"), "new\r\n") << c.why;
@@ -376,16 +383,81 @@ TEST(CFileTest, AnAppendOnlyFolderGetsANewFileButNoReplacement) {
   EXPECT_EQ(OtherFiles(folder, {"new.txt"}), std::vector<std::string>{});
 }
 
-TEST(CFileTest, AFlushThatFailsKeepsTheOldFile) {
+// The new file is flushed, then named, then its folder is flushed; a failed
+// flush of the file keeps the old one, and a failed flush of the folder (the
+// new file already in place) says so with a cause of its own.
+TEST(CFileTest, FlushesComeInOrderAndAFailureSaysWhetherTheNewFileIsInPlace) {
+  struct Case {
+    const char* why;
+    bool oldFile;    // out.txt exists before
+    bool failFile;   // the file's flush fails, else the folder's
+    std::vector<std::string> calls;  // the calls from the first flush on
+    CFileException::Cause cause;
+    const char* left;  // out.txt afterwards
+  } const cases[] = {
+      {"the file's flush fails: nothing is named", true, true, {"fsync(file) failed"}, CFileException::hardIO, "old"},
+      {"the folder's flush fails after the rename", true, false,
+       {"fsync(file)", "check", "linkat", "renameat", "fsync(folder) failed"}, CFileException::folderNotFlushed,
+       "new\r\n"},
+      {"the folder's flush fails after a new name was linked in", false, false,
+       {"fsync(file)", "check", "linkat", "fsync(folder) failed"}, CFileException::folderNotFlushed, "new\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    if (c.oldFile)
+      folder.Write("out.txt", "old");
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    int status = InChild([&] {
+      ::close(pipeFds[0]);
+      SyscallWatch watch({SYS_fsync, SYS_linkat, SYS_renameat}, [&](const WatchedCall& call) {
+        return call.nNumber == SYS_fsync && call.bFolder != c.failFile ? EIO : 0;
+      });
+      if (!watch.IsWatching())
+        return 2;
+      CFileException error(CFileException::none, 0, CString());
+      try {
+        CFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
+        Write(file, "new\r\n");
+        file.Close([&] { watch.Mark("check"); });
+      } catch (const CFileException& e) {
+        error = e;
+      }
+      std::vector<std::string> calls = watch.Calls();
+      calls.erase(calls.begin(), std::find_if(calls.begin(), calls.end(),
+                                              [](const std::string& call) { return call.rfind("fsync", 0) == 0; }));
+      std::string report;
+      for (const std::string& call : calls)
+        report += call + ";";
+      report += std::to_string(error.m_cause) + ";" + std::to_string(error.m_nOsError);
+      return ::write(pipeFds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 3;
+    });
+    ::close(pipeFds[1]);
+    std::string report(4096, '\0');
+    report.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::read(pipeFds[0], report.data(), report.size()))));
+    ::close(pipeFds[0]);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.why << ": " << status;
+    std::string expected;
+    for (const std::string& call : c.calls)
+      expected += call + ";";
+    expected += std::to_string(c.cause) + ";" + std::to_string(EIO);
+    EXPECT_EQ(report, expected) << c.why;
+    EXPECT_EQ(folder.Read("out.txt"), c.left) << c.why;
+    EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty()) << c.why;
+  }
+}
+
+// What the check before naming throws passes on, and the old file stays.
+TEST(CFileTest, TheCheckBeforeNamingCanKeepTheOldFile) {
   TempFolder folder;
   folder.Write("out.txt", "old");
-  int status = InChild([] {
-    if (!FailSyscall(SYS_fsync, EIO))
-      return 2;
-    CFileException error = Replace("out.txt");
-    return error.m_cause == CFileException::hardIO && error.m_nOsError == EIO ? 0 : 1;
-  });
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  struct Refused {};
+  {
+    CFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
+    Write(file, "new\r\n");
+    EXPECT_THROW(file.Close([] { throw Refused(); }), Refused);
+    EXPECT_EQ(file.GetHandle(), -1);
+  }
   EXPECT_EQ(folder.Read("out.txt"), "old");
   EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty());
 }
@@ -401,8 +473,13 @@ TEST(CFileTest, WithoutUnnamedFilesATemporaryNameIsUsedAndASignalRemovesIt) {
     {
       CFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
       Write(file, "new\r\n");
-      if (OtherFiles(folder, {"out.txt"}).size() != 1)
-        return 3;  // the temporary name exists while the file is written
+      // The temporary name exists while the file is written, and carries its number.
+      const std::vector<std::string> temp = OtherFiles(folder, {"out.txt"});
+      struct stat st {};
+      if (temp.size() != 1 || ::fstat(file.GetHandle(), &st) != 0 ||
+          temp[0].rfind(".out.txt.kem-" + std::to_string(st.st_ino) + "-", 0) != 0 ||
+          temp[0].size() != std::string(".out.txt.kem-" + std::to_string(st.st_ino) + "-Ab12Cd").size())
+        return 3;
       file.Close();
     }
     if (!OtherFiles(folder, {"out.txt"}).empty())
@@ -424,21 +501,131 @@ TEST(CFileTest, WithoutUnnamedFilesATemporaryNameIsUsedAndASignalRemovesIt) {
   EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty());
 }
 
-TEST(CFileTest, TemporaryNamesThatNobodyHoldsAreRemovedByTheNextReplacement) {
+namespace {
+
+// Writes a file and gives it the temporary name of a replacement of target
+// that carries its own number (nOffset added to it), as a killed
+// replacement leaves it; returns the name.
+std::string LeftByAKilledReplacement(const std::string& target, ino_t nOffset = 0, const char* letters = "Ab12Cd") {
+  std::ofstream("left.tmp") << "the complete output of a killed run";
+  struct stat st {};
+  ::stat("left.tmp", &st);
+  const std::string name = "." + target + ".kem-" + std::to_string(st.st_ino + nOffset) + "-" + letters;
+  std::filesystem::rename("left.tmp", name);
+  return name;
+}
+
+}  // namespace
+
+// A replacement removes a file left by a killed replacement of the same name,
+// proved by the number in its name, and nothing else, whatever its name.
+TEST(CFileTest, OnlyFilesThatAKilledReplacementLeftAreRemoved) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* why;
+    // Makes the file beside the target; returns its name (in "real/" when
+    // the replaced name is a link into it).
+    std::function<std::string()> setUp;
+    bool removed;
+    bool throughLink = false;  // out.txt is a link to real/report.doc
+  };
+  std::unique_ptr<LockHolder> holder;
+  const Case cases[] = {
+      {"left by a killed run", [] { return LeftByAKilledReplacement("out.txt"); }, true},
+      {"held locked by a live run (another process)",
+       [&] {
+         std::string name = LeftByAKilledReplacement("out.txt");
+         holder = std::make_unique<LockHolder>(name);
+         return name;
+       },
+       false},
+      {"a number in the name that is not the file's own", [] { return LeftByAKilledReplacement("out.txt", 1); },
+       false},
+      {"the name a copying program gives its temporary file",
+       [] { return std::ofstream(".out.txt.Ab12Cd") << "being copied", std::string(".out.txt.Ab12Cd"); }, false},
+      {"a backup a person named",
+       [] { return std::ofstream(".out.txt.backup") << "precious", std::string(".out.txt.backup"); }, false},
+      {"another file's leftover", [] { return LeftByAKilledReplacement("other.txt"); }, false},
+      {"more than six letters after the number",
+       [] { return LeftByAKilledReplacement("out.txt", 0, "Ab12Cd7"); }, false},
+      {"a link under such a name",
+       [] {
+         std::string name = LeftByAKilledReplacement("out.txt");
+         fs::rename(name, "target.tmp");
+         fs::create_symlink("target.tmp", name);
+         return name;
+       },
+       false},
+      {"another user's leftover",
+       [] {
+         if (geteuid() != 0)
+           return std::string();
+         std::string name = LeftByAKilledReplacement("out.txt");
+         EXPECT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+         return name;
+       },
+       false},
+      {"through a link: a draft beside the file it leads to",
+       [] { return std::ofstream("real/.report.doc.draft1") << "draft", std::string("real/.report.doc.draft1"); },
+       false, true},
+      {"through a link: a killed run's file beside the file it leads to",
+       [] {
+         fs::current_path("real");
+         std::string name = LeftByAKilledReplacement("report.doc");
+         fs::current_path("..");
+         return "real/" + name;
+       },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    fs::create_directory("real");
+    folder.Write("real/report.doc", "old");
+    if (c.throughLink)
+      fs::create_symlink("real/report.doc", "out.txt");
+    else
+      folder.Write("out.txt", "old");
+    const std::string name = c.setUp();
+    if (name.empty())
+      continue;  // cannot be set up here
+    EXPECT_EQ(Replace("out.txt").m_cause, CFileException::none) << c.why;
+    holder.reset();
+    EXPECT_EQ(fs::exists(fs::symlink_status(name)), !c.removed) << c.why;
+    EXPECT_EQ(folder.Read(c.throughLink ? "real/report.doc" : "out.txt"), "new\r\n") << c.why;
+  }
+}
+
+// A lock that another process holds on a file opened for reading is waited
+// for as long as the opener allows, and no longer.
+TEST(CFileTest, ALockHeldByAnotherProcessIsWaitedFor) {
   TempFolder folder;
-  folder.Write("out.txt", "old");
-  folder.Write(".out.txt.Ab12Cd", "left by a killed run");
-  folder.Write(".out.txt.Live01", "being written by another run");
-  folder.Write(".out.txt.notours", "not a temporary name");
-  folder.Write(".other.txt.Ab12Cd", "another file's");
-  int live = ::open(".out.txt.Live01", O_RDONLY);
-  ASSERT_EQ(::flock(live, LOCK_EX), 0);
-  EXPECT_EQ(Replace("out.txt").m_cause, CFileException::none);
-  ::close(live);
-  std::vector<std::string> left = OtherFiles(folder, {"out.txt"});
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{".other.txt.Ab12Cd", ".out.txt.Live01", ".out.txt.notours"}));
-  EXPECT_EQ(folder.Read("out.txt"), "new\r\n");
+  folder.Write("in.txt", "text");
+  {
+    LockHolder holder(folder.Path() / "in.txt");
+    CFileException error = OpenError("in.txt", CFile::modeRead);
+    EXPECT_EQ(error.m_cause, CFileException::sharingViolation) << "no wait asked: fails at once";
+    CFile file;
+    EXPECT_FALSE(file.Open("in.txt", CFile::modeRead, &error, std::chrono::milliseconds(200)));
+    EXPECT_EQ(error.m_cause, CFileException::sharingViolation) << "held for longer than the wait";
+  }
+  // Let go while the opener waits: once the file is open here (it waits for
+  // the lock only then), the other process lets go.
+  LockHolder holder(folder.Path() / "in.txt");
+  std::thread releaser([&] {
+    const std::string path = (folder.Path() / "in.txt").string();
+    for (bool bOpen = false; !bOpen;) {
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec))
+        bOpen = bOpen || std::filesystem::read_symlink(entry.path(), ec).string() == path;
+    }
+    holder.Release();
+  });
+  CFile file;
+  CFileException error(CFileException::none, 0, CString());
+  const bool bOpened = file.Open("in.txt", CFile::modeRead, &error, std::chrono::minutes(1));
+  releaser.join();
+  ASSERT_TRUE(bOpened) << error.m_cause;
+  EXPECT_EQ(ReadToEnd(file), "text");
 }
 
 TEST(CFileTest, AFifoIsReadAsItIsAndNeverWaitedFor) {
