@@ -3,7 +3,13 @@
 // "jwc_temp.txt". One object serves one run: construct, Convert (ReadInput,
 // OrderGroups after a whole read, WriteOutput), destroy. It never prints and
 // never ends the process: an input it cannot read it tells the reporter it is
-// given, and other failures leave it as the framework's exceptions.
+// given, and other failures leave Convert as the framework's exceptions
+// (CFileException, CMemoryException) and nothing else.
+//
+// It derives from CDocument, with the run-time class "Go1" and an empty
+// message map, because the program's design places the converter among its
+// framework classes; nothing of the document is used: a run constructs it as
+// a plain object and never opens, saves, shows or creates it by its record.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +51,11 @@ public:
   // latest attribute lines and commits the groups, in input order. Returns
   // true when the whole input was read. When the file cannot be opened, read
   // or closed it tells the reporter once and returns false, keeping the
-  // groups committed before the failure. Other exceptions (memory) pass
-  // through. REQUIRES: nothing read or committed yet (a new object).
+  // groups committed before the failure. Other exceptions pass through:
+  // memory that runs out leaves as CMemoryException or, from the standard
+  // library's containers and threads, as std::bad_alloc (Convert turns that
+  // into CMemoryException); so does what the reporter throws.
+  // REQUIRES: nothing read or committed yet (a new object).
   bool ReadInput(Reporter& reporter);
 
   // Orders the committed groups by key as SortGroups (sort_groups.h) does.
@@ -55,7 +64,10 @@ public:
   void OrderGroups();
 
   // One run: ReadInput, OrderGroups after a whole read, and WriteOutput in
-  // every case (a missing input still gives "hd"). Throws as WriteOutput.
+  // every case (a missing input still gives "hd"). Throws the framework's
+  // exceptions only: CFileException of the output, and CMemoryException when
+  // memory runs out in any step (a std::bad_alloc is turned into one here, at
+  // the engine's edge).
   void Convert(Reporter& reporter);
 
   // Appends a copy of the current group to the committed groups and starts
@@ -68,13 +80,15 @@ public:
   // attribute lines, its body lines and a "#" line after a group whose
   // message line is exactly "msg" or "msz", and finally the first-seen
   // attribute lines. Lines end with CR LF. The old file is replaced only once
-  // the new one is complete; failures leave as CFileException (also when the
-  // input was cut short under the groups that refer to it). The running
-  // attribute state is left as the last group left it.
+  // the new one is complete; a failure of the file leaves as CFileException
+  // (also when the input was cut short under the groups that refer to it),
+  // memory that runs out as in ReadInput. The running attribute state is
+  // left as the last group left it.
   void WriteOutput();
 
-  // For tests, which set up and check one step at a time: the state the
-  // steps share. A run uses only the steps above.
+  // For tests only, which set up and check one step at a time: the state the
+  // steps share. Nothing of the program calls it; a run uses only the steps
+  // above.
   struct CStateForTest {
     CString (&m_strFirst)[kSlotCount];    // see the members below
     CGroupList& m_groups;
