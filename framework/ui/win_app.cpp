@@ -230,7 +230,7 @@ void CWinApp::ReportSettingsProblem(UINT nIDPrompt) {
   CString strText;
   AfxLoadString(nIDPrompt, strText);
   const std::string& path = Store()->GetFilePath();
-  AfxMessageBox(path.empty() ? strText : TextFromSystem(path) + ": " + strText, MB_ICONWARNING);
+  AfxMessageBox(path.empty() ? strText : FileMessageText(TextFromSystem(path), strText), MB_ICONWARNING);
 }
 
 CDocManager& CWinApp::DocManager() {
