@@ -19,7 +19,9 @@
 // gives it the name in one atomic step and writes the folder to disk, so that
 // readers, a crash or a power cut see the old file or the new one, never a
 // part. If Close is never reached (an exception, Abort, a signal that ends the
-// process, even SIGKILL) nothing new is named and the old file stays as it was.
+// process, even SIGKILL) the old file stays as it was and the new one goes
+// with the process, unnamed; only where no unnamed file can be made does it
+// have a name before Close, and how that one goes is the last detail below.
 // Details of the replacement:
 //   - A symbolic link in place of the name is followed (hop by hop, as the
 //     system follows links when it opens a name for writing) and its target is
