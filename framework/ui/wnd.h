@@ -15,7 +15,6 @@
 
 #include "framework/core/cmd_target.h"
 #include "framework/core/cstring.h"
-#include "framework/ui/resource_types.h"
 
 class QWidget;
 class CFrameWnd;
