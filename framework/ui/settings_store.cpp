@@ -179,33 +179,33 @@ std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char*
 CSettingsStore::CSettingsStore(const char* pszOrganization, const char* pszApplication)
     : m_strFilePath(FilePathFor(pszOrganization, pszApplication)) {}
 
-BOOL CSettingsStore::Create() {
+bool CSettingsStore::Create() {
   if (m_strFilePath.empty()) {
     m_eProblem = Problem::NoHome;
-    return FALSE;
+    return false;
   }
   struct stat st {};
   if (lstat(m_strFilePath.c_str(), &st) == 0)
-    return TRUE;  // whatever is there is left as it is
+    return true;  // whatever is there is left as it is
   if (MakeFolders(ParentOf(m_strFilePath))) {
     int fd = open(m_strFilePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0)
       close(fd);
     if (fd >= 0 || errno == EEXIST)
-      return TRUE;
+      return true;
   }
   m_eProblem = Problem::NotWritten;
-  return FALSE;
+  return false;
 }
 
-BOOL CSettingsStore::ReadFile(CIniText& rText, std::string& rBytes, struct stat& rStat) {
+bool CSettingsStore::ReadFile(CIniText& rText, std::string& rBytes, struct stat& rStat) {
   rBytes.clear();
   rStat = {};
   // Without blocking: a FIFO in the file's place must not stop the program.
   int fd = open(m_strFilePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
     rText.Parse("");
-    return TRUE;
+    return true;
   }
   bool bRead = fd >= 0 && fstat(fd, &rStat) == 0 && S_ISREG(rStat.st_mode) && rStat.st_size <= kMaxFileSize;
   while (bRead) {
@@ -221,12 +221,12 @@ BOOL CSettingsStore::ReadFile(CIniText& rText, std::string& rBytes, struct stat&
   if (fd >= 0)
     close(fd);
   if (bRead && rText.Parse(rBytes))
-    return TRUE;
+    return true;
   m_eProblem = Problem::NotRead;
-  return FALSE;
+  return false;
 }
 
-BOOL CSettingsStore::WriteFile(const std::string& strBytes, const struct stat& rRead) {
+bool CSettingsStore::WriteFile(const std::string& strBytes, const struct stat& rRead) {
   std::string target = m_strFilePath;
   struct stat st {};
   bool bExists = lstat(target.c_str(), &st) == 0;
@@ -237,7 +237,7 @@ BOOL CSettingsStore::WriteFile(const std::string& strBytes, const struct stat& r
     bExists = realpath(m_strFilePath.c_str(), resolved) && lstat(resolved, &st) == 0;
     if (!bExists) {
       m_eProblem = Problem::NotWritten;  // a link to nowhere: there is no regular file to write
-      return FALSE;
+      return false;
     }
     target = resolved;
   }
@@ -246,15 +246,15 @@ BOOL CSettingsStore::WriteFile(const std::string& strBytes, const struct stat& r
   bool bAllowed = bExists ? S_ISREG(st.st_mode) && st.st_uid == geteuid() && SameFile(st, rRead) : rRead.st_ino == 0;
   if (!bAllowed || !ReplaceFile(target, strBytes)) {
     m_eProblem = Problem::NotWritten;
-    return FALSE;
+    return false;
   }
-  return TRUE;
+  return true;
 }
 
 void CSettingsStore::Load() {
   if (m_bLoaded)
     return;
-  m_bLoaded = TRUE;
+  m_bLoaded = true;
   if (m_strFilePath.empty()) {
     m_eProblem = Problem::NoHome;
     return;
@@ -263,7 +263,7 @@ void CSettingsStore::Load() {
   struct stat st {};
   if (!ReadFile(m_text, bytes, st)) {
     m_text.Parse("");  // nothing of a file that did not parse completely is used
-    m_bReadFailed = TRUE;
+    m_bReadFailed = true;
   }
 }
 
@@ -304,11 +304,11 @@ void CSettingsStore::WriteInt(const char* pszSection, const char* pszEntry, int 
 
 void CSettingsStore::DeleteSection(const char* pszSection) { Apply({pszSection, "", ""}); }
 
-BOOL CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange) {
+bool CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange) {
   Load();
   if (m_strFilePath.empty()) {
     m_eProblem = Problem::NoHome;
-    return FALSE;
+    return false;
   }
   CSettingsLock lock(m_strFilePath + ".lock");
   Problem eLock = MakeFolders(ParentOf(m_strFilePath)) ? lock.Acquire() : Problem::NotWritten;
@@ -318,7 +318,7 @@ BOOL CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange
   std::string bytes;
   struct stat st {};
   if (!ReadFile(text, bytes, st))
-    return FALSE;
+    return false;
   std::vector<PendingChange> changes = std::move(m_changes);
   m_changes.clear();
   m_text = std::move(text);
@@ -330,20 +330,20 @@ BOOL CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange
   // Without the lock the file is left alone; that matters only when it would change.
   if (strNew != bytes && eLock != Problem::None) {
     m_eProblem = eLock;
-    return FALSE;
+    return false;
   }
-  BOOL bWritten = strNew == bytes || WriteFile(strNew, st);
+  bool bWritten = strNew == bytes || WriteFile(strNew, st);
   if (bWritten)
     m_changes.clear();
   return bWritten;
 }
 
-BOOL CSettingsStore::DeleteAll() {
-  m_bLoaded = TRUE;
+bool CSettingsStore::DeleteAll() {
+  m_bLoaded = true;
   m_text.Parse("");
   m_changes.clear();
   if (m_strFilePath.empty())
-    return TRUE;
+    return true;
   {
     // Under the lock, so that no run writes the file again half way.
     CSettingsLock lock(m_strFilePath + ".lock");
@@ -355,7 +355,7 @@ BOOL CSettingsStore::DeleteAll() {
   return lstat(m_strFilePath.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-BOOL CSettingsStore::ReadFailed() {
+bool CSettingsStore::ReadFailed() {
   Load();
   return m_bReadFailed;
 }
