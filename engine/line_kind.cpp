@@ -26,16 +26,17 @@ LineClass ClassifyLine(std::string_view token) {
 }
 
 LineClass ClassifyLineOf(std::string_view line) {
-  // The tags are at most three bytes long, and "cn" tokens are told apart by
-  // whether they are longer than four: five bytes of the token decide.
-  constexpr std::size_t kDeciding = 5;
-  const std::string_view token = FirstToken(line, kDeciding);
-  // Most lines are body lines whose first byte begins no tag at all.
-  if (token.empty())
+  // Most lines are body lines whose first byte begins no tag at all: that
+  // byte alone decides them.
+  const std::string_view first = FirstToken(line, 1);
+  if (first.empty())
     return {LineKind::Body, -1};
-  switch (token[0]) {
+  switch (first[0]) {
     case 'h': case 'l': case 'c': case 'p': case 'm': case '#': break;
     default: return {LineKind::Body, -1};
   }
-  return ClassifyLine(token);
+  // The tags are at most three bytes long, and "cn" tokens are told apart by
+  // whether they are longer than four: five bytes of the token decide.
+  constexpr std::size_t kDeciding = 5;
+  return ClassifyLine(FirstToken(line, kDeciding));
 }

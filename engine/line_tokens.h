@@ -58,5 +58,5 @@ inline std::string_view FirstToken(std::string_view line, std::size_t nMaxBytes 
   std::size_t end = begin;
   while (end < line.size() && end - begin < nMaxBytes && line[end] != ' ')
     ++end;
-  return line.substr(begin, end - begin);
+  return {line.data() + begin, end - begin};
 }
