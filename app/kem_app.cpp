@@ -9,6 +9,7 @@
 #include "app/main_frame.h"
 #include "engine/go1.h"
 #include "framework/core/command_ids.h"
+#include "framework/core/exceptions.h"
 #include "framework/core/message_box.h"
 #include "framework/ui/window_functions.h"
 #include "res/resource.h"
@@ -21,7 +22,7 @@ namespace {
 class CInputErrorBox : public Go1::Reporter {
 public:
   void InputNotRead(const CString& strFileName, const CString& strText) override {
-    AfxMessageBox(strFileName + ": " + strText, MB_ICONERROR, 0);
+    AfxMessageBox(FileMessageText(strFileName, strText), MB_ICONERROR, 0);
   }
 };
 

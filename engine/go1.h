@@ -3,7 +3,13 @@
 // "jwc_temp.txt". One object serves one run: construct, Convert (ReadInput,
 // OrderGroups after a whole read, WriteOutput), destroy. It never prints and
 // never ends the process: an input it cannot read it tells the reporter it is
-// given, and other failures leave it as the framework's exceptions.
+// given, and other failures leave Convert as the framework's exceptions
+// (CFileException, CMemoryException) and nothing else.
+//
+// It derives from CDocument, with the run-time class "Go1" and an empty
+// message map, because the program's design places the converter among its
+// framework classes; nothing of the document is used: a run constructs it as
+// a plain object and never opens, saves, shows or creates it by its record.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +55,10 @@ public:
   // committed before the failure. An input that another program changed
   // while it was read, or one too large to hold (CLineStore::kInputLimit),
   // throws CFileException (changedWhileRead, tooLarge) and tells nothing.
-  // Other exceptions (memory) pass through.
+  // Other exceptions pass through: memory that runs out leaves as
+  // CMemoryException or, from the standard library's containers and threads,
+  // as std::bad_alloc (Convert turns that into CMemoryException); so does
+  // what the reporter throws.
   // REQUIRES: nothing read or committed yet (a new object).
   bool ReadInput(Reporter& reporter);
 
@@ -60,7 +69,10 @@ public:
 
   // One run: ReadInput, OrderGroups after a whole read, and WriteOutput
   // after any read that returns (a missing input still gives "hd"). Throws
-  // as ReadInput and WriteOutput.
+  // the framework's exceptions only: CFileException of the input (as
+  // ReadInput) and of the output, and CMemoryException when memory runs out
+  // in any step (a std::bad_alloc is turned into one here, at the engine's
+  // edge).
   void Convert(Reporter& reporter);
 
   // Appends a copy of the current group to the committed groups and starts
@@ -76,11 +88,13 @@ public:
   // the new one is complete, and only when the input is still as it was read;
   // failures leave as CFileException (changedWhileRead when another program
   // changed the input, an I/O error when bytes the groups refer to were
-  // lost). The running attribute state is left as the last group left it.
+  // lost), memory that runs out as in ReadInput. The running attribute state
+  // is left as the last group left it.
   void WriteOutput();
 
-  // For tests, which set up and check one step at a time: the state the
-  // steps share. A run uses only the steps above.
+  // For tests only, which set up and check one step at a time: the state the
+  // steps share. Nothing of the program calls it; a run uses only the steps
+  // above.
   struct CStateForTest {
     CString (&m_strFirst)[kSlotCount];    // see the members below
     CGroupList& m_groups;

@@ -35,9 +35,7 @@ void CGroupList::push_back(const CLineGroup& group) {
   CLineList lines = group.m_lines;
   if (!sharesLines) {
     lines = CLineList(m_store);
-    const std::int64_t count = group.m_lines.GetCount();
-    for (std::int64_t i = 0; i < count; ++i)
-      lines.Add(group.m_lines.GetAt(i).View());
+    lines.AddCopiesOf(group.m_lines);
   }
   CAttrLines attr(m_table);
   attr.AssignLines(group.m_strAttr);

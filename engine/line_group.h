@@ -18,15 +18,19 @@ public:
   // Ten empty attribute lines, no body lines, key 0.
   CLineGroup() = default;
 
+  // Appends body lines in a row of the input that the lines' store holds.
+  void AddLines(const CLineRun& run) { m_lines.Add(run); }
+  // Removes every body line; the key and the attribute lines stay.
+  void ClearLines() noexcept { m_lines.RemoveAll(); }
+
+  // Line by line, for groups built by hand and for tests (see CLineList):
+  // the conversion never calls these, and each call walks the body lines
+  // from the first.
   // Appends a copy of the line after the last body line. REQUIRES: no LF in it.
   void AddLine(const CString& strLine) {
     assert(strLine.View().find('\n') == std::string_view::npos);
     m_lines.Add(strLine.View());
   }
-  // Appends body lines in a row of the input that the lines' store holds.
-  void AddLines(const CLineRun& run) { m_lines.Add(run); }
-  // Removes every body line; the key and the attribute lines stay.
-  void ClearLines() noexcept { m_lines.RemoveAll(); }
   // The number of body lines; counted, in time in proportion to their length.
   std::int64_t GetLineCount() const { return m_lines.GetCount(); }
   // A copy of the body line at the index, 0 for the first.

@@ -1,5 +1,7 @@
 #include "engine/line_kind.h"
 
+#include "engine/line_tokens.h"
+
 LineClass ClassifyLine(std::string_view token) {
   if (token.starts_with('h'))
     return {LineKind::Ignored, -1};
@@ -24,21 +26,17 @@ LineClass ClassifyLine(std::string_view token) {
 }
 
 LineClass ClassifyLineOf(std::string_view line) {
-  std::size_t begin = 0;
-  while (begin < line.size() && line[begin] == ' ')
-    ++begin;
-  // Most lines are body lines whose first byte begins no tag at all.
-  if (begin == line.size())
+  // Most lines are body lines whose first byte begins no tag at all: that
+  // byte alone decides them.
+  const std::string_view first = FirstToken(line, 1);
+  if (first.empty())
     return {LineKind::Body, -1};
-  switch (line[begin]) {
+  switch (first[0]) {
     case 'h': case 'l': case 'c': case 'p': case 'm': case '#': break;
     default: return {LineKind::Body, -1};
   }
   // The tags are at most three bytes long, and "cn" tokens are told apart by
   // whether they are longer than four: five bytes of the token decide.
   constexpr std::size_t kDeciding = 5;
-  std::size_t end = begin;
-  while (end < line.size() && end - begin < kDeciding && line[end] != ' ')
-    ++end;
-  return ClassifyLine(line.substr(begin, end - begin));
+  return ClassifyLine(FirstToken(line, kDeciding));
 }

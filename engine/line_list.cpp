@@ -3,6 +3,24 @@
 #include <algorithm>
 #include <cassert>
 
+#include "framework/core/text_mode.h"
+
+namespace {
+
+// Calls visit with each line of a text that GetText gave (every line ends
+// with CR LF and holds no LF), without its line end, until visit returns false.
+template <class Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+  while (!text.empty()) {
+    const std::size_t lf = text.find(kLineFeed);
+    if (!visit(text.substr(0, lf + 1 - kLineEnd.size())))
+      return;
+    text.remove_prefix(lf + 1);
+  }
+}
+
+}  // namespace
+
 CLineStore& CLineList::Store() {
   if (!m_store)
     m_store = CLineStore::Create();
@@ -10,13 +28,20 @@ CLineStore& CLineList::Store() {
 }
 
 void CLineList::Add(std::string_view line) {
-  assert(line.find('\n') == std::string_view::npos);
-  AddBytes(Store().CopyLine(line), line.size() + 2, false);
+  assert(line.find(kLineFeed) == std::string_view::npos);
+  AddBytes(Store().CopyLine(line), line.size() + kLineEnd.size(), false);
 }
 
 void CLineList::Add(const CLineRun& run) {
   assert(m_store && run.m_nOffset + run.m_nLength <= m_store->Input().Bytes().size());
   AddBytes(run.m_nOffset, run.m_nLength, run.m_bAddCrLf);
+}
+
+void CLineList::AddCopiesOf(const CLineList& other) {
+  ForEachLine(other.GetText(), [this](std::string_view line) {
+    Add(line);
+    return true;
+  });
 }
 
 void CLineList::AddBytes(std::uint64_t nOffset, std::uint64_t nLength, bool bAddCrLf) {
@@ -64,23 +89,24 @@ std::string CLineList::GetText() const {
     const CLinePiece piece = GetPiece(i);
     text.append(m_store->Bytes(piece), piece.Length());
     if (piece.AddsCrLf())
-      text += "\r\n";
+      text += kLineEnd;
   }
   return text;
 }
 
 std::int64_t CLineList::GetCount() const {
   const std::string text = GetText();
-  return std::count(text.begin(), text.end(), '\n');
+  return std::count(text.begin(), text.end(), kLineFeed);
 }
 
 CString CLineList::GetAt(std::int64_t nIndex) const {
   assert(0 <= nIndex && nIndex < GetCount());
-  // Every line of the text ends with CR LF, and a line holds no LF.
-  const std::string text = GetText();
-  std::size_t begin = 0;
-  for (std::int64_t i = 0; i < nIndex; ++i)
-    begin = text.find('\n', begin) + 1;
-  const std::size_t lf = text.find('\n', begin);
-  return CString(text.data() + begin, lf - 1 - begin);
+  CString strLine;
+  ForEachLine(GetText(), [&](std::string_view line) {
+    if (nIndex-- != 0)
+      return true;
+    strLine = line;
+    return false;
+  });
+  return strLine;
 }

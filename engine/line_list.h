@@ -44,18 +44,25 @@ public:
   // No lines, kept in the given store.
   explicit CLineList(CRefPtr<CLineStore> store) noexcept : m_store(std::move(store)) {}
 
-  // Appends a copy of the line. REQUIRES: the line holds no LF.
-  void Add(std::string_view line);
   // Appends lines of the store's input. REQUIRES: the list has a store, and
   // the run lies in its input.
   void Add(const CLineRun& run);
+  // Appends a copy of each line of another list (of any store), in order, in
+  // time in proportion to their length.
+  void AddCopiesOf(const CLineList& other);
   // Removes every line; the store stays.
   void RemoveAll() noexcept { m_nCount = 0; }
 
+  // Line by line, for groups built by hand and for tests: the conversion
+  // never calls these (it adds runs of the input and writes pieces), and
+  // each call walks the lines from the first, so nothing fast may be built
+  // on them.
+  // Appends a copy of the line. REQUIRES: the line holds no LF.
+  void Add(std::string_view line);
   // The number of lines; counted, in time in proportion to their length.
   std::int64_t GetCount() const;
   // A copy of the line at the index, 0 for the first; in time in proportion
-  // to the length of the lines before it. REQUIRES: 0 <= nIndex < GetCount().
+  // to the length of the lines. REQUIRES: 0 <= nIndex < GetCount().
   CString GetAt(std::int64_t nIndex) const;
   // All lines in order, each followed by CR LF: what the output holds of them.
   std::string GetText() const;

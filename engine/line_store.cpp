@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/core/exceptions.h"
+#include "framework/core/text_mode.h"
 
 namespace {
 
@@ -28,15 +29,16 @@ CRefPtr<CLineStore> CLineStore::Create(CInputView input) {
 }
 
 std::uint64_t CLineStore::CopyLine(std::string_view line) {
-  if (m_nOwnUsed + line.size() + 2 >= kOwnBase)
+  const std::uint64_t nBytes = line.size() + kLineEnd.size();
+  if (m_nOwnUsed + nBytes >= kOwnBase)
     AfxThrowMemoryException();
-  Reserve(m_own, m_nOwnUsed, line.size() + 2);
+  Reserve(m_own, m_nOwnUsed, nBytes);
   char* p = m_own.Data() + m_nOwnUsed;
   if (!line.empty())
     std::memcpy(p, line.data(), line.size());
-  std::memcpy(p + line.size(), "\r\n", 2);
+  std::memcpy(p + line.size(), kLineEnd.data(), kLineEnd.size());
   const std::uint64_t offset = kOwnBase + m_nOwnUsed;
-  m_nOwnUsed += line.size() + 2;
+  m_nOwnUsed += nBytes;
   return offset;
 }
 

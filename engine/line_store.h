@@ -81,7 +81,7 @@ public:
   }
 
   // Copies the line and a CR LF into the store's own bytes; returns the
-  // offset of the copy (nLength + 2 bytes).
+  // offset of the copy (the line's bytes, then the line end's).
   std::uint64_t CopyLine(std::string_view line);
 
   std::uint64_t PieceCount() const noexcept { return m_nPieces; }

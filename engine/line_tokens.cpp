@@ -53,14 +53,3 @@ std::int32_t CLineTokens::HexLetterValue(std::string_view text) const {
     return 10 + (text[0] - 'a');
   return 0;
 }
-
-std::string_view FirstToken(std::string_view line) {
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  while (p < end && *p == ' ')
-    ++p;
-  const char* word = p;
-  while (p < end && *p != ' ')
-    ++p;
-  return {word, static_cast<std::size_t>(p - word)};
-}

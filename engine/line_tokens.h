@@ -2,6 +2,7 @@
 // attribute lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -24,6 +25,10 @@ public:
   // position; at 20 the rest of the line is dropped. Lines of any length are
   // split in full, zero bytes included. An empty separator splits nothing:
   // the whole line is token 0, and the result is 0.
+  // For the record interface and tests only: the conversion splits no line
+  // (it takes the first word alone, FirstToken below, and reads a key's
+  // numbers from the text after the tag), so nothing fast may be built on
+  // the twenty tokens.
   int SplitLine(CString strLine, CString strSeparator);
 
   // The decimal number at the start of the text (after white space, with an
@@ -41,6 +46,17 @@ public:
   CString m_strToken[kMaxTokens];  // the words of the line last split
 };
 
-// Token 0 of SplitLine with the separator " ": the first run of bytes other
-// than a space, leading spaces skipped; empty when the line holds only spaces.
-std::string_view FirstToken(std::string_view line);
+// The first word of a line, the one reading of it that the conversion uses:
+// the first run of bytes other than a space, leading spaces skipped; empty
+// when the line holds only spaces (token 0 of SplitLine with the separator
+// " "). Only its first nMaxBytes bytes are read and returned, so that a word
+// of any length costs no more than the bytes that decide its kind.
+inline std::string_view FirstToken(std::string_view line, std::size_t nMaxBytes = std::string_view::npos) {
+  std::size_t begin = 0;
+  while (begin < line.size() && line[begin] == ' ')
+    ++begin;
+  std::size_t end = begin;
+  while (end < line.size() && end - begin < nMaxBytes && line[end] != ' ')
+    ++end;
+  return {line.data() + begin, end - begin};
+}

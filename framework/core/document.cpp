@@ -95,12 +95,9 @@ BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
 }
 
 void CDocument::ReportSaveLoadException(const char* lpszPathName, const CException* pError) {
-  CString strText;
-  if (const auto* pFileError = dynamic_cast<const CFileException*>(pError))
-    strText = TextFromSystem(lpszPathName) + ": " + FileErrorText(*pFileError);
-  else
-    strText = TextFromSystem(lpszPathName) + ": " + pError->GetErrorMessage();
-  AfxMessageBox(strText, MB_ICONERROR);
+  const auto* pFileError = dynamic_cast<const CFileException*>(pError);
+  const CString strReason = pFileError ? FileErrorText(*pFileError) : pError->GetErrorMessage();
+  AfxMessageBox(FileMessageText(TextFromSystem(lpszPathName), strReason), MB_ICONERROR);
 }
 
 void CDocument::OnCloseDocument() {

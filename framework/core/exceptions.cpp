@@ -49,7 +49,7 @@ CString CFileException::GetReason() const {
   return MessageText(MessageId::FileErrorReason);
 }
 
-CString CFileException::GetErrorMessage() const { return m_strFileName + ": " + GetReason(); }
+CString CFileException::GetErrorMessage() const { return FileMessageText(m_strFileName, GetReason()); }
 
 CString CMemoryException::GetErrorMessage() const { return TextFromSystem(std::strerror(ENOMEM)); }
 

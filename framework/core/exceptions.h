@@ -47,7 +47,7 @@ public:
   // flushed says that the new file is in place, with the system's text in
   // brackets.
   CString GetReason() const;
-  // The file name, ": " and the reason.
+  // FileMessageText of the file name and the reason.
   CString GetErrorMessage() const override;
 
   // The cause that best describes a system error number.
@@ -62,6 +62,12 @@ class CMemoryException : public CException {
 public:
   CString GetErrorMessage() const override;
 };
+
+// A message about a file, in the one form every such message takes: the
+// file's name, ": " and what happened to it (code page 932 texts).
+inline CString FileMessageText(const CString& strFileName, const CString& strText) {
+  return strFileName + ": " + strText;
+}
 
 // Throws CFileException with the cause derived from the system error number.
 [[noreturn]] void AfxThrowFileErrno(int nErrno, const CString& strFileName);

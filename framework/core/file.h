@@ -21,7 +21,9 @@
 // gives it the name in one atomic step and writes the folder to disk, so that
 // readers, a crash or a power cut see the old file or the new one, never a
 // part. If Close is never reached (an exception, Abort, a signal that ends the
-// process, even SIGKILL) nothing new is named and the old file stays as it was.
+// process, even SIGKILL) the old file stays as it was and the new one goes
+// with the process, unnamed; only where no unnamed file can be made does it
+// have a name before Close, and how that one goes is the last detail below.
 // A failure to write the folder to disk, the one failure that comes after the
 // name is in place, has a cause of its own (folderNotFlushed).
 // Details of the replacement:

@@ -1,7 +1,14 @@
-// Every text of the program's own that a person reads, worded once: the
-// messages of the engine, the framework and the application, the framework's
-// default texts and the application's title. Each has an id; the text comes
-// from the one table below.
+// The messages a person reads, worded once: those of the engine, the
+// framework and the application (in message boxes or on standard error), the
+// framework's default texts and the application's title. Each has an id; the
+// text comes from the one table below. A message about a file puts the file's
+// name before it (FileMessageText, exceptions.h).
+//
+// The other texts a person reads each have one home of their own: what the
+// windows show (menus, status prompts, dialogs, the About box, the version
+// block) is the program's resources (res/kem_resources.cpp), which take the
+// title from here; the answer to "--help" is in app/usage.cpp, and the
+// manual page in docs/kem.1.in.
 //
 // The texts are UTF-8 here, the encoding of the sources and of the screen;
 // MessageText gives the code page 932 text the program keeps. A program's

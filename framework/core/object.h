@@ -1,9 +1,15 @@
 // CObject and the run-time class record.
 //
-// Every framework class derives from CObject. A class that declares a run-time
-// class record can report its name and its base class at run time, and when it
-// is declared creatable, a default object can be made from the record alone
-// (this is how a document template makes its document, frame and view).
+// The framework's classes that are asked for their class at run time derive
+// from CObject: the command targets (the application, documents, document
+// templates and every window), files and exceptions, and the program's
+// classes built on them. Values and helpers do not (CString,
+// CCommandLineInfo, CDocManager, CRecentFileList, CSettingsStore, CIniText,
+// the resource records): nothing asks them for their class. A class that
+// declares a run-time class record can report its name and its base class at
+// run time, and when it is declared creatable, a default object can be made
+// from the record alone (this is how a document template makes its document,
+// frame and view).
 #pragma once
 
 #include <memory>

@@ -1,9 +1,10 @@
 // CStdioFile: a text file, opened by name.
 //
 // Its bytes are read and written as they are, as for any CFile. The text
-// mode (text_mode.h) is kept by those who handle the bytes: the input view
-// ends an input at its first 0x1A byte, and the program cuts lines and ends
-// each line it writes by the rules stated there.
+// mode (text_mode.h) is kept by those who handle the bytes: the line scanner
+// cuts lines and ends the input at its first 0x1A byte, the input view only
+// stops reading an input it does not map (a pipe, a terminal) once that byte
+// has come, and the writer ends each line it writes with CR LF.
 #pragma once
 
 #include "framework/core/file.h"

@@ -14,7 +14,7 @@
 
 namespace {
 
-// TRUE when the locale's encoding is plain ASCII (the "C" locale), which the
+// True when the locale's encoding is plain ASCII (the "C" locale), which the
 // program takes as UTF-8.
 bool LocaleIsAscii() {
   const char* codeset = nl_langinfo(CODESET);

@@ -35,9 +35,9 @@ std::string TextToSystem(std::string_view cp932Text);
 // The same for UTF-8 text; needs no conversion (and so no free file
 // descriptor or memory for one) in a UTF-8 or ASCII locale.
 std::string Utf8ToSystem(std::string_view utf8Text);
-// TRUE when the locale encoding is UTF-8 (or plain ASCII, taken as UTF-8).
+// True when the locale encoding is UTF-8 (or plain ASCII, taken as UTF-8).
 bool SystemTakesUtf8();
-// TRUE when the bytes are text in the locale encoding (plain ASCII taken as
+// True when the bytes are text in the locale encoding (plain ASCII taken as
 // UTF-8): whole characters of it, none cut off at the end.
 bool IsSystemText(std::string_view bytes);
 // Code page 932 text for UTF-8 text (the encoding of the program's sources),

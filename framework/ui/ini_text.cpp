@@ -52,7 +52,7 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-// TRUE when the bytes are UTF-8 (shortest forms, no surrogates).
+// True when the bytes are UTF-8 (shortest forms, no surrogates).
 bool IsUtf8(std::string_view text) {
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   for (std::size_t i = 0; i < text.size();) {
@@ -297,7 +297,7 @@ std::string EncodeValue(std::string_view value) {
 
 }  // namespace
 
-BOOL CIniText::Parse(std::string_view text) {
+bool CIniText::Parse(std::string_view text) {
   m_lines.clear();
   m_strBom.clear();
   if (text.substr(0, kBom.size()) == kBom) {
@@ -319,7 +319,7 @@ BOOL CIniText::Parse(std::string_view text) {
     pos = lf == std::string_view::npos ? text.size() : lf + 1;
   }
 
-  BOOL bComplete = text.find('\0') == std::string_view::npos;
+  bool bComplete = text.find('\0') == std::string_view::npos;
   std::string section;
   for (std::size_t i = 0; i < physical.size(); ++i) {
     Line line = std::move(physical[i]);
@@ -331,7 +331,7 @@ BOOL CIniText::Parse(std::string_view text) {
     } else if (body.front() == '[') {
       line.kind = Kind::Section;
       if (body.size() < 2 || body.back() != ']')
-        bComplete = FALSE;
+        bComplete = false;
       else
         section = UnescapeName(body.substr(1, body.size() - 2));
       line.name = section;
@@ -340,7 +340,7 @@ BOOL CIniText::Parse(std::string_view text) {
       std::size_t eq = line.text.find('=');
       std::string_view key = eq == std::string::npos ? std::string_view() : Trim(std::string_view(line.text).substr(0, eq));
       if (key.empty() || !DecodeValue(std::string_view(line.text).substr(eq + 1)))
-        bComplete = FALSE;
+        bComplete = false;
       line.name = UnescapeName(key);
     }
     line.section = section;

@@ -33,10 +33,10 @@
 
 class CIniText {
 public:
-  // Takes the file's bytes. FALSE when some line is none of the four kinds
+  // Takes the file's bytes. False when some line is none of the four kinds
   // (or a section header, key or value is malformed, or a byte is 0): the
   // text did not parse completely, and no value of it is to be trusted.
-  BOOL Parse(std::string_view text);
+  bool Parse(std::string_view text);
   // The file's bytes: the lines as read, with the changes made since.
   std::string Text() const;
 

@@ -57,7 +57,7 @@ std::string ParentOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// TRUE when the folder belongs to the user running the program, or, while
+// True when the folder belongs to the user running the program, or, while
 // it is missing, the nearest folder above it that exists does. Settings are
 // made and kept only in folders of the user's own: a program that root runs
 // with another user's HOME (su without "-", sudo keeping HOME) must leave
@@ -91,7 +91,7 @@ bool MakeFolders(const std::string& folder) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// TRUE when the file of that name in the folder is another file than the
+// True when the file of that name in the folder is another file than the
 // one read (rRead; all zero: there was none) and holds exactly the bytes.
 bool HoldsNewFile(int folder, const std::string& name, const struct stat& rRead, const std::string& bytes) {
   int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -243,33 +243,33 @@ std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char*
 CSettingsStore::CSettingsStore(const char* pszOrganization, const char* pszApplication)
     : m_strFilePath(FilePathFor(pszOrganization, pszApplication)) {}
 
-BOOL CSettingsStore::Create() {
+bool CSettingsStore::Create() {
   if (m_strFilePath.empty()) {
     m_eProblem = Problem::NoHome;
-    return FALSE;
+    return false;
   }
   struct stat st {};
   if (lstat(m_strFilePath.c_str(), &st) == 0)
-    return TRUE;  // whatever is there is left as it is
+    return true;  // whatever is there is left as it is
   if (MakeFolders(ParentOf(m_strFilePath))) {
     int fd = open(m_strFilePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0)
       close(fd);
     if (fd >= 0 || errno == EEXIST)
-      return TRUE;
+      return true;
   }
   m_eProblem = Problem::NotWritten;
-  return FALSE;
+  return false;
 }
 
-BOOL CSettingsStore::ReadFile(CIniText& rText, std::string& rBytes, struct stat& rStat) {
+bool CSettingsStore::ReadFile(CIniText& rText, std::string& rBytes, struct stat& rStat) {
   rBytes.clear();
   rStat = {};
   // Without blocking: a FIFO in the file's place must not stop the program.
   int fd = open(m_strFilePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
     rText.Parse("");
-    return TRUE;
+    return true;
   }
   bool bRead = fd >= 0 && fstat(fd, &rStat) == 0 && S_ISREG(rStat.st_mode) && rStat.st_size <= kMaxFileSize;
   while (bRead) {
@@ -285,19 +285,19 @@ BOOL CSettingsStore::ReadFile(CIniText& rText, std::string& rBytes, struct stat&
   if (fd >= 0)
     close(fd);
   if (bRead && rText.Parse(rBytes))
-    return TRUE;
+    return true;
   m_eProblem = Problem::NotRead;
-  return FALSE;
+  return false;
 }
 
-BOOL CSettingsStore::WriteFile(const std::string& strBytes, const struct stat& rRead) {
+bool CSettingsStore::WriteFile(const std::string& strBytes, const struct stat& rRead) {
   // Through a symbolic link, as a replacement of the output goes: the file it
   // leads to is replaced in its own folder, and the link stays.
   int folder = -1;
   std::string name;
   if (ResolveReplaceTarget(m_strFilePath, &folder, &name) != 0) {
     m_eProblem = Problem::NotWritten;  // a link that may not be followed, or a folder that cannot be reached
-    return FALSE;
+    return false;
   }
   struct stat st {}, named {};
   bool bExists = fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -313,15 +313,15 @@ BOOL CSettingsStore::WriteFile(const std::string& strBytes, const struct stat& r
     m_eProblem = Problem::FolderNotFlushed;
   if (eReplaced == Replaced::Failed) {
     m_eProblem = Problem::NotWritten;
-    return FALSE;
+    return false;
   }
-  return TRUE;
+  return true;
 }
 
 void CSettingsStore::Load() {
   if (m_bLoaded)
     return;
-  m_bLoaded = TRUE;
+  m_bLoaded = true;
   if (m_strFilePath.empty()) {
     m_eProblem = Problem::NoHome;
     return;
@@ -330,7 +330,7 @@ void CSettingsStore::Load() {
   struct stat st {};
   if (!ReadFile(m_text, bytes, st)) {
     m_text.Parse("");  // nothing of a file that did not parse completely is used
-    m_bReadFailed = TRUE;
+    m_bReadFailed = true;
   }
 }
 
@@ -371,12 +371,12 @@ void CSettingsStore::WriteInt(const char* pszSection, const char* pszEntry, int 
 
 void CSettingsStore::DeleteEntry(const char* pszSection, const char* pszEntry) { Apply({pszSection, pszEntry, std::nullopt}); }
 
-BOOL CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange) {
+bool CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange) {
   Load();
   m_eProblem = Problem::None;
   if (m_strFilePath.empty()) {
     m_eProblem = Problem::NoHome;
-    return FALSE;
+    return false;
   }
   CSettingsLock lock(LockPath());
   Problem eLock = MakeFolders(ParentOf(m_strFilePath)) ? lock.Acquire() : Problem::NotWritten;
@@ -386,7 +386,7 @@ BOOL CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange
   std::string bytes;
   struct stat st {};
   if (!ReadFile(text, bytes, st))
-    return FALSE;
+    return false;
   std::vector<PendingChange> changes = std::move(m_changes);
   m_changes.clear();
   m_text = std::move(text);
@@ -398,20 +398,20 @@ BOOL CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange
   // Without the lock the file is left alone; that matters only when it would change.
   if (strNew != bytes && eLock != Problem::None) {
     m_eProblem = eLock;
-    return FALSE;
+    return false;
   }
-  BOOL bWritten = strNew == bytes || WriteFile(strNew, st);
+  bool bWritten = strNew == bytes || WriteFile(strNew, st);
   if (bWritten)
     m_changes.clear();
   return bWritten;
 }
 
-BOOL CSettingsStore::DeleteAll() {
-  m_bLoaded = TRUE;
+bool CSettingsStore::DeleteAll() {
+  m_bLoaded = true;
   m_text.Parse("");
   m_changes.clear();
   if (m_strFilePath.empty())
-    return TRUE;
+    return true;
   struct stat st {};
   if (lstat(m_strFilePath.c_str(), &st) == 0) {
     // Only under the lock: a run that writes the file meanwhile would bring
@@ -419,11 +419,11 @@ BOOL CSettingsStore::DeleteAll() {
     CSettingsLock lock(LockPath());
     if (Problem eLock = lock.Acquire(); eLock != Problem::None) {
       m_eProblem = eLock;
-      return FALSE;
+      return false;
     }
     if (unlink(m_strFilePath.c_str()) != 0 && errno != ENOENT) {
       m_eProblem = Problem::NotWritten;
-      return FALSE;
+      return false;
     }
   }
   rmdir(ParentOf(m_strFilePath).c_str());  // only when empty
@@ -434,7 +434,7 @@ std::string CSettingsStore::GetProblemPath() const { return m_eProblem == Proble
 
 std::string CSettingsStore::LockPath() const { return m_strFilePath + ".lock"; }
 
-BOOL CSettingsStore::ReadFailed() {
+bool CSettingsStore::ReadFailed() {
   Load();
   return m_bReadFailed;
 }

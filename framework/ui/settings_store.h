@@ -67,8 +67,8 @@ public:
 
   // Makes sure something exists under the file's name (creating the missing
   // folders of its path with mode 0700 and an empty file; whatever is there
-  // already is left as it is); FALSE when it cannot.
-  BOOL Create();
+  // already is left as it is); false when it cannot.
+  bool Create();
   // A path byte for byte as the system spells it; empty when missing.
   CString GetPath(const char* pszSection, const char* pszEntry);
   int GetInt(const char* pszSection, const char* pszEntry, int nDefault);
@@ -80,18 +80,18 @@ public:
   // Reads the file again, makes the changes made so far on what it holds
   // now, then lets fnChange (when given) read and change the settings as they
   // are now, and, under the lock, writes the result when it differs from the file.
-  // FALSE when it could not; GetProblem tells why. TRUE with the problem
+  // False when it could not; GetProblem tells why. True with the problem
   // FolderNotFlushed when the new file is in place but its folder could not
   // be written to disk.
-  BOOL Update(const std::function<void(CSettingsStore&)>& fnChange);
+  bool Update(const std::function<void(CSettingsStore&)>& fnChange);
   // Under the lock, deletes the file, and then the organization's folder if
-  // it is empty. FALSE when the file is still there afterwards (GetProblem
+  // it is empty. False when the file is still there afterwards (GetProblem
   // tells why; without the lock the file is left as it is).
-  BOOL DeleteAll();
+  bool DeleteAll();
 
-  // TRUE once reading the file failed (it exists but cannot be read, is no
+  // True once reading the file failed (it exists but cannot be read, is no
   // regular file, or did not parse completely).
-  BOOL ReadFailed();
+  bool ReadFailed();
   // The latest failure; Problem::None when there was none.
   Problem GetProblem() const { return m_eProblem; }
   // The file the latest failure concerns: the lock file for Problem::Locked,
@@ -112,21 +112,21 @@ private:
   void Apply(PendingChange change);
   // Reads and parses the file into rText, its bytes into rBytes and its
   // status into rStat (all zero when it is missing, which reads as empty).
-  // FALSE (and the problem set) when it cannot be read, is no regular file
+  // False (and the problem set) when it cannot be read, is no regular file
   // or did not parse completely.
-  BOOL ReadFile(CIniText& rText, std::string& rBytes, struct stat& rStat);
+  bool ReadFile(CIniText& rText, std::string& rBytes, struct stat& rStat);
   // Replaces the file read as rRead (or the regular file a link leads to)
-  // with the bytes; creates it when it was missing. FALSE (and the problem
+  // with the bytes; creates it when it was missing. False (and the problem
   // set) when it is not the user's own regular file, is no longer the file
-  // that was read, or cannot be replaced; TRUE with the problem
+  // that was read, or cannot be replaced; true with the problem
   // FolderNotFlushed when only the flush of its folder failed.
-  BOOL WriteFile(const std::string& strBytes, const struct stat& rRead);
+  bool WriteFile(const std::string& strBytes, const struct stat& rRead);
   // The lock file beside the settings file.
   std::string LockPath() const;
 
   std::string m_strFilePath;            // the INI file; empty without a home
-  BOOL m_bLoaded = FALSE;               // the file has been read (or there is none to read)
-  BOOL m_bReadFailed = FALSE;           // reading it failed
+  bool m_bLoaded = false;               // the file has been read (or there is none to read)
+  bool m_bReadFailed = false;           // reading it failed
   CIniText m_text;                      // the settings as read, with this run's changes
   std::vector<PendingChange> m_changes;  // this run's changes not yet written, in order
   Problem m_eProblem = Problem::None;   // the latest failure

@@ -187,7 +187,7 @@ void CWinApp::ShowSettingsMessage(UINT nIDPrompt, UINT nType) {
   CString strText;
   AfxLoadString(nIDPrompt, strText);
   const std::string path = Store()->GetProblemPath();
-  AfxMessageBox(path.empty() ? strText : TextFromSystem(path) + ": " + strText, nType);
+  AfxMessageBox(path.empty() ? strText : FileMessageText(TextFromSystem(path), strText), nType);
 }
 
 CDocManager& CWinApp::DocManager() {

@@ -21,7 +21,6 @@
 
 #include "framework/core/cmd_target.h"
 #include "framework/core/cstring.h"
-#include "framework/ui/resource_types.h"
 
 class CFrameWnd;
 class CNativeWindow;  // the backend's part of a window; defined by the backend

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/kem_settings.h"
+#include "support/crlf_lines.h"
 #include "support/kem_process.h"
 #include "support/temp_folder.h"
 
@@ -21,13 +22,6 @@ using Result = KemRunResult;
 
 // Runs kem in the folder, headless, with the options.
 Result RunKem(const TempFolder& folder, const KemRunOptions& options = {}) { return RunKemIn(folder.Path(), options); }
-
-std::string Crlf(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines)
-    text += std::string(line) + "\r\n";
-  return text;
-}
 
 namespace fs = std::filesystem;
 

@@ -66,6 +66,21 @@ TEST(CLineListTest, CopiedLinesAndRunsCountAndReadAsLines) {
   EXPECT_EQ(list.GetText(), "x 1\r\ncopied\r\r\ny\r\n\r\n");
 }
 
+TEST(CLineListTest, CopiesOfAnotherListsLinesReadAsItsLines) {
+  CLineList source(StoreOf("x 1\r\ny\nz"));
+  source.Add(CLineRun{0, 5, false});
+  source.Add(std::string_view("copied\r"));
+  source.Add(CLineRun{5, 1, true});  // "y", which ends with a LF alone
+  source.Add(CLineRun{7, 1, true});  // "z", which has no line end
+  source.Add(std::string_view(""));
+  CLineList copy;
+  copy.Add(std::string_view("own"));
+  copy.AddCopiesOf(source);
+  EXPECT_NE(copy.GetStore().Get(), source.GetStore().Get());
+  EXPECT_EQ(LinesOf(copy), (Lines{"own", "x 1", "copied\r", "y", "z", ""}));
+  EXPECT_EQ(copy.GetText(), "own\r\n" + source.GetText());
+}
+
 TEST(CLineListTest, CopiesSharingAStoreStayValues) {
   CLineList first(StoreOf("a\r\nb\r\nc\r\n"));
   first.Add(CLineRun{0, 3, false});

@@ -99,6 +99,9 @@ TEST(FirstTokenTest, AgreesWithTokenZeroOfSplitLine) {
       ch = alphabet[random() % sizeof alphabet];
     tokens.SplitLine(CString(line), " ");
     ASSERT_EQ(FirstToken(line), tokens.m_strToken[0].View()) << '[' << line << ']';
+    // With a limit: the word's first bytes, however long the word is.
+    const std::size_t limit = random() % 8;
+    ASSERT_EQ(FirstToken(line, limit), tokens.m_strToken[0].View().substr(0, limit)) << '[' << line << ']';
   }
 }
 

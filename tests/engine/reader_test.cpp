@@ -10,6 +10,7 @@
 #include "engine/go1.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/input_view_test_hook.h"
+#include "support/crlf_lines.h"
 #include "support/recorded_reports.h"
 #include "support/temp_folder.h"
 
@@ -39,13 +40,6 @@ std::string Slots(const CString (&lines)[kSlotCount]) {
   for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
     if (!lines[nSlot].IsEmpty())
       text += std::to_string(nSlot) + ":" + std::string(lines[nSlot].View()) + " ";
-  return text;
-}
-
-std::string Crlf(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines)
-    text += std::string(line) + "\r\n";
   return text;
 }
 

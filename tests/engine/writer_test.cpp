@@ -7,6 +7,7 @@
 
 #include "engine/go1.h"
 #include "framework/core/exceptions.h"
+#include "support/crlf_lines.h"
 #include "support/recorded_reports.h"
 #include "support/temp_folder.h"
 
@@ -28,13 +29,6 @@ void AddGroups(Go1& converter, const std::vector<GroupSpec>& groups) {
       group.AddLine(CString(line));
     converter.StateForTest().m_groups.push_back(group);
   }
-}
-
-std::string Crlf(std::initializer_list<const char*> lines) {
-  std::string text;
-  for (const char* line : lines)
-    text += std::string(line) + "\r\n";
-  return text;
 }
 
 std::string Written(const std::vector<GroupSpec>& groups, std::vector<std::pair<int, const char*>> first = {}) {

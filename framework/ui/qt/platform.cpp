@@ -46,7 +46,7 @@ std::string Environment(const char* pszName) {
   return pszValue ? pszValue : "";
 }
 
-// TRUE when a Wayland compositor answers where the client library would look
+// True when a Wayland compositor answers where the client library would look
 // for it. Without one the library would complain on standard error before
 // Qt could go on to the next platform.
 bool WaylandAnswers() {
@@ -121,7 +121,7 @@ bool StartsOnTrial(const std::string& entry) {
   return bStarted;
 }
 
-// TRUE when the platform (its name, and the entry with its options) can be
+// True when the platform (its name, and the entry with its options) can be
 // handed to Qt: it starts, or it declines by itself so that Qt goes on to the
 // next one, as X does when its server cannot be reached.
 bool CanStart(const std::string& name, const std::string& entry) {

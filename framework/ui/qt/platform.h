@@ -37,12 +37,12 @@ void AfxReadLibraryDefaultsQuietly();
 // first.
 // REQUIRES: Qt's application object exists (checked in debug builds).
 void AfxWatchDisplay();
-// TRUE when the display's connection is watched.
+// True when the display's connection is watched.
 bool AfxIsDisplayWatched();
-// TRUE once the connection to the display has broken (the X server has gone);
+// True once the connection to the display has broken (the X server has gone);
 // from then on no event of Qt's may be handled, only posted ones delivered.
 bool AfxIsDisplayLost();
-// Handles Qt's events, waiting for them, until done() holds; FALSE when the
+// Handles Qt's events, waiting for them, until done() holds; false when the
 // display was lost first.
 // REQUIRES: AfxIsDisplayWatched() (without a watch Qt's own loops wait;
 // checked in debug builds).

@@ -21,30 +21,23 @@ namespace {
 
 std::vector<std::string> g_log;  // which handler ran, in order
 
-class CRouteDoc : public CDocument {
-  KEM_DECLARE_RUNTIME_CLASS(CRouteDoc)
-  KEM_DECLARE_MESSAGE_MAP()
+// Declares and defines a class on Base, creatable from its record, whose one
+// handler serves the command nID by logging pszLog; the rest of the body
+// (a constructor) follows as given.
+#define ROUTE_TARGET(Class, Base, nID, pszLog, ...)      \
+  class Class : public Base {                            \
+    KEM_DECLARE_RUNTIME_CLASS(Class)                     \
+    KEM_DECLARE_MESSAGE_MAP()                            \
+    __VA_ARGS__                                          \
+    void OnServe() { g_log.push_back(pszLog); }          \
+  };                                                     \
+  KEM_IMPLEMENT_DYNCREATE(Class, Base)                   \
+  KEM_BEGIN_MESSAGE_MAP(Class, Base)                     \
+    OnCommandEntry(nID, &Class::OnServe),                \
+  KEM_END_MESSAGE_MAP()
 
-public:
-  void OnRedo() { g_log.push_back("doc:redo"); }
-};
-KEM_IMPLEMENT_DYNCREATE(CRouteDoc, CDocument)
-KEM_BEGIN_MESSAGE_MAP(CRouteDoc, CDocument)
-  OnCommandEntry(ID_EDIT_REDO, &CRouteDoc::OnRedo),
-KEM_END_MESSAGE_MAP()
-
-class CRouteView : public CFormView {
-  KEM_DECLARE_RUNTIME_CLASS(CRouteView)
-  KEM_DECLARE_MESSAGE_MAP()
-
-public:
-  CRouteView() : CFormView(IDD_TEST_FORM) {}
-  void OnUndo() { g_log.push_back("view:undo"); }
-};
-KEM_IMPLEMENT_DYNCREATE(CRouteView, CFormView)
-KEM_BEGIN_MESSAGE_MAP(CRouteView, CFormView)
-  OnCommandEntry(ID_EDIT_UNDO, &CRouteView::OnUndo),
-KEM_END_MESSAGE_MAP()
+ROUTE_TARGET(CRouteDoc, CDocument, ID_EDIT_REDO, "doc:redo")
+ROUTE_TARGET(CRouteView, CFormView, ID_EDIT_UNDO, "view:undo", CRouteView() : CFormView(IDD_TEST_FORM) {})
 
 // A frame that serves Copy, and also serves Undo (which the view must get first).
 class CRouteFrame : public CFrameWnd {

@@ -42,7 +42,7 @@ TEST(RecentFileListTest, NewestFirstWithoutDuplicates) {
   }
 }
 
-TEST(RecentFileListTest, DisplayNamesFitTheMenu) {
+TEST(RecentFileListTest, DisplayNamesFitTheMenuAndShowReadably) {
   struct {
     const char* path;
     const char* shown;
@@ -53,20 +53,6 @@ TEST(RecentFileListTest, DisplayNamesFitTheMenu) {
       {"/home/someone/documents/2024/report.txt", "/home/.../2024/report.txt", "long: shortened in the middle"},
       {"/x/a-file-name-longer-than-thirty-characters.txt", "a-file-name-longer-than-thirty-characters.txt",
        "a name too long on its own is shown whole"},
-  };
-  for (const auto& c : cases) {
-    CRecentFileList list(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4, 30);
-    list.Add(CString(c.path));
-    EXPECT_EQ(TextToUtf8(list.GetDisplayName(0, "/work").View()), c.shown) << c.why;
-  }
-}
-
-TEST(RecentFileListTest, NamesInOtherEncodingsShowReadably) {
-  struct {
-    const char* path;
-    const char* shown;
-    const char* why;
-  } cases[] = {
       {"/work/\x83\x65\x83X\x83g.txt", "テスト.txt", "a Shift_JIS name: its characters"},
       {"/\xe4\xbd\x9c\xe6\xa5\xad/\x83\x65\x83X\x83g.txt", "/作業/テスト.txt", "each part in its own encoding"},
       {"/work/\xff.txt", "?.txt", "a byte of no encoding: a mark of its own"},
