@@ -37,6 +37,13 @@ bool IsSingleByte(unsigned char ch) { return ch < 0x80 || (ch >= 0xA1 && ch <= 0
 
 }  // namespace
 
+std::string& CResourceListing::Heading(std::string_view kind, unsigned nID, std::uint16_t wLanguage) {
+  m_nDepth = 0;
+  Line() += std::string(kind) + " " + std::to_string(nID) + " LANGUAGE " + Hex(wLanguage, 4);
+  m_nDepth = 1;
+  return m_strText;
+}
+
 std::string& CResourceListing::Line() {
   m_strText.append(static_cast<std::size_t>(m_nDepth) * 2, ' ');
   return m_strText;
@@ -76,16 +83,13 @@ void CResourceListing::Quote(std::string_view cp932) {
 }
 
 void CResourceListing::String(unsigned nID, std::uint16_t wLanguage, std::string_view cp932) {
-  m_nDepth = 0;
-  Line() += "STRING " + std::to_string(nID) + " LANGUAGE " + Hex(wLanguage, 4) + " ";
+  Heading("STRING", nID, wLanguage) += " ";
   Quote(cp932);
   m_strText += '\n';
 }
 
 void CResourceListing::Menu(unsigned nID, std::uint16_t wLanguage) {
-  m_nDepth = 0;
-  Line() += "MENU " + std::to_string(nID) + " LANGUAGE " + Hex(wLanguage, 4) + "\n";
-  m_nDepth = 1;
+  Heading("MENU", nID, wLanguage) += "\n";
 }
 
 void CResourceListing::Popup(std::uint32_t nFlags, std::string_view cp932) {
@@ -106,9 +110,7 @@ void CResourceListing::MenuItem(unsigned nID, std::uint32_t nFlags, std::string_
 void CResourceListing::Separator() { Line() += "SEPARATOR\n"; }
 
 void CResourceListing::Accelerators(unsigned nID, std::uint16_t wLanguage) {
-  m_nDepth = 0;
-  Line() += "ACCELERATORS " + std::to_string(nID) + " LANGUAGE " + Hex(wLanguage, 4) + "\n";
-  m_nDepth = 1;
+  Heading("ACCELERATORS", nID, wLanguage) += "\n";
 }
 
 void CResourceListing::Accelerator(std::uint8_t fVirt, std::uint16_t wKey, std::uint16_t wCommand) {
@@ -118,11 +120,9 @@ void CResourceListing::Accelerator(std::uint8_t fVirt, std::uint16_t wKey, std::
 
 void CResourceListing::Dialog(unsigned nID, std::uint16_t wLanguage, int x, int y, int cx, int cy,
                               std::uint32_t dwStyle, std::uint32_t dwExStyle) {
-  m_nDepth = 0;
-  Line() += "DIALOG " + std::to_string(nID) + " LANGUAGE " + Hex(wLanguage, 4) + " AT " + std::to_string(x) + "," +
-            std::to_string(y) + " SIZE " + std::to_string(cx) + "," + std::to_string(cy) + " STYLE " +
-            Hex(dwStyle, 8) + " EXSTYLE " + Hex(dwExStyle, 8) + "\n";
-  m_nDepth = 1;
+  Heading("DIALOG", nID, wLanguage) += " AT " + std::to_string(x) + "," + std::to_string(y) + " SIZE " +
+                                       std::to_string(cx) + "," + std::to_string(cy) + " STYLE " +
+                                       Hex(dwStyle, 8) + " EXSTYLE " + Hex(dwExStyle, 8) + "\n";
 }
 
 void CResourceListing::Caption(std::string_view cp932) {
@@ -151,9 +151,7 @@ void CResourceListing::Control(std::string_view className, int nID, int x, int y
 }
 
 void CResourceListing::Icon(unsigned nID, std::uint16_t wLanguage) {
-  m_nDepth = 0;
-  Line() += "ICON " + std::to_string(nID) + " LANGUAGE " + Hex(wLanguage, 4) + "\n";
-  m_nDepth = 1;
+  Heading("ICON", nID, wLanguage) += "\n";
 }
 
 void CResourceListing::IconImage(int cx, int cy, std::span<const unsigned char> bytes) {

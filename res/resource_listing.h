@@ -79,6 +79,9 @@ public:
   int Failures() const { return m_nFailures; }
 
 private:
+  // Starts the line of a resource ("MENU 128 LANGUAGE 0x0411"); the lines
+  // after it, up to the next resource, are its items.
+  std::string& Heading(std::string_view kind, unsigned nID, std::uint16_t wLanguage);
   // Starts a line at the current depth.
   std::string& Line();
   // Appends the text quoted and escaped.

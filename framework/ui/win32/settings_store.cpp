@@ -265,14 +265,10 @@ CSettingsStore::CSettingsStore(const char* pszOrganization, const char* pszAppli
     : m_strFilePath(FilePathFor(pszOrganization, pszApplication)) {}
 
 bool CSettingsStore::Create() {
-  if (m_strFilePath.empty()) {
-    m_eProblem = Problem::NoHome;
-    return false;
-  }
   CRegKey key;
-  if (key.Open(SubkeyOf(m_strFilePath), KEY_QUERY_VALUE, true) == ERROR_SUCCESS)
+  if (!m_strFilePath.empty() && key.Open(SubkeyOf(m_strFilePath), KEY_QUERY_VALUE, true) == ERROR_SUCCESS)
     return true;
-  m_eProblem = Problem::NotWritten;
+  m_eProblem = m_strFilePath.empty() ? Problem::NoHome : Problem::NotWritten;
   return false;
 }
 
