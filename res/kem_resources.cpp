@@ -200,7 +200,7 @@ constexpr CVersionResource kVersion = {
     0x00000004,  // 32-bit windowing system
     0x00000001,  // application
     0,           // no subtype
-    0x0411,      // Japanese
+    kResourceLanguage,
     1200,        // Unicode
     kVersionStrings,
 };

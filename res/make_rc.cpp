@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "res/kem_resources.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -103,10 +104,13 @@ void WriteDialogs(const CResourceModule& module, std::ostream& out) {
       out << "FONT " << dialog.m_nPointSize << ", " << Quoted(dialog.m_pszFontName) << "\n";
     out << "BEGIN\n";
     for (const CDialogItemResource& item : dialog.m_items) {
-      const char* pszClass = item.m_kind == CControlKind::Button ? "Button" : "Static";
+      // The system's control classes by their numbers (0x80 Button, 0x82
+      // Static), as a template names them; given by name, windres would
+      // store the name instead.
+      const char* pszClass = item.m_kind == CControlKind::Button ? "0x80" : "0x82";
       // An icon control names its icon by number.
       std::string text = item.m_pszText ? Quoted(item.m_pszText) : std::to_string(item.m_nIconID);
-      out << "  CONTROL " << text << ", " << item.m_nID << ", \"" << pszClass << "\", " << Hex(item.m_dwStyle) << ", "
+      out << "  CONTROL " << text << ", " << item.m_nID << ", " << pszClass << ", " << Hex(item.m_dwStyle) << ", "
           << item.m_x << ", " << item.m_y << ", " << item.m_cx << ", " << item.m_cy << "\n";
     }
     out << "END\n\n";
@@ -167,8 +171,6 @@ void WriteVersion(const CResourceModule& module, std::ostream& out) {
     return std::to_string(version[0]) + ", " + std::to_string(version[1]) + ", " + std::to_string(version[2]) + ", " +
            std::to_string(version[3]);
   };
-  char block[16];
-  std::snprintf(block, sizeof block, "%04X%04X", pVersion->m_wLanguage, pVersion->m_wCodePage);
   out << "1 VERSIONINFO\n"
       << "FILEVERSION " << parts(pVersion->m_fileVersion) << "\n"
       << "PRODUCTVERSION " << parts(pVersion->m_productVersion) << "\n"
@@ -177,7 +179,8 @@ void WriteVersion(const CResourceModule& module, std::ostream& out) {
       << "FILEOS " << Hex(pVersion->m_dwFileOS) << "\n"
       << "FILETYPE " << Hex(pVersion->m_dwFileType) << "\n"
       << "FILESUBTYPE " << Hex(pVersion->m_dwFileSubtype) << "\n"
-      << "BEGIN\n  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"" << block << "\"\n    BEGIN\n";
+      << "BEGIN\n  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"" << VersionBlockName(*pVersion)
+      << "\"\n    BEGIN\n";
   for (const CVersionStringResource& value : pVersion->m_strings)
     out << "      VALUE " << Quoted(value.m_pszName) << ", " << Quoted(value.m_pszValue) << "\n";
   out << "    END\n  END\n  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\", " << Hex(pVersion->m_wLanguage)
@@ -196,7 +199,7 @@ int main(int argc, char* argv[]) {
   std::ostringstream script;
   script << "// Kem's resources, written by make_rc from res/kem_resources.cpp: edit that file, not this one.\n"
          << "#pragma code_page(65001)\n"
-         << "LANGUAGE 0x11, 0x1\n\n";
+         << "LANGUAGE " << Hex(kResourceLanguage & 0x3FF) << ", " << Hex(kResourceLanguage >> 10) << "\n\n";
   WriteStrings(module, script);
   WriteMenus(module, script);
   WriteAccelerators(module, script);

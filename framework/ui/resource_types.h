@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
+#include <string>
 
 #include "framework/core/types.h"
 
@@ -146,6 +148,15 @@ struct CVersionResource {
   WORD m_wCodePage;               // the string table's code page
   std::span<const CVersionStringResource> m_strings;
 };
+
+// The name of the version block's string table: its language and code page
+// as eight hexadecimal digits ("041104B0").
+inline std::string VersionBlockName(const CVersionResource& version) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04X%04X", static_cast<unsigned>(version.m_wLanguage),
+                static_cast<unsigned>(version.m_wCodePage));
+  return buffer;
+}
 
 // All resources of one program.
 struct CResourceModule {

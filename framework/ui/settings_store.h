@@ -104,6 +104,7 @@ private:
     std::string strSection;            // the section
     std::string strEntry;              // the entry
     std::optional<std::string> value;  // the entry's new value (bytes); none: the entry is deleted
+    bool bNumber = false;              // the value is a number (WriteInt), kept as such where the store has types
   };
 
   // Reads the file the first time a value is asked for or changed.
