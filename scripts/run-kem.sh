@@ -14,7 +14,7 @@ folder=$(cd "${1:-$top/examples}" && pwd)
 
 if [ "$windows" = 1 ]; then
   "$top/scripts/install-missing.sh" wine wine64 fonts-wine
-  "$top/scripts/build-windows.sh" "$top/build/windows" -DKEM_BUILD_TESTS=OFF > /dev/null
+  "$top/scripts/build-windows.sh" > /dev/null
   program=("$top/scripts/wine-run.sh" "$top/build/windows/app/kem.exe")
 else
   "$top/scripts/setup.sh"

@@ -11,7 +11,7 @@ build=${1:-$top/build/windows}
 shift || true
 
 "$top/scripts/install-missing.sh" wine wine64 fonts-wine
-"$top/scripts/build-windows.sh" "$build" "$@"
+"$top/scripts/build-windows.sh" "$build" -DKEM_BUILD_TESTS=ON "$@"
 source "$top/scripts/wine-env.sh"
 "$top/scripts/wine-setup.sh"
 # One wineserver for the whole run, started with no standard streams (see
