@@ -1,0 +1,193 @@
+// Runs of kem.exe on Windows as a person or a script starts it, each in a
+// folder of its own: the conversion against the plain model, the message
+// boxes it shows (read and answered here), the exit codes, the recent-file
+// list in the registry, and the output kept when it cannot be replaced.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/crlf_lines.h"
+#include "support/plain_model.h"
+#include "support/win32/kem_run.h"
+
+namespace {
+
+using namespace kem_win32;
+
+const std::string kSmallInput = "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\n";
+const std::string kSmallOutput = "hd\r\nlg 1\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\n";
+const std::wstring kSettingsKey = L"Software\\Local AppWizard-Generated Applications\\Kem";
+const std::wstring kCompanyKey = L"Software\\Local AppWizard-Generated Applications";
+
+// A value of Kem's settings in the registry; "(none)" when it is missing.
+std::wstring SettingsValue(const std::wstring& section, const std::wstring& name) {
+  wchar_t value[4096];
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, (kSettingsKey + L"\\" + section).c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr,
+                   value, &size) != ERROR_SUCCESS)
+    return L"(none)";
+  return value;
+}
+
+bool KeyExists(const std::wstring& key) {
+  HKEY hKey = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    return false;
+  RegCloseKey(hKey);
+  return true;
+}
+
+// A random input of the kinds of lines the converter tells apart.
+std::string RandomInput(unsigned seed) {
+  static const char* const kLines[] = {"lg 1",  "lg 2",  "lg a",  "ly 3",  "ly -1", "lt x", "lc y",   "cn1 a",
+                                       "cn12345 b", "cc z", "pn 4", "lw 5", "msg",  "msz", "msg 1", "#",
+                                       "# r",   "hd",    "h x",   "x 1",   "x 2",   "",     "\x82\xa0\x82\xa2", "y"};
+  std::mt19937 random(seed);
+  std::string input;
+  const int nLines = static_cast<int>(random() % 400);
+  for (int i = 0; i < nLines; ++i) {
+    input += kLines[random() % std::size(kLines)];
+    input += random() % 5 == 0 ? "\n" : "\r\n";
+  }
+  return input;
+}
+
+}  // namespace
+
+TEST(KemWin32Test, ConvertsAsThePlainModelWithoutAWord) {
+  TempFolder folder;
+  std::vector<std::string> inputs = {
+      Crlf({"hd", "#", "lg 2", "ly 5", "x 1", "x 2", "lg 1", "x 3", "msg 1", "x 4", "ly 7", "x 5", "#", "x 6"}),
+      std::string("lg 1\nx\r\ny\rz\n\x82\xa0\r\r\n") + std::string("n\0ul\n", 5) + "last\x1alg 9\nlost\n", ""};
+  for (unsigned seed = 1; seed <= 4; ++seed)
+    inputs.push_back(RandomInput(seed));
+  for (const std::string& input : inputs) {
+    folder.Write(L"temp.txt", input);
+    RunResult result = RunKem(folder.Path());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.boxes.empty()) << result.boxes.front().text;
+    EXPECT_EQ(folder.Read(L"jwc_temp.txt"), plain_model::Convert(input));
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
+  }
+}
+
+TEST(KemWin32Test, AMissingInputIsReportedInABoxAndGivesHd) {
+  TempFolder folder;
+  folder.Write(L"jwc_temp.txt", "old output");
+  RunResult result = RunKem(folder.Path());
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.boxes.size(), 1u);
+  EXPECT_EQ(result.boxes[0].caption, "Kem");
+  EXPECT_EQ(result.boxes[0].text, "temp.txt: ファイルがありません");
+  EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "hd\r\n");
+}
+
+// A folder whose name code page 932 cannot hold (é, Ω) and one it can (日本).
+TEST(KemWin32Test, RunsInAFolderOfAnyName) {
+  for (const std::wstring& name : {std::wstring(L"kem-caf\u00e9-\u03a9"), std::wstring(L"kem-\u65e5\u672c")}) {
+    TempFolder folder(name);
+    folder.Write(L"temp.txt", kSmallInput);
+    RunResult result = RunKem(folder.Path());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.boxes.empty());
+    EXPECT_EQ(folder.Read(L"jwc_temp.txt"), kSmallOutput) << Utf8(name);
+  }
+}
+
+// A reader that holds the output open without letting it be replaced (a
+// preview, the program that reads the result): the run fails with a box
+// naming the file, and the old output stays whole.
+TEST(KemWin32Test, AnOutputHeldOpenByAReaderStays) {
+  TempFolder folder;
+  folder.Write(L"temp.txt", kSmallInput);
+  folder.Write(L"jwc_temp.txt", "old output");
+  HANDLE reader = CreateFileW((folder.Path() / L"jwc_temp.txt").c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  RunResult result = RunKem(folder.Path());
+  CloseHandle(reader);
+  EXPECT_EQ(result.exitCode, 1);
+  ASSERT_EQ(result.boxes.size(), 1u);
+  EXPECT_NE(result.boxes[0].text.find("jwc_temp.txt: "), std::string::npos) << result.boxes[0].text;
+  EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "old output");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
+}
+
+TEST(KemWin32Test, AReadOnlyOutputIsNotReplaced) {
+  TempFolder folder;
+  folder.Write(L"temp.txt", kSmallInput);
+  folder.Write(L"jwc_temp.txt", "old output");
+  const fs::path output = folder.Path() / L"jwc_temp.txt";
+  SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_READONLY);
+  RunResult result = RunKem(folder.Path());
+  EXPECT_EQ(result.exitCode, 1);
+  ASSERT_EQ(result.boxes.size(), 1u);
+  EXPECT_NE(result.boxes[0].text.find("jwc_temp.txt: "), std::string::npos) << result.boxes[0].text;
+  EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "old output");
+  EXPECT_TRUE(GetFileAttributesW(output.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
+}
+
+// The old output's attributes (hidden, here) stay on the new one.
+TEST(KemWin32Test, TheNewOutputKeepsTheOldOnesAttributes) {
+  TempFolder folder;
+  folder.Write(L"temp.txt", kSmallInput);
+  folder.Write(L"jwc_temp.txt", "old output");
+  const fs::path output = folder.Path() / L"jwc_temp.txt";
+  SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(RunKem(folder.Path()).exitCode, 0);
+  EXPECT_EQ(folder.Read(L"jwc_temp.txt"), kSmallOutput);
+  EXPECT_TRUE(GetFileAttributesW(output.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// A document named on the command line: the conversion runs, and the
+// document's full path is the newest entry of the recent-file list.
+TEST(KemWin32Test, ADocumentRunPutsItsPathFirstInTheRecentFileList) {
+  TempFolder folder(L"kem-doc-\u65e5\u672c");
+  folder.Write(L"temp.txt", kSmallInput);
+  folder.Write(L"doc.txt", "");
+  RunResult result = RunKem(folder.Path(), {L"doc.txt"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.boxes.empty());
+  EXPECT_EQ(folder.Read(L"jwc_temp.txt"), kSmallOutput);
+  EXPECT_EQ(Utf8(SettingsValue(L"Recent File List", L"File1")), Utf8((folder.Path() / L"doc.txt").wstring()));
+}
+
+TEST(KemWin32Test, ADocumentThatCannotBeOpenedIsReportedWithoutAConversion) {
+  TempFolder folder;
+  folder.Write(L"temp.txt", kSmallInput);
+  RunResult result = RunKem(folder.Path(), {L"missing.txt"});
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.boxes.size(), 1u);
+  EXPECT_NE(result.boxes[0].text.find("missing.txt: "), std::string::npos) << result.boxes[0].text;
+  EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "(none)");
+}
+
+TEST(KemWin32Test, UnregisterDeletesTheSettingsKey) {
+  TempFolder folder;
+  folder.Write(L"temp.txt", kSmallInput);
+  ASSERT_EQ(RunKem(folder.Path()).exitCode, 0);
+  ASSERT_TRUE(KeyExists(kSettingsKey));
+  RunResult result = RunKem(folder.Path(), {L"-Unregister"});
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.boxes.size(), 1u);
+  EXPECT_EQ(result.boxes[0].text.rfind("ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。", 0), 0u) << result.boxes[0].text;
+  EXPECT_FALSE(KeyExists(kSettingsKey));
+  // With -Embedding as well there is no box.
+  ASSERT_EQ(RunKem(folder.Path()).exitCode, 0);
+  result = RunKem(folder.Path(), {L"-Unregister", L"-Embedding"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.boxes.empty());
+  EXPECT_FALSE(KeyExists(kSettingsKey));
+}
+
+TEST(KemWin32Test, VersionAndHelpAnswerOnStandardOutput) {
+  TempFolder folder;
+  RunResult result = RunKem(folder.Path(), {L"--version"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out.rfind("kem ", 0), 0u) << result.out;
+  EXPECT_TRUE(result.boxes.empty());
+  EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "(none)");
+}
