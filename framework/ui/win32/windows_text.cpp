@@ -48,11 +48,22 @@ bool AppendConverted(std::wstring& out, std::string_view bytes) {
   return true;
 }
 
+// True when every character of the run is one of code page 932 by its form.
+bool IsWellFormed(std::string_view run) {
+  while (!run.empty()) {
+    std::size_t nLength = CharacterLength(run);
+    if (nLength == 0)
+      return false;
+    run.remove_prefix(nLength);
+  }
+  return true;
+}
+
 // Appends a run of bytes that hold no escape: all at once, or, when some
-// character in it is not defined, character by character with "?" for each
-// one that is not.
+// character in it is not text of code page 932, character by character with
+// "?" for each one that is not.
 void AppendRun(std::wstring& out, std::string_view run) {
-  if (AppendConverted(out, run))
+  if (IsWellFormed(run) && AppendConverted(out, run))
     return;
   while (!run.empty()) {
     std::size_t nLength = CharacterLength(run);
