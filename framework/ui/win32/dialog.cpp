@@ -8,10 +8,15 @@
 // manager places the dialog at the template's position from the top-left
 // corner of the owner's client area, handles Enter (the default button, OK)
 // and Escape (Cancel) and makes the close box the Cancel command; the
-// commands end the dialog through OnOK and OnCancel.
+// commands end the dialog through OnOK and OnCancel. In a window station
+// nobody sees (a service's), where nobody could answer, it is not shown and
+// ends as cancelled.
 #include "framework/ui/dialog.h"
 
+#include <utility>
+
 #include "framework/ui/win32/native_window.h"
+#include "framework/ui/win_app.h"
 
 namespace {
 
@@ -37,9 +42,12 @@ BOOL CDialog::CreateNativeDialog(const CDialogResource& dlg) {
 
 BOOL CDialog::RunNativeDialog(const CDialogResource& dlg, CWnd* pOwner) {
   HWND hOwner = pOwner ? pOwner->m_hWnd : nullptr;
-  if (hOwner && hOwner == g_hOwnerEnabledBefore)
+  HWND hOwnerEnabledBefore = std::exchange(g_hOwnerEnabledBefore, nullptr);
+  // Nobody could ever answer it: it ends as cancelled, unseen.
+  if (!AfxHasDisplay())
+    return FALSE;
+  if (hOwner && hOwner == hOwnerEnabledBefore)
     ::EnableWindow(hOwner, TRUE);  // the dialog manager disables it again at once
-  g_hOwnerEnabledBefore = nullptr;
   CCreateStruct cs;
   CNativeCreation creation;
   creation.bModal = true;

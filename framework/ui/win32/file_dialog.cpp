@@ -5,6 +5,7 @@
 #include "framework/core/win32/windows_api.h"
 #include "framework/ui/resources.h"
 #include "framework/ui/win32/windows_text.h"
+#include "framework/ui/win_app.h"
 #include "framework/ui/window_system.h"
 
 #include <commdlg.h>
@@ -32,6 +33,9 @@ std::wstring FilterList(const std::vector<CFileFilter>& filters) {
 }  // namespace
 
 BOOL AfxPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog, const std::vector<CFileFilter>& filters) {
+  // Nobody could answer it.
+  if (!AfxHasDisplay())
+    return FALSE;
   std::wstring filterList = FilterList(filters);
   const char* pszTitle = AfxLoadStringUtf8(nIDSTitle);
   std::wstring title = WideFromUtf8(pszTitle ? pszTitle : "");
