@@ -4,6 +4,9 @@
 #include "framework/ui/view.h"
 
 #include <algorithm>
+#include <functional>
+#include <tuple>
+#include <utility>
 
 #include "framework/ui/resource_types.h"
 #include "framework/ui/win32/native_window.h"
@@ -109,28 +112,31 @@ void CNativeScrollArea::ScrollTo(int x, int y) {
 
 HWND ParentHandle(CWnd* pParentWnd) { return pParentWnd ? pParentWnd->m_hWnd : nullptr; }
 
-}  // namespace
-
-BOOL CView::CreateNativeView(CWnd* pParentWnd) {
-  CCreateStruct cs;
+// Makes a view's window, a child of the parent's of the views' class, which
+// attach gives its framework object.
+BOOL CreateViewWindow(CWnd* pParentWnd, std::function<BOOL(HWND)> attach) {
   CNativeCreation creation;
-  creation.attach = [this, &cs, pParentWnd](HWND hWnd) {
-    return AttachNative(hWnd, MakeNative<CNativeWindow>(hWnd), cs, pParentWnd);
-  };
+  creation.attach = std::move(attach);
   return AfxCreateNativeWindow(0, kViewClassName, L"", WS_CHILD | WS_CLIPCHILDREN, POINT{0, 0}, SIZE{0, 0},
                                ParentHandle(pParentWnd), creation) != nullptr;
 }
 
+}  // namespace
+
+BOOL CView::CreateNativeView(CWnd* pParentWnd) {
+  CCreateStruct cs;
+  return CreateViewWindow(pParentWnd, [this, &cs, pParentWnd](HWND hWnd) {
+    return AttachNative(hWnd, MakeNative<CNativeWindow>(hWnd), cs, pParentWnd);
+  });
+}
+
 BOOL CScrollView::CreateNativeView(CWnd* pParentWnd) {
   CCreateStruct cs;
-  CNativeCreation creation;
-  creation.attach = [this, &cs, pParentWnd](HWND hWnd) {
+  return CreateViewWindow(pParentWnd, [this, &cs, pParentWnd](HWND hWnd) {
     auto pNative = MakeNative<CNativeScrollArea>(hWnd, false);
     static_cast<CNativeScrollArea*>(pNative.get())->SetTotalSize(m_totalDev);
     return AttachNative(hWnd, std::move(pNative), cs, pParentWnd);
-  };
-  return AfxCreateNativeWindow(0, kViewClassName, L"", WS_CHILD | WS_CLIPCHILDREN, POINT{0, 0}, SIZE{0, 0},
-                               ParentHandle(pParentWnd), creation) != nullptr;
+  });
 }
 
 BOOL CFormView::CreateNativeView(CWnd* pParentWnd) {
