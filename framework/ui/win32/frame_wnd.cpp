@@ -70,17 +70,18 @@ bool CNativeFrame::OnMessage(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lPar
       rResult = pApp && pApp->m_pMainWnd == &frame ? pApp->SaveAllModified() : TRUE;
       return true;
     }
-    case WM_ENDSESSION:
+    case WM_ENDSESSION: {
       // The process ends when this returns: the main window is closed (its
       // documents with it) and the settings written, as at the end of a run.
-      if (wParam) {
-        CWinApp* pApp = AfxGetApp();
-        if (pApp && pApp->m_pMainWnd == &frame) {
-          AfxCallWndProc(&frame, WM_CLOSE, 0, 0);
-          pApp->ExitInstance();
-        }
+      // Nothing of the frame is touched afterwards: it may be gone.
+      CWinApp* pApp = AfxGetApp();
+      if (wParam && pApp && pApp->m_pMainWnd == &frame) {
+        AfxCallWndProc(&frame, WM_CLOSE, 0, 0);
+        pApp->ExitInstance();
       }
-      return false;
+      rResult = 0;
+      return true;
+    }
     default:
       return false;
   }

@@ -356,6 +356,15 @@ TEST_F(FrameTest, TheCloseBoxClosesTheFrameAndItsView) {
   EXPECT_EQ(CWnd::FromHandle(hView), nullptr);
 }
 
+TEST_F(FrameTest, TheEndOfTheSessionClosesTheMainWindowBeforeTheProcessEnds) {
+  theTestApp.m_pMainWnd = m_pFrame;
+  EXPECT_TRUE(SendMessageW(m_hFrame, WM_QUERYENDSESSION, 0, 0)) << "nothing to save: the session may end";
+  EXPECT_TRUE(IsWindow(m_hFrame));
+  SendMessageW(m_hFrame, WM_ENDSESSION, TRUE, 0);
+  EXPECT_FALSE(IsWindow(m_hFrame));
+  EXPECT_EQ(theTestApp.m_pMainWnd, nullptr);
+}
+
 // ---- dialogs ----
 
 struct EndCase {
