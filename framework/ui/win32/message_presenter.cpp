@@ -9,7 +9,7 @@ int CWindowsMessagePresenter::Present(const CString& strCaption, const CString& 
   HWND hOwner = pMainWnd && pMainWnd->IsWindowVisible() ? pMainWnd->m_hWnd : nullptr;
   // Buttons and icon are the system's values; a box of a run whose window is
   // hidden still comes to the front, where the person sees it.
-  UINT uType = (nType & 0xFF) | MB_SETFOREGROUND;
+  UINT uType = nType | MB_SETFOREGROUND;
   int nAnswer = MessageBoxW(hOwner, WideFromText(strText.View()).c_str(), WideFromText(strCaption.View()).c_str(), uType);
   // A box the system could not show (too little memory) must not lose its
   // message: it goes where messages go without a desktop.

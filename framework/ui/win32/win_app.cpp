@@ -73,14 +73,12 @@ void AfxRunEventLoop(CWinApp& /*app*/) {
     }
     if (bGot == -1)
       break;  // the queue is gone: nothing more can arrive
-    if (!msg.hwnd) {
-      // A message to the thread itself.
-      AfxDispatchPostedMessage(nullptr, msg.message, msg.wParam, msg.lParam);
-      continue;
-    }
-    if (AfxPreTranslateMessage(msg))
+    if (!msg.hwnd)
+      AfxDispatchPostedMessage(nullptr, msg.message, msg.wParam, msg.lParam);  // a message to the thread itself
+    else if (AfxPreTranslateMessage(msg))
       continue;
     TranslateMessage(&msg);
+    // A window's message to its window; a timer of the thread runs its procedure.
     DispatchMessageW(&msg);
   }
 }
