@@ -38,12 +38,15 @@ private:
   // The backend's:
   // Builds the dialog's native window from the template (its font, caption,
   // size and controls; a push button sends its control number as a command)
-  // and attaches it (AttachNative). FALSE when OnCreate refuses.
+  // and attaches it (AttachNative). FALSE when OnCreate refuses. Where the
+  // system makes a dialog and runs it in one call (Windows), this only makes
+  // sure the module has the template (FALSE when not), and the run makes and
+  // attaches the window; a refusal then ends the run as cancelled.
   BOOL CreateNativeDialog(const CDialogResource& dlg);
   // Stands the dialog where its template puts it, from the owner's client
   // area (pOwner nullptr: the screen's work area), and runs it modally until
-  // it ends: by EndDialog, or, without a display, as soon as nothing more is
-  // queued for it. TRUE when its native side ended accepted.
+  // it ends: by EndDialog, or, without a display, at once or as soon as
+  // nothing more is queued for it. TRUE when its native side ended accepted.
   BOOL RunNativeDialog(const CDialogResource& dlg, CWnd* pOwner);
   // Ends the native dialog's modal run, as accepted for IDOK.
   void EndNativeDialog(int nResult);

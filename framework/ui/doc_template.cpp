@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -27,6 +29,18 @@ std::vector<CFrameWnd*> FramesOf(const CDocument& doc) {
   return frames;
 }
 
+// A path as the system spells it, for the standard library: taken as
+// UTF-8, which on Linux passes the bytes through as they are and on Windows
+// is the spelling of every name (the ANSI code page, the library's own choice
+// there, cannot hold them all).
+std::filesystem::path PathOf(std::string_view spelling) {
+  return std::filesystem::path(std::u8string(spelling.begin(), spelling.end()));
+}
+std::string SpellingOf(const std::filesystem::path& path) {
+  std::u8string spelling = path.u8string();
+  return std::string(spelling.begin(), spelling.end());
+}
+
 void ReportFailedToCreate() {
   CString strText;
   AfxLoadString(IDP_FAILED_TO_CREATE_DOC, strText);
@@ -36,15 +50,20 @@ void ReportFailedToCreate() {
 }  // namespace
 
 CString AfxFullPath(const CString& strPath) {
-  std::error_code ec;
-  std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(std::string(strPath.View())), ec);
-  if (ec)
-    return strPath;
-  std::string full = path.lexically_normal().string();
-  // "/a/b/." normalizes to "/a/b/": the folder is meant, without the slash.
-  if (full.size() > 1 && full.back() == '/')
-    full.pop_back();
-  return CString(full);
+  try {
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(PathOf(strPath.View()), ec);
+    if (ec)
+      return strPath;
+    path = path.lexically_normal();
+    // "/a/b/." normalizes to "/a/b/": the folder is meant, without the
+    // separator; a root keeps its own.
+    if (!path.has_filename() && path.has_relative_path())
+      path = path.parent_path();
+    return CString(SpellingOf(path));
+  } catch (const std::filesystem::filesystem_error&) {
+    return strPath;  // a name the system could not take as it is spelt
+  }
 }
 
 // ---- CDocTemplate ----
@@ -109,8 +128,13 @@ BOOL CDocTemplate::PromptSavePath(CDocument& doc, CString& strPathName) {
 }
 
 void CDocTemplate::OnPathNameChanged(CDocument& doc) {
-  std::string path(doc.GetPathName().View());
-  doc.SetTitle(TextFromSystem(std::filesystem::path(path).filename().string()));
+  std::string name;
+  try {
+    name = SpellingOf(PathOf(doc.GetPathName().View()).filename());
+  } catch (const std::filesystem::filesystem_error&) {
+    name = doc.GetPathName().View();
+  }
+  doc.SetTitle(TextFromSystem(name));
   if (CWinApp* pApp = AfxGetApp())
     pApp->AddToRecentFileList(doc.GetPathName());
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ std::string EntryName(const CString& strFormat, int nIndex) {
   return name;
 }
 
+// The separator of a path's parts as the system writes them: "/", or "\\"
+// on Windows.
+constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+
 // Characters of a UTF-8 text (a display length counts what a person sees).
 std::size_t CountCharacters(const std::string& text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
@@ -32,12 +37,12 @@ std::size_t CountCharacters(const std::string& text) {
 std::string DisplayText(std::string_view path) {
   std::string shown;
   for (std::size_t pos = 0; pos <= path.size();) {
-    std::size_t slash = std::min(path.find('/', pos), path.size());
-    std::string_view part = path.substr(pos, slash - pos);
+    std::size_t nEnd = std::min(path.find(kSeparator, pos), path.size());
+    std::string_view part = path.substr(pos, nEnd - pos);
     shown += IsSystemText(part) ? TextToUtf8(TextFromSystem(part).View()) : TextToUtf8(part);
-    if (slash < path.size())
-      shown += '/';
-    pos = slash + 1;
+    if (nEnd < path.size())
+      shown += kSeparator;
+    pos = nEnd + 1;
   }
   return shown;
 }
@@ -86,18 +91,18 @@ void CRecentFileList::Remove(int nIndex) {
 CString CRecentFileList::GetDisplayName(int nIndex, const CString& strCurDir) const {
   std::string path = DisplayText((*this)[nIndex].View());
   std::string dir = DisplayText(strCurDir.View());
-  std::string name = path.substr(path.rfind('/') + 1);
+  std::string name = path.substr(path.rfind(kSeparator) + 1);
   std::string shown = path.size() > dir.size() + 1 && path.compare(0, dir.size(), dir) == 0 &&
-                              path[dir.size()] == '/' && path.find('/', dir.size() + 1) == std::string::npos
+                              path[dir.size()] == kSeparator && path.find(kSeparator, dir.size() + 1) == std::string::npos
                           ? name
                           : path;
   std::size_t nMax = static_cast<std::size_t>(m_nMaxDisplayLength);
   if (CountCharacters(shown) > nMax) {
     // Keep the first folder and as many of the last parts as fit, cut at
-    // slashes; a name too long for that is shown on its own.
-    std::string head = shown.substr(0, shown.find('/', 1) + 1) + "...";
-    std::string tail = "/" + name;
-    for (std::size_t pos = shown.find('/', head.size() - 3); pos != std::string::npos; pos = shown.find('/', pos + 1)) {
+    // separators; a name too long for that is shown on its own.
+    std::string head = shown.substr(0, shown.find(kSeparator, 1) + 1) + "...";
+    std::string tail = kSeparator + name;
+    for (std::size_t pos = shown.find(kSeparator, head.size() - 3); pos != std::string::npos; pos = shown.find(kSeparator, pos + 1)) {
       if (CountCharacters(head) + CountCharacters(shown.substr(pos)) <= nMax) {
         tail = shown.substr(pos);
         break;

@@ -313,7 +313,7 @@ void AfxWinInit(int argc, char* argv[]) {
   AfxStartWindowSystem(argc > 0 ? argv[0] : "kem");
 
   if (pApp)
-    pApp->m_arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    pApp->m_arguments = AfxProcessArguments(argc, argv);
 }
 
 void AfxWinTerm() {

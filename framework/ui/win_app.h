@@ -4,10 +4,11 @@
 // A program defines exactly one object of a class derived from CWinApp and
 // calls AfxWinMain from main. AfxWinMain takes the application's name from
 // string 57344, starts the window system (on Linux Qt, on its offscreen
-// platform when there is no display), calls InitInstance and, when that
-// succeeds, runs the message loop until the quit. Without a display message
-// boxes are written to standard error; the window system's own diagnostics
-// are always dropped, so a batch run prints nothing of them.
+// platform when there is no display; on Windows the system's windows), calls
+// InitInstance and, when that succeeds, runs the message loop until the quit.
+// Without a display message boxes are written to standard error; the window
+// system's own diagnostics are always dropped, so a batch run prints nothing
+// of them.
 #pragma once
 
 #include <memory>
@@ -126,7 +127,8 @@ void AfxWinInit(int argc, char* argv[]);
 void AfxWinTerm();
 
 // TRUE when windows can be shown to a person: FALSE without a display (on
-// Linux, Qt's offscreen platform) and once the display has gone. The backend's.
+// Linux, Qt's offscreen platform; on Windows, a window station nobody sees,
+// as a service's) and once the display has gone. The backend's.
 BOOL AfxHasDisplay();
 
 // The controls of dialogs and forms are the framework's own and need nothing

@@ -1,6 +1,6 @@
 // The seam between the portable window side and its backend, the toolkit or
-// system that makes the windows: framework/ui/qt/ on Linux. Private to
-// framework/ui.
+// system that makes the windows: framework/ui/qt/ on Linux, framework/ui/win32/
+// on Windows. Private to framework/ui.
 //
 // The window classes declare the members their backend defines in their own
 // headers (marked as the backend's); the free functions here are the rest of
@@ -8,6 +8,7 @@
 // build links exactly one backend.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "framework/core/cstring.h"
@@ -21,9 +22,16 @@ class CWinApp;
 // Starts the window system for the program pszProgram (the name it was
 // started by, which the window system may show) and installs the presenter of
 // message boxes that suits it: real boxes with a display, lines on standard
-// error without one. A window system that cannot start ends the process with
-// one message and exit code 1, so this returns only with it running.
+// error without one. Where the system tells how the process was asked to
+// show its first window (Windows), the application's start-up show state
+// (m_nCmdShow) becomes that. A window system that cannot start ends the
+// process with one message and exit code 1, so this returns only with it
+// running.
 void AfxStartWindowSystem(const char* pszProgram);
+// The process arguments from the first after the program's name, as the
+// system spells them: main's argv on Linux; on Windows the wide command line
+// in UTF-8, since argv there holds only what the ANSI code page can.
+std::vector<std::string> AfxProcessArguments(int argc, char* argv[]);
 // Ends the window system, freeing first what destroyed windows left behind.
 void AfxEndWindowSystem();
 // Runs the event loop until the quit has been delivered (AfxIsQuitting). A

@@ -1,9 +1,13 @@
 // CWnd: a window of the framework, with its handle, its message map and its
-// native part, the window the backend makes for it (a Qt widget on Linux).
+// native part, the window the backend makes for it (a Qt widget on Linux, a
+// window of the system on Windows).
 //
-// Every window has a handle (HWND) that stays unique for the life of the
-// process: a message posted to a window that is gone by the time it arrives
-// is dropped, never delivered to a stranger. Messages go through WindowProc:
+// Every window has a handle (HWND) that no other window has while it exists
+// and that does not come back once it is gone (on Linux handles count up; on
+// Windows they are the system's, whose slot comes back only with a new use
+// count, after tens of thousands of windows): a message posted to a window
+// that is gone by the time it arrives is dropped, never delivered to a
+// stranger. Messages go through WindowProc:
 // WM_COMMAND is routed as a command (OnCommand, OnCmdMsg), other messages find
 // their handler in the message map, and what no entry takes goes to
 // DefWindowProc. Posted messages wait in the event loop's queue and are
@@ -12,7 +16,8 @@
 // The handle map, the routing, the delivery of posted messages and the
 // destruction are written here once; what shows a window on the screen (its
 // native part, and the members marked as the backend's) and the event loop's
-// queue are the backend's: framework/ui/qt/ on Linux.
+// queue are the backend's: framework/ui/qt/ on Linux, framework/ui/win32/ on
+// Windows.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/ui/qt/dialog_template.h"
 #include "framework/ui/qt/message_presenter.h"
@@ -54,6 +55,10 @@ void AfxStartWindowSystem(const char* pszProgram) {
   RegisterDialogFontSubstitutes();
   InstallQtTranslations();
   AfxSetMessagePresenter(AfxHasDisplay() ? &g_windowedPresenter : nullptr);
+}
+
+std::vector<std::string> AfxProcessArguments(int argc, char* argv[]) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
 void AfxEndWindowSystem() {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -254,6 +255,30 @@ bool HoldsChange(const std::string& place, const Change& change) {
 
 }  // namespace
 
+struct CSettingsStore::CNative {
+  // One change made by this run, made again on the registry as it is at writing time.
+  struct PendingChange {
+    std::string strSection;            // the section
+    std::string strEntry;              // the entry
+    std::optional<std::string> value;  // the entry's new value (UTF-8); none: the entry is deleted
+    bool bNumber = false;              // the value is a number (WriteInt), kept as REG_DWORD
+  };
+
+  // Keeps the change for the next write.
+  void Apply(PendingChange change) { changes.push_back(std::move(change)); }
+  // The name of the named mutex of the settings at that place: the key's
+  // path, with "/" for a backslash, which a mutex's name may not hold after
+  // its namespace.
+  static std::string LockPath(const std::string& place) {
+    std::string name = place;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return "Local\\" + name;
+  }
+
+  std::vector<PendingChange> changes;  // this run's changes not yet written, in order
+  bool bReadFailed = false;            // reading a value failed
+};
+
 std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char* pszApplication) {
   // Names that are no UTF-8 have no key.
   if (!Wide(pszOrganization) || !Wide(pszApplication) || !*pszApplication)
@@ -262,7 +287,9 @@ std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char*
 }
 
 CSettingsStore::CSettingsStore(const char* pszOrganization, const char* pszApplication)
-    : m_strFilePath(FilePathFor(pszOrganization, pszApplication)) {}
+    : m_strFilePath(FilePathFor(pszOrganization, pszApplication)), m_pNative(std::make_unique<CNative>()) {}
+
+CSettingsStore::~CSettingsStore() = default;
 
 bool CSettingsStore::Create() {
   CRegKey key;
@@ -273,12 +300,12 @@ bool CSettingsStore::Create() {
 }
 
 CString CSettingsStore::GetPath(const char* pszSection, const char* pszEntry) {
-  if (const PendingChange* pChange = LatestChange(m_changes, pszSection, pszEntry))
+  if (const CNative::PendingChange* pChange = LatestChange(m_pNative->changes, pszSection, pszEntry))
     return pChange->value ? CString(*pChange->value) : CString();
   CRegValue value;
   Read eRead = ReadEntry(m_strFilePath, pszSection, pszEntry, value);
   if (eRead == Read::Failed) {
-    m_bReadFailed = true;
+    m_pNative->bReadFailed = true;
     m_eProblem = Problem::NotRead;
   }
   if (eRead != Read::Value || value.dwType != REG_SZ)
@@ -289,12 +316,12 @@ CString CSettingsStore::GetPath(const char* pszSection, const char* pszEntry) {
 }
 
 int CSettingsStore::GetInt(const char* pszSection, const char* pszEntry, int nDefault) {
-  if (const PendingChange* pChange = LatestChange(m_changes, pszSection, pszEntry))
+  if (const CNative::PendingChange* pChange = LatestChange(m_pNative->changes, pszSection, pszEntry))
     return pChange->value ? ParseNumber(*pChange->value).value_or(nDefault) : nDefault;
   CRegValue value;
   Read eRead = ReadEntry(m_strFilePath, pszSection, pszEntry, value);
   if (eRead == Read::Failed) {
-    m_bReadFailed = true;
+    m_pNative->bReadFailed = true;
     m_eProblem = Problem::NotRead;
   }
   if (eRead != Read::Value || value.dwType != REG_DWORD || value.bytes.size() != sizeof(DWORD))
@@ -304,14 +331,12 @@ int CSettingsStore::GetInt(const char* pszSection, const char* pszEntry, int nDe
   return static_cast<int>(dwValue);
 }
 
-void CSettingsStore::Apply(PendingChange change) { m_changes.push_back(std::move(change)); }
-
 void CSettingsStore::WritePath(const char* pszSection, const char* pszEntry, const CString& strPath) {
-  Apply({pszSection, pszEntry, std::string(strPath.View())});
+  m_pNative->Apply({pszSection, pszEntry, std::string(strPath.View())});
 }
 
 void CSettingsStore::WriteInt(const char* pszSection, const char* pszEntry, int nValue) {
-  Apply({pszSection, pszEntry, std::to_string(nValue), true});
+  m_pNative->Apply({pszSection, pszEntry, std::to_string(nValue), true});
 }
 
 void CSettingsStore::DeleteEntry(const char* pszSection, const char* pszEntry) { Apply({pszSection, pszEntry, std::nullopt}); }
@@ -322,7 +347,7 @@ bool CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange
     m_eProblem = Problem::NoHome;
     return false;
   }
-  CSettingsLock lock(LockPath());
+  CSettingsLock lock(CNative::LockPath(m_strFilePath));
   const Problem eLock = lock.Acquire();
   // Read and changed as the registry holds the settings now: what other runs
   // wrote meanwhile stays, this run's changes go on top.
@@ -330,24 +355,24 @@ bool CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange
     fnChange(*this);
   // Without the lock nothing is written; that matters only when something would change.
   if (eLock != Problem::None) {
-    for (const PendingChange& change : m_changes) {
+    for (const CNative::PendingChange& change : m_pNative->changes) {
       if (!HoldsChange(m_strFilePath, change)) {
         m_eProblem = eLock;
         return false;
       }
     }
-    m_changes.clear();
+    m_pNative->changes.clear();
     return true;
   }
-  if (m_changes.empty())
+  if (m_pNative->changes.empty())
     return true;
-  for (const PendingChange& change : m_changes) {
+  for (const CNative::PendingChange& change : m_pNative->changes) {
     if (!WriteChange(m_strFilePath, change)) {
       m_eProblem = Problem::NotWritten;  // the changes stay, for a later update
       return false;
     }
   }
-  m_changes.clear();
+  m_pNative->changes.clear();
   // On disk before the run ends, as a settings file would be.
   CRegKey key;
   if (key.Open(SubkeyOf(m_strFilePath), KEY_QUERY_VALUE, false) != ERROR_SUCCESS || RegFlushKey(key.Get()) != ERROR_SUCCESS)
@@ -356,12 +381,12 @@ bool CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange
 }
 
 bool CSettingsStore::DeleteAll() {
-  m_changes.clear();
+  m_pNative->changes.clear();
   if (m_strFilePath.empty())
     return true;
   // Only under the lock: a run that writes the settings meanwhile would bring
   // them back half way.
-  CSettingsLock lock(LockPath());
+  CSettingsLock lock(CNative::LockPath(m_strFilePath));
   if (Problem eLock = lock.Acquire(); eLock != Problem::None) {
     m_eProblem = eLock;
     return false;
@@ -389,12 +414,4 @@ bool CSettingsStore::DeleteAll() {
 
 std::string CSettingsStore::GetProblemPath() const { return m_strFilePath; }
 
-// The name of the named mutex of the settings: the key's path, with "/" for
-// a backslash, which a mutex's name may not hold after its namespace.
-std::string CSettingsStore::LockPath() const {
-  std::string name = m_strFilePath;
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return "Local\\" + name;
-}
-
-bool CSettingsStore::ReadFailed() { return m_bReadFailed; }
+bool CSettingsStore::ReadFailed() { return m_pNative->bReadFailed; }

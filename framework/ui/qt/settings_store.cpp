@@ -1,19 +1,52 @@
+// CSettingsStore on Linux: the settings in one INI file (see CIniText for
+// its format).
+//
+// The file is "<config>/<organization>/<application>.ini", where <config> is
+// $XDG_CONFIG_HOME when it is set to an absolute path, and otherwise the
+// ".config" folder of the home: $HOME when it is an absolute path, else the
+// home the password database gives the user. A home must exist and must not
+// be the root folder; without one there are no settings (the path is empty,
+// nothing is read or written). Sections are INI sections.
+//
+// The file is read without a lock, since it is only ever replaced whole.
+// Writing merges: the file is read again, this run's changes are made on what
+// it holds now, and, when that changes it, the result replaces the file the
+// way CFile replaces a file (a new file beside it, flushed, renamed over it,
+// the folder flushed, the permission bits kept; a symbolic link followed by
+// the same rule, ResolveReplaceTarget) under an advisory lock on
+// "<file>.lock", waited for about a second at most; without the lock the file
+// is left as it is. Only the very file that was read is replaced, and only
+// when it is a regular file (directly or through symbolic links) that belongs
+// to the user running the program and that this user may write; a file that
+// did not parse completely, or is no regular file, is never written.
+//
+// Nothing is made or written in a folder of another user: when the
+// configuration folder or the organization's folder belongs to another user
+// (or, while missing, the nearest folder above it that exists does), there
+// is no place for settings, as without a home.
+//
+// DeleteAll deletes the file under the lock, and then the organization's
+// folder if it is empty; without the lock the file is left as it is.
 #include "framework/ui/settings_store.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "framework/core/file.h"
 #include "framework/core/replace_target.h"
+#include "framework/ui/qt/ini_text.h"
 
 namespace {
 
@@ -221,6 +254,42 @@ private:
 
 }  // namespace
 
+// The INI file's state, and the steps that read and write it.
+struct CSettingsStore::CNative {
+  // One change made by this run, made again on the file as it is at writing time.
+  struct PendingChange {
+    std::string strSection;            // the section
+    std::string strEntry;              // the entry
+    std::optional<std::string> value;  // the entry's new value (bytes); none: the entry is deleted
+  };
+
+  explicit CNative(CSettingsStore& store) : m_store(store) {}
+
+  // Reads the file the first time a value is asked for or changed.
+  void Load();
+  // Makes the change here and keeps it for the next write.
+  void Apply(PendingChange change);
+  // Reads and parses the file into rText, its bytes into rBytes and its
+  // status into rStat (all zero when it is missing, which reads as empty).
+  // False (and the problem set) when it cannot be read, is no regular file
+  // or did not parse completely.
+  bool ReadFile(CIniText& rText, std::string& rBytes, struct stat& rStat);
+  // Replaces the file read as rRead (or the regular file a link leads to)
+  // with the bytes; creates it when it was missing. False (and the problem
+  // set) when it is not the user's own regular file, is no longer the file
+  // that was read, or cannot be replaced; true with the problem
+  // FolderNotFlushed when only the flush of its folder failed.
+  bool WriteFile(const std::string& strBytes, const struct stat& rRead);
+  // The lock file beside the settings file.
+  std::string LockPath() const { return m_store.m_strFilePath + ".lock"; }
+
+  CSettingsStore& m_store;               // the store this is the state of
+  bool m_bLoaded = false;                // the file has been read (or there is none to read)
+  bool m_bReadFailed = false;            // reading it failed
+  CIniText m_text;                       // the settings as read, with this run's changes
+  std::vector<PendingChange> m_changes;  // this run's changes not yet written, in order
+};
+
 std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char* pszApplication) {
   std::string base;
   const char* pszConfig = std::getenv("XDG_CONFIG_HOME");
@@ -241,7 +310,9 @@ std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char*
 }
 
 CSettingsStore::CSettingsStore(const char* pszOrganization, const char* pszApplication)
-    : m_strFilePath(FilePathFor(pszOrganization, pszApplication)) {}
+    : m_strFilePath(FilePathFor(pszOrganization, pszApplication)), m_pNative(std::make_unique<CNative>(*this)) {}
+
+CSettingsStore::~CSettingsStore() = default;
 
 bool CSettingsStore::Create() {
   if (m_strFilePath.empty()) {
@@ -262,11 +333,11 @@ bool CSettingsStore::Create() {
   return false;
 }
 
-bool CSettingsStore::ReadFile(CIniText& rText, std::string& rBytes, struct stat& rStat) {
+bool CSettingsStore::CNative::ReadFile(CIniText& rText, std::string& rBytes, struct stat& rStat) {
   rBytes.clear();
   rStat = {};
   // Without blocking: a FIFO in the file's place must not stop the program.
-  int fd = open(m_strFilePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = open(m_store.m_strFilePath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
     rText.Parse("");
     return true;
@@ -286,44 +357,44 @@ bool CSettingsStore::ReadFile(CIniText& rText, std::string& rBytes, struct stat&
     close(fd);
   if (bRead && rText.Parse(rBytes))
     return true;
-  m_eProblem = Problem::NotRead;
+  m_store.m_eProblem = Problem::NotRead;
   return false;
 }
 
-bool CSettingsStore::WriteFile(const std::string& strBytes, const struct stat& rRead) {
+bool CSettingsStore::CNative::WriteFile(const std::string& strBytes, const struct stat& rRead) {
   // Through a symbolic link, as a replacement of the output goes: the file it
   // leads to is replaced in its own folder, and the link stays.
   int folder = -1;
   std::string name;
-  if (ResolveReplaceTarget(m_strFilePath, &folder, &name) != 0) {
-    m_eProblem = Problem::NotWritten;  // a link that may not be followed, or a folder that cannot be reached
+  if (ResolveReplaceTarget(m_store.m_strFilePath, &folder, &name) != 0) {
+    m_store.m_eProblem = Problem::NotWritten;  // a link that may not be followed, or a folder that cannot be reached
     return false;
   }
   struct stat st {}, named {};
   bool bExists = fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  bool bLink = lstat(m_strFilePath.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
+  bool bLink = lstat(m_store.m_strFilePath.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
   // Only the user's own regular file, the very one just read; or a new one
   // where nothing was and nothing is (a link to nowhere has no regular file
   // to write, and none is made at its end).
   bool bAllowed = bExists ? S_ISREG(st.st_mode) && st.st_uid == geteuid() && SameFile(st, rRead)
                           : !bLink && rRead.st_ino == 0;
-  Replaced eReplaced = bAllowed ? ReplaceFile(m_strFilePath, strBytes, folder, name, rRead) : Replaced::Failed;
+  Replaced eReplaced = bAllowed ? ReplaceFile(m_store.m_strFilePath, strBytes, folder, name, rRead) : Replaced::Failed;
   close(folder);
   if (eReplaced == Replaced::NotFlushed)
-    m_eProblem = Problem::FolderNotFlushed;
+    m_store.m_eProblem = Problem::FolderNotFlushed;
   if (eReplaced == Replaced::Failed) {
-    m_eProblem = Problem::NotWritten;
+    m_store.m_eProblem = Problem::NotWritten;
     return false;
   }
   return true;
 }
 
-void CSettingsStore::Load() {
+void CSettingsStore::CNative::Load() {
   if (m_bLoaded)
     return;
   m_bLoaded = true;
-  if (m_strFilePath.empty()) {
-    m_eProblem = Problem::NoHome;
+  if (m_store.m_strFilePath.empty()) {
+    m_store.m_eProblem = Problem::NoHome;
     return;
   }
   std::string bytes;
@@ -334,7 +405,7 @@ void CSettingsStore::Load() {
   }
 }
 
-void CSettingsStore::Apply(PendingChange change) {
+void CSettingsStore::CNative::Apply(PendingChange change) {
   Load();
   if (change.value)
     m_text.SetValue(change.strSection, change.strEntry, *change.value);
@@ -344,14 +415,14 @@ void CSettingsStore::Apply(PendingChange change) {
 }
 
 CString CSettingsStore::GetPath(const char* pszSection, const char* pszEntry) {
-  Load();
-  std::optional<std::string> value = m_text.GetValue(pszSection, pszEntry);
+  m_pNative->Load();
+  std::optional<std::string> value = m_pNative->m_text.GetValue(pszSection, pszEntry);
   return value ? CString(*value) : CString();
 }
 
 int CSettingsStore::GetInt(const char* pszSection, const char* pszEntry, int nDefault) {
-  Load();
-  std::optional<std::string> value = m_text.GetValue(pszSection, pszEntry);
+  m_pNative->Load();
+  std::optional<std::string> value = m_pNative->m_text.GetValue(pszSection, pszEntry);
   if (!value || value->empty())
     return nDefault;
   const char* pBegin = value->data() + (value->front() == '+' ? 1 : 0);
@@ -362,61 +433,61 @@ int CSettingsStore::GetInt(const char* pszSection, const char* pszEntry, int nDe
 }
 
 void CSettingsStore::WritePath(const char* pszSection, const char* pszEntry, const CString& strPath) {
-  Apply({pszSection, pszEntry, std::string(strPath.View())});
+  m_pNative->Apply({pszSection, pszEntry, std::string(strPath.View())});
 }
 
 void CSettingsStore::WriteInt(const char* pszSection, const char* pszEntry, int nValue) {
-  Apply({pszSection, pszEntry, std::to_string(nValue)});
+  m_pNative->Apply({pszSection, pszEntry, std::to_string(nValue)});
 }
 
-void CSettingsStore::DeleteEntry(const char* pszSection, const char* pszEntry) { Apply({pszSection, pszEntry, std::nullopt}); }
+void CSettingsStore::DeleteEntry(const char* pszSection, const char* pszEntry) { m_pNative->Apply({pszSection, pszEntry, std::nullopt}); }
 
 bool CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange) {
-  Load();
+  m_pNative->Load();
   m_eProblem = Problem::None;
   if (m_strFilePath.empty()) {
     m_eProblem = Problem::NoHome;
     return false;
   }
-  CSettingsLock lock(LockPath());
+  CSettingsLock lock(m_pNative->LockPath());
   Problem eLock = MakeFolders(ParentOf(m_strFilePath)) ? lock.Acquire() : Problem::NotWritten;
   // Read again (the file is only ever replaced whole, so this needs no lock):
   // what other runs wrote meanwhile stays, this run's changes go on top.
   CIniText text;
   std::string bytes;
   struct stat st {};
-  if (!ReadFile(text, bytes, st))
+  if (!m_pNative->ReadFile(text, bytes, st))
     return false;
-  std::vector<PendingChange> changes = std::move(m_changes);
-  m_changes.clear();
-  m_text = std::move(text);
-  for (PendingChange& change : changes)
-    Apply(std::move(change));
+  std::vector<CNative::PendingChange> changes = std::move(m_pNative->m_changes);
+  m_pNative->m_changes.clear();
+  m_pNative->m_text = std::move(text);
+  for (CNative::PendingChange& change : changes)
+    m_pNative->Apply(std::move(change));
   if (fnChange)
     fnChange(*this);
-  std::string strNew = m_text.Text();
+  std::string strNew = m_pNative->m_text.Text();
   // Without the lock the file is left alone; that matters only when it would change.
   if (strNew != bytes && eLock != Problem::None) {
     m_eProblem = eLock;
     return false;
   }
-  bool bWritten = strNew == bytes || WriteFile(strNew, st);
+  bool bWritten = strNew == bytes || m_pNative->WriteFile(strNew, st);
   if (bWritten)
-    m_changes.clear();
+    m_pNative->m_changes.clear();
   return bWritten;
 }
 
 bool CSettingsStore::DeleteAll() {
-  m_bLoaded = true;
-  m_text.Parse("");
-  m_changes.clear();
+  m_pNative->m_bLoaded = true;
+  m_pNative->m_text.Parse("");
+  m_pNative->m_changes.clear();
   if (m_strFilePath.empty())
     return true;
   struct stat st {};
   if (lstat(m_strFilePath.c_str(), &st) == 0) {
     // Only under the lock: a run that writes the file meanwhile would bring
     // it back half way. Without the lock the file stays.
-    CSettingsLock lock(LockPath());
+    CSettingsLock lock(m_pNative->LockPath());
     if (Problem eLock = lock.Acquire(); eLock != Problem::None) {
       m_eProblem = eLock;
       return false;
@@ -430,11 +501,9 @@ bool CSettingsStore::DeleteAll() {
   return lstat(m_strFilePath.c_str(), &st) != 0 && errno == ENOENT;
 }
 
-std::string CSettingsStore::GetProblemPath() const { return m_eProblem == Problem::Locked ? LockPath() : m_strFilePath; }
-
-std::string CSettingsStore::LockPath() const { return m_strFilePath + ".lock"; }
+std::string CSettingsStore::GetProblemPath() const { return m_eProblem == Problem::Locked ? m_pNative->LockPath() : m_strFilePath; }
 
 bool CSettingsStore::ReadFailed() {
-  Load();
-  return m_bReadFailed;
+  m_pNative->Load();
+  return m_pNative->m_bReadFailed;
 }

@@ -1,0 +1,25 @@
+// Texts on their way to and from the Windows API, which reads and writes
+// UTF-16. Private to framework/ui/win32.
+//
+// The program's own text is code page 932 bytes. It reaches Windows through
+// an explicit conversion from code page 932, never through the system's ANSI
+// code page, which is code page 932 only on a Windows whose system locale is
+// Japanese: so Kem reads the same on every Windows. The escapes of the text
+// codec (framework/core/text_codec.h) are read back on the way: an escaped
+// character comes out as itself, an escaped byte as the text "\xHH"; any other
+// byte that is no code page 932 text becomes "?".
+//
+// Paths are spelled in UTF-8 by the program on Windows (the system's own
+// spelling is UTF-16, which UTF-8 holds whole), and the resource tables are
+// UTF-8 too.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// UTF-16 for code page 932 text, escapes read back.
+std::wstring WideFromText(std::string_view cp932Text);
+// UTF-16 for UTF-8 text; a byte that is no UTF-8 becomes U+FFFD.
+std::wstring WideFromUtf8(std::string_view utf8Text);
+// UTF-8 for UTF-16 text; a lone surrogate becomes U+FFFD.
+std::string Utf8FromWide(std::wstring_view wideText);
