@@ -67,9 +67,11 @@ check_includes tests/framework/core/ framework/core/ support/
 check_includes tests/framework/ui/ framework/ support/
 
 # Forward declarations in the lower layers name only their own classes.
+# A nested class defined out of its class (struct CFile::CNative {) counts by
+# its own name.
 defined=$(sources engine/ framework/core/ |
-  xargs grep -h -o -E '^[[:space:]]*(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*(final)?[[:space:]]*[:{]' |
-  sed -E 's/^[[:space:]]*(class|struct)[[:space:]]+([A-Za-z0-9_]+).*/\2/' | sort -u)
+  xargs grep -h -o -E '^[[:space:]]*(class|struct)[[:space:]]+([A-Za-z_][A-Za-z0-9_]*::)*[A-Za-z_][A-Za-z0-9_]*[[:space:]]*(final)?[[:space:]]*[:{]' |
+  sed -E 's/^[[:space:]]*(class|struct)[[:space:]]+([A-Za-z0-9_]+::)*([A-Za-z0-9_]+).*/\3/' | sort -u)
 while IFS= read -r file; do
   while IFS=: read -r line text; do
     name=$(sed -E 's/^[[:space:]]*(class|struct)[[:space:]]+([A-Za-z0-9_]+).*/\2/' <<< "$text")

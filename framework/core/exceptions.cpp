@@ -1,32 +1,6 @@
 #include "framework/core/exceptions.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "framework/core/messages.h"
-#include "framework/core/text_codec.h"
-
-CFileException::Cause CFileException::CauseFromErrno(int nErrno) {
-  switch (nErrno) {
-    case 0: return none;
-    case ENOENT: return fileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return badPath;
-    case EMFILE:
-    case ENFILE: return tooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return accessDenied;
-    case EWOULDBLOCK: return sharingViolation;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return diskFull;
-    case EIO: return hardIO;
-    default: return genericException;
-  }
-}
 
 CString CFileException::GetReason() const {
   switch (m_cause) {
@@ -37,7 +11,7 @@ CString CFileException::GetReason() const {
       CString strReason = MessageText(MessageId::FolderNotFlushed);
       if (m_nOsError != 0) {
         strReason += " (";
-        strReason += TextFromSystem(std::strerror(m_nOsError)).View();
+        strReason += SystemErrorText(m_nOsError).View();
         strReason += ")";
       }
       return strReason;
@@ -45,16 +19,16 @@ CString CFileException::GetReason() const {
     default: break;
   }
   if (m_nOsError != 0)
-    return TextFromSystem(std::strerror(m_nOsError));
+    return SystemErrorText(m_nOsError);
   return MessageText(MessageId::FileErrorReason);
 }
 
 CString CFileException::GetErrorMessage() const { return FileMessageText(m_strFileName, GetReason()); }
 
-CString CMemoryException::GetErrorMessage() const { return TextFromSystem(std::strerror(ENOMEM)); }
+CString CMemoryException::GetErrorMessage() const { return OutOfMemoryText(); }
 
-void AfxThrowFileErrno(int nErrno, const CString& strFileName) {
-  throw CFileException(CFileException::CauseFromErrno(nErrno), nErrno, strFileName);
+void AfxThrowFileError(int nOsError, const CString& strFileName) {
+  throw CFileException(CFileException::CauseFromOsError(nOsError), nOsError, strFileName);
 }
 
 void AfxThrowMemoryException() { throw CMemoryException(); }

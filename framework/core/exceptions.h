@@ -8,6 +8,11 @@
 #include "framework/core/cstring.h"
 #include "framework/core/object.h"
 
+// The system's words for one of its error numbers (code page 932 text), and
+// for memory that ran out. Each backend has its own (posix/, win32/).
+CString SystemErrorText(int nOsError);
+CString OutOfMemoryText();
+
 class CException : public CObject {
 public:
   ~CException() override = default;
@@ -51,10 +56,10 @@ public:
   CString GetErrorMessage() const override;
 
   // The cause that best describes a system error number.
-  static Cause CauseFromErrno(int nErrno);
+  static Cause CauseFromOsError(int nOsError);
 
   Cause m_cause;          // what kind of failure
-  int m_nOsError;         // the system's error number; 0 when there is none
+  int m_nOsError;         // the system's error number (errno; on Windows GetLastError's); 0 when there is none
   CString m_strFileName;  // the name as passed to the open, or the full path after it
 };
 
@@ -70,5 +75,5 @@ inline CString FileMessageText(const CString& strFileName, const CString& strTex
 }
 
 // Throws CFileException with the cause derived from the system error number.
-[[noreturn]] void AfxThrowFileErrno(int nErrno, const CString& strFileName);
+[[noreturn]] void AfxThrowFileError(int nOsError, const CString& strFileName);
 [[noreturn]] void AfxThrowMemoryException();

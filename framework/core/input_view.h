@@ -2,45 +2,32 @@
 //
 // A regular file is mapped read-only, not copied: its pages already sit in the
 // page cache, and a second copy of a large input costs more than all the work
-// done on it. Any other input (a pipe, a terminal, a device, a /proc file) is
-// read to its end into bulk memory.
+// done on it. Any other input (a pipe, a terminal, a device, a /proc file), and
+// a regular file that cannot be mapped (an empty one), is read to its end into
+// bulk memory.
 //
-// Text-mode inputs end at their first 0x1A byte. Reading an input that is not
-// mapped stops once that byte has come, so a pipe or a terminal is never asked
-// for more; bytes after it are the caller's to ignore.
+// Reading an input that is not mapped stops once a 0x1A byte has come (the
+// text ends there, see text_mode.h), so a pipe or a terminal is never asked
+// for more; ending the text at that byte is the line scanner's work.
 //
-// A mapped file can be cut short by another process while it is in use, and
-// touching a mapped page that the file no longer backs raises SIGBUS, which
-// would end the process. The view guards its mapping: such a page reads as
-// zero bytes instead, and IntactLength() says how many leading bytes still
-// hold the input. A SIGBUS that the guard does not take (another mapping's
-// fault, or one sent by a process) goes to the action that was in place
-// before the guard, as the system would have given it: ignored when it was
-// ignored, the default action, or that handler with its mask and flags.
-//
-// A mapped file can also be changed in place (rewritten, cut short, a hole
-// punched), and its bytes in the view change with it. HasChanged() tells
-// whether the file has been changed since the view took it: the system
-// reports every write, cut, extension and punched hole made through a file
-// descriptor (an inotify watch, set up before the view first looks at the
-// file), and the file's size and modification time are compared with those
-// it had then. A file that another file is renamed over is not changed: the
-// view keeps the one it took. What cannot be seen: bytes changed through
-// another process's shared mapping of the file, until the system updates
-// the file's modification time (it may do so late, or within the same tick
-// of its clock); changes made on another machine to a file on a network file
-// system, beyond its size and time. Without a watch (the system's limit on
-// watches reached, no /proc) only the size and time are compared, so a
-// rewrite within one tick of the clock that keeps the size goes unseen. A
-// file that is read rather than mapped counts as changed only when it changed
-// while it was read: the view holds a copy of its own.
+// A mapped file can be cut short by another process while it is in use; the
+// view guards its mapping so that this is seen rather than fatal: pages the
+// file no longer backs read as zero bytes, and IntactLength() says how many
+// leading bytes still hold the input. A mapped file can also be changed in
+// place (rewritten, cut short, a hole punched); HasChanged() tells whether the
+// file has been changed since the view took it. A file that another file is
+// renamed over is not changed: the view keeps the one it took. A file that is
+// read rather than mapped counts as changed only when it changed while it was
+// read: the view holds a copy of its own. How each system lets the view see
+// these, and what it cannot see, is said where the backend does it
+// (posix/input_view.cpp, win32/input_view.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include "framework/core/bulk_memory.h"
 #include "framework/core/exceptions.h"
@@ -52,7 +39,7 @@ public:
   static constexpr std::uint64_t kNoSizeLimit = UINT64_MAX;
 
   // An empty view: no bytes, nothing lost.
-  CInputView() noexcept = default;
+  CInputView() noexcept;
   // Takes the whole input of an open file, as stated above. A read that fails
   // part way is not thrown: the view keeps the bytes read before it and
   // reports the rest as lost. Throws CFileException (tooLarge, naming the
@@ -62,7 +49,7 @@ public:
   explicit CInputView(CFile& file, std::uint64_t nSizeLimit = kNoSizeLimit);
   ~CInputView();
   // Takes over the other's input, releasing its own.
-  CInputView(CInputView&& other) noexcept { *this = std::move(other); }
+  CInputView(CInputView&& other) noexcept;
   CInputView& operator=(CInputView&& other) noexcept;
   CInputView(const CInputView&) = delete;
   CInputView& operator=(const CInputView&) = delete;
@@ -70,7 +57,7 @@ public:
   // The bytes of the input; valid while the view lives.
   std::string_view Bytes() const noexcept { return {m_pData, m_nSize}; }
   // True when the bytes are mapped from the file rather than read into memory.
-  bool IsMapped() const noexcept { return m_nGuard >= 0; }
+  bool IsMapped() const noexcept { return m_bMapped; }
 
   // True once part of the input is known to be lost: a read failed, or a
   // guarded page was found gone. Cheap enough to ask often; a file cut short
@@ -90,33 +77,49 @@ public:
   // Throws CFileException (changedWhileRead, naming the file's full path)
   // when HasChanged().
   void ThrowIfChanged() const;
-  // Ends the system's watch once no later change matters (what was taken
-  // from the view has been handed on); HasChanged then compares the size and
-  // time alone. The system ends a watch in the background over a few
-  // milliseconds, and a process that ends right after waits for it: ended as
-  // early as it can be, it is over by then.
+  // Ends the system's watch of the file once no later change matters (what
+  // was taken from the view has been handed on); HasChanged then asks only
+  // what the system tells without one (the file's size and time).
   void StopWatching() const;
 
 private:
-  // Watches the regular file, and takes its size and time as they are now;
-  // returns its size, or nothing when it cannot be asked (then not watched).
-  std::optional<std::uint64_t> WatchFile(int hFile);
+  struct CNative;  // the backend's part: the file watched, its mapping and the mapping's guard
+  struct CNativeDeleter {
+    void operator()(CNative* pNative) const noexcept;
+  };
+
+  // The backend's steps (posix/input_view.cpp, win32/input_view.cpp).
+  // Begins watching a regular file and takes its size and time as they are
+  // now; returns its size, or nothing when it is no regular file or cannot
+  // be asked (then not watched).
+  std::optional<std::uint64_t> WatchFile(CFile& file);
+  // Maps the watched file whole (nSize bytes); leaves the view unmapped when
+  // the system cannot map it.
   void Map(std::uint64_t nSize);
-  void ReadAll(CFile& file, std::uint64_t nSizeLimit);
-  // Ends the watch, whatever it has seen.
+  // True once the guard has found a page of the mapping gone.
+  bool MappingLost() const noexcept;
+  // IntactLength of a mapped view.
+  std::uint64_t MappedIntactLength() const;
+  // Throws the CFileException of a mapped file cut short.
+  [[noreturn]] void ThrowCutShort() const;
+  // Whether the watched file has changed, asked of the system.
+  bool FileChanged() const;
+  // Ends the watch of the file, whatever it has seen.
   void EndWatch() const noexcept;
+  // Lets go of the file once the view holds a copy of its own.
+  void ReleaseFile() noexcept;
+  // Unmaps the mapping and lets go of the file and its watch.
+  void ReleaseNative() noexcept;
+
+  void ReadAll(CFile& file, std::uint64_t nSizeLimit);
   void Release() noexcept;
 
-  const char* m_pData = nullptr;  // the bytes: the mapping or m_buffer
-  std::size_t m_nSize = 0;        // their number
-  int m_nGuard = -1;              // the guard slot of the mapping; -1 when not mapped
-  int m_hFile = -1;               // a descriptor of a regular file being watched; -1 when none
-  mutable int m_nWatch = -1;      // the system's watch for writes to it; -1 when none or stopped
-  std::uint64_t m_nWritesBefore = 0;  // the writes counted for the watch when the view began
-  std::uint64_t m_nFileSize = 0;  // the file's size when the view took it
-  std::int64_t m_nFileTime = 0;   // its modification time then, in nanoseconds
+  const char* m_pData = nullptr;    // the bytes: the mapping or m_buffer
+  std::size_t m_nSize = 0;          // their number
+  bool m_bMapped = false;           // m_pData is the mapping
   mutable bool m_bChanged = false;  // a change of the file has been seen
-  CBulkBuffer m_buffer;           // the bytes of an input that is read
+  CBulkBuffer m_buffer;             // the bytes of an input that is read
   std::optional<CFileException> m_readFailure;  // the failed read of an input that is read
-  CString m_strFilePath;          // the file's full path, for messages
+  CString m_strFilePath;            // the file's full path, for messages
+  std::unique_ptr<CNative, CNativeDeleter> m_pNative;  // the backend's part; null when nothing is watched or mapped
 };

@@ -9,7 +9,7 @@
 
 #include "engine/go1.h"
 #include "framework/core/exceptions.h"
-#include "framework/core/input_view_test_hook.h"
+#include "framework/core/posix/input_view_test_hook.h"
 #include "support/crlf_lines.h"
 #include "support/recorded_reports.h"
 #include "support/temp_folder.h"

@@ -45,7 +45,7 @@
 #include <vector>
 
 #include "framework/core/file.h"
-#include "framework/core/replace_target.h"
+#include "framework/core/posix/replace_target.h"
 #include "framework/ui/qt/ini_text.h"
 
 namespace {

@@ -33,7 +33,7 @@ TEST(ExceptionsTest, SystemErrorsMapToTheCauseThatNamesThem) {
       {EINVAL, CFileException::genericException, "anything else"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(CFileException::CauseFromErrno(c.nErrno), c.cause) << c.why;
+    EXPECT_EQ(CFileException::CauseFromOsError(c.nErrno), c.cause) << c.why;
 }
 
 // The message is the name, ": " and the reason: the system's words for the
@@ -66,7 +66,7 @@ TEST(ExceptionsTest, TheMessageNamesTheFileAndTheReason) {
 
 TEST(ExceptionsTest, TheThrowHelpersThrowWhatTheHandlerCatches) {
   try {
-    AfxThrowFileErrno(ENOSPC, "/full/jwc_temp.txt");
+    AfxThrowFileError(ENOSPC, "/full/jwc_temp.txt");
     FAIL() << "nothing was thrown";
   } catch (const CException& e) {
     const auto* pFileError = dynamic_cast<const CFileException*>(&e);

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <thread>
 
+#include "framework/core/posix/file_native.h"
 #include "framework/core/stdio_file.h"
 #include "framework/core/text_codec.h"
 #include "support/lock_holder.h"
@@ -456,7 +457,7 @@ TEST(CFileTest, TheCheckBeforeNamingCanKeepTheOldFile) {
     CFile file("out.txt", CFile::modeCreate | CFile::modeWrite);
     Write(file, "new\r\n");
     EXPECT_THROW(file.Close([] { throw Refused(); }), Refused);
-    EXPECT_EQ(file.GetHandle(), -1);
+    EXPECT_EQ(file.GetNative().m_hFile, -1);
   }
   EXPECT_EQ(folder.Read("out.txt"), "old");
   EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty());
@@ -476,7 +477,7 @@ TEST(CFileTest, WithoutUnnamedFilesATemporaryNameIsUsedAndASignalRemovesIt) {
       // The temporary name exists while the file is written, and carries its number.
       const std::vector<std::string> temp = OtherFiles(folder, {"out.txt"});
       struct stat st {};
-      if (temp.size() != 1 || ::fstat(file.GetHandle(), &st) != 0 ||
+      if (temp.size() != 1 || ::fstat(file.GetNative().m_hFile, &st) != 0 ||
           temp[0].rfind(".out.txt.kem-" + std::to_string(st.st_ino) + "-", 0) != 0 ||
           temp[0].size() != std::string(".out.txt.kem-" + std::to_string(st.st_ino) + "-Ab12Cd").size())
         return 3;
