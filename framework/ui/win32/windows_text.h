@@ -17,9 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/core/win32/wide_text.h"
+
 // UTF-16 for code page 932 text, escapes read back.
 std::wstring WideFromText(std::string_view cp932Text);
-// UTF-16 for UTF-8 text; a byte that is no UTF-8 becomes U+FFFD.
-std::wstring WideFromUtf8(std::string_view utf8Text);
-// UTF-8 for UTF-16 text; a lone surrogate becomes U+FFFD.
-std::string Utf8FromWide(std::wstring_view wideText);

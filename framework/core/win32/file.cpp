@@ -1,0 +1,525 @@
+// CFile on Windows.
+//
+// Sharing modes are the system's share modes: shareDenyWrite lets others
+// read the file while it is open (FILE_SHARE_READ), shareCompat and
+// shareExclusive let nobody else open it. An open that the system refuses
+// because of another's open of the file (a sharing violation) is tried
+// again, at first often and then every 50 ms, until the opener's wait is
+// over.
+//
+// Names are UTF-8. They reach the system as UTF-16 full paths, with the
+// "\\?\" prefix when they are long, so that paths longer than MAX_PATH work.
+//
+// A replacement's new file is made in the folder of the file being replaced,
+// under a hidden temporary name ".name.kem-N-XXXXXX" (N the file's own
+// number, its file index; XXXXXX six random letters or digits), and marked
+// for deletion at once: while it is written the system deletes it when its
+// handle closes, whatever ends the process. Close writes it to disk
+// (FlushFileBuffers), gives it the old file's attributes, takes the mark off
+// and moves it over the old file with MoveFileExW (replace, write through),
+// which returns once the move is on disk: there is no later step that could
+// fail, so the cause folderNotFlushed does not occur here. Details:
+//   - A symbolic link in place of the name is followed: the file it leads to
+//     is replaced, in its own folder, and the link stays.
+//   - A read-only old file, a folder, or anything but a file on a disk (a
+//     device, a pipe) in place of the name make the open fail before
+//     anything is created; so does an old file that another program holds
+//     open without letting it be deleted (a sharing violation), which no
+//     replacement could get past. One that opens it later makes Close fail
+//     the same way. Either way the old file stays and the new one goes.
+//   - The new file keeps the old file's attributes (hidden, system, archive,
+//     not indexed); its security is the folder's, as for any new file there.
+//   - A kill or a power cut in the instant between taking the mark off and
+//     the move can leave the complete new file under its temporary name; so
+//     can one in the instant after the file is created, before it is marked
+//     (an empty ".name.kem-0-XXXXXX"). A later replacement of the same name
+//     removes such a file only when the number in its name is its own, it
+//     belongs to this user, and no replacement holds it open (every live one
+//     does, letting nobody else delete it): a file that another program
+//     named is never removed.
+#include "framework/core/file.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/core/text_codec.h"
+#include "framework/core/win32/file_native.h"
+#include "framework/core/win32/wide_text.h"
+
+namespace {
+
+// The longest part of a chunk given to ReadFile or WriteFile, whose counts
+// are 32 bits.
+constexpr DWORD kLargestTransfer = DWORD(1) << 30;
+
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
+
+// The full path of a name, as GetFullPathNameW makes it.
+std::wstring FullPath(const std::wstring& name) {
+  if (name.empty())
+    return name;
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetFullPathNameW(name.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (n == 0)
+      return name;
+    if (n < buffer.size())
+      return std::wstring(buffer.data(), n);
+    buffer.resize(n + 1);
+  }
+}
+
+// The full path as the system takes it at any length: with "\\?\" when it
+// is too long for the plain form.
+std::wstring SystemPath(const std::wstring& fullPath) {
+  if (fullPath.size() < MAX_PATH - 12 || fullPath.rfind(kLongPrefix, 0) == 0)
+    return fullPath;
+  if (fullPath.rfind(L"\\\\", 0) == 0)
+    return std::wstring(kLongUncPrefix) + fullPath.substr(2);
+  return std::wstring(kLongPrefix) + fullPath;
+}
+
+// The path for a person: without the "\\?\" of the system's long form.
+std::wstring PersonPath(const std::wstring& path) {
+  if (path.rfind(kLongUncPrefix, 0) == 0)
+    return L"\\\\" + path.substr(kLongUncPrefix.size());
+  if (path.rfind(kLongPrefix, 0) == 0)
+    return path.substr(kLongPrefix.size());
+  return path;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const std::wstring::size_type slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring BaseNameOf(const std::wstring& path) {
+  const std::wstring::size_type slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+int LastError() { return static_cast<int>(GetLastError()); }
+
+bool IsSharingError(DWORD nError) { return nError == ERROR_SHARING_VIOLATION || nError == ERROR_LOCK_VIOLATION; }
+
+// Opens the file for reading, trying again while another's open of it keeps
+// it from this one, up to wait; INVALID_HANDLE_VALUE with the last error set
+// when it cannot.
+HANDLE OpenForReading(const std::wstring& path, DWORD nShare, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, nShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE || !IsSharingError(GetLastError()))
+      return h;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return INVALID_HANDLE_VALUE;
+    }
+    // Asked often at first, then every 50 ms: an open held for long is not
+    // asked for in a busy loop, and one let go soon is taken at once.
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+}
+
+// Marks the open file for deletion when its handle closes, or takes the mark off.
+bool MarkForDeletion(HANDLE h, bool bDelete) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = bDelete ? TRUE : FALSE;
+  return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+std::uint64_t FileNumber(const BY_HANDLE_FILE_INFORMATION& info) {
+  return (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+// ---------------------------------------------------------------------------
+// Where a replacement goes, and whether it may.
+
+// Resolves the full path of the name to the file a replacement takes the
+// place of (links followed) and asks whether it may: 0 or the system error
+// code, with cause invalidFile for anything but a file on a disk. *pbExists
+// tells whether there is an old file, *pnAttributes its attributes.
+int ResolveTarget(const std::wstring& fullPath, std::wstring* pTarget, bool* pbExists, DWORD* pnAttributes,
+                  CFileException::Cause& cause) {
+  *pTarget = fullPath;
+  *pbExists = false;
+  const std::wstring path = SystemPath(fullPath);
+  // Opened to be asked about, for nothing else: every other opener may go on.
+  HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD nError = GetLastError();
+    return nError == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(nError);
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const DWORD nType = GetFileType(h);
+  int nError = 0;
+  if (nType != FILE_TYPE_DISK) {
+    cause = CFileException::invalidFile;
+  } else if (!GetFileInformationByHandle(h, &info)) {
+    nError = LastError();
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    nError = ERROR_ACCESS_DENIED;
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+    nError = ERROR_ACCESS_DENIED;
+  } else {
+    *pbExists = true;
+    *pnAttributes = info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (*pnAttributes == 0)
+      *pnAttributes = FILE_ATTRIBUTE_NORMAL;
+    std::vector<wchar_t> final(MAX_PATH);
+    for (;;) {
+      const DWORD n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), VOLUME_NAME_DOS);
+      if (n == 0)
+        break;  // the name as given, then
+      if (n < final.size()) {
+        *pTarget = PersonPath(std::wstring(final.data(), n));
+        break;
+      }
+      final.resize(n + 1);
+    }
+  }
+  CloseHandle(h);
+  if (nError != 0 || cause != CFileException::none || !*pbExists)
+    return nError;
+  // The old file must be deletable for the move to put the new one in its place.
+  HANDLE hOld = CreateFileW(SystemPath(*pTarget).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (hOld == INVALID_HANDLE_VALUE)
+    return LastError();
+  CloseHandle(hOld);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Temporary names: ".name.kem-N-XXXXXX", N the file's own number (its file
+// index) in decimal, XXXXXX six random letters or digits. The number is the
+// proof that a file under such a name is one a replacement made: another
+// program's file given such a name would have to carry its own number in it.
+
+constexpr std::size_t kRandomLetters = 6;
+constexpr std::size_t kNumberDigits = 20;  // the most a file index takes
+
+std::wstring TempPrefix(const std::wstring& name) {
+  // The whole temporary name fits the longest name of a folder entry.
+  constexpr std::size_t kLongestName = 255;
+  constexpr std::size_t kRest = 4 + kNumberDigits + 1 + kRandomLetters;
+  return L"." + name.substr(0, kLongestName - 2 - kRest) + L".kem-";
+}
+
+std::wstring NewTempName(const std::wstring& prefix, std::uint64_t nFile) {
+  static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937_64 random = [] {
+    std::random_device device;
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    std::seed_seq seed{device(), device(), static_cast<unsigned>(now.LowPart), static_cast<unsigned>(GetCurrentProcessId())};
+    return std::mt19937_64(seed);
+  }();
+  std::wstring name = prefix + std::to_wstring(nFile) + L"-";
+  for (std::size_t i = 0; i < kRandomLetters; ++i)
+    name.push_back(kLetters[random() % (std::size(kLetters) - 1)]);
+  return name;
+}
+
+// The file number a temporary name of the prefix carries; 0 when the name is
+// none (0 is no file's number).
+std::uint64_t TempNameNumber(std::wstring_view name, const std::wstring& prefix) {
+  if (name.substr(0, prefix.size()) != prefix)
+    return 0;
+  name.remove_prefix(prefix.size());
+  std::uint64_t nFile = 0;
+  std::size_t nDigits = 0;
+  for (; !name.empty() && name[0] >= L'0' && name[0] <= L'9'; name.remove_prefix(1), ++nDigits) {
+    const auto digit = static_cast<std::uint64_t>(name[0] - L'0');
+    if (nDigits == kNumberDigits || nFile > (UINT64_MAX - digit) / 10)
+      return 0;
+    nFile = nFile * 10 + digit;
+  }
+  if (nDigits == 0 || name.empty() || name[0] != L'-')
+    return 0;
+  name.remove_prefix(1);
+  if (name.size() != kRandomLetters)
+    return 0;
+  for (wchar_t c : name)
+    if (!((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9')))
+      return 0;
+  return nFile;
+}
+
+// True when the open file belongs to the user this process runs as.
+bool BelongsToThisUser(HANDLE hFile) {
+  HANDLE hToken = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hToken))
+    return false;
+  DWORD nSize = 0;
+  GetTokenInformation(hToken, TokenUser, nullptr, 0, &nSize);
+  std::vector<unsigned char> user(nSize ? nSize : 1);
+  const bool bUser = GetTokenInformation(hToken, TokenUser, user.data(), nSize, &nSize) != 0;
+  CloseHandle(hToken);
+  if (!bUser)
+    return false;
+  std::vector<unsigned char> security(4096);
+  DWORD nNeeded = 0;
+  // The owner as the file system keeps it, asked through the open handle.
+  if (!GetKernelObjectSecurity(hFile, OWNER_SECURITY_INFORMATION, security.data(), static_cast<DWORD>(security.size()),
+                               &nNeeded)) {
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+      return false;
+    security.resize(nNeeded);
+    if (!GetKernelObjectSecurity(hFile, OWNER_SECURITY_INFORMATION, security.data(), nNeeded, &nNeeded))
+      return false;
+  }
+  PSID pOwner = nullptr;
+  BOOL bDefaulted = FALSE;
+  if (!GetSecurityDescriptorOwner(security.data(), &pOwner, &bDefaulted) || !pOwner)
+    return false;
+  return EqualSid(pOwner, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid) != 0;
+}
+
+// Removes the temporary files that an earlier replacement of the same name
+// left when it was killed or the power failed: those under a temporary name
+// that carries their own number, of this user, that no process holds open.
+// Every live replacement holds its file open and lets nobody else delete it.
+void RemoveStaleTempNames(const std::wstring& folder, const std::wstring& prefix) {
+  WIN32_FIND_DATAW found{};
+  HANDLE hFind = FindFirstFileW(SystemPath(folder + prefix + L"*").c_str(), &found);
+  if (hFind == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    const std::uint64_t nFile = TempNameNumber(found.cFileName, prefix);
+    if (nFile == 0 || (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+      continue;
+    // Opened letting nobody else have it: a live replacement's file is not
+    // had, and none can be had once this one holds it.
+    HANDLE h = CreateFileW(SystemPath(folder + found.cFileName).c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES, 0,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+      continue;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) && FileNumber(info) == nFile &&
+        !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) && BelongsToThisUser(h))
+      MarkForDeletion(h, true);
+    CloseHandle(h);
+  } while (FindNextFileW(hFind, &found));
+  FindClose(hFind);
+}
+
+// Creates the new file of a replacement in the folder under a temporary
+// name that carries its number, marked for deletion when possible. It is
+// created under a name that carries no number (so that no clean-up takes
+// it) and moved at once to the name with its number. Returns the handle, or
+// INVALID_HANDLE_VALUE with the last error set.
+HANDLE CreateTemp(const std::wstring& folder, const std::wstring& prefix, std::wstring* pTempPath, bool* pbMarked) {
+  for (int nTry = 0; nTry < 100; ++nTry) {
+    const std::wstring first = folder + NewTempName(prefix, 0);
+    // Others may read it and move it (the move of a replacement is such a
+    // move); nobody else may write it or delete it.
+    HANDLE h = CreateFileW(SystemPath(first).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS)
+        continue;
+      return INVALID_HANDLE_VALUE;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    DWORD nError = GetFileInformationByHandle(h, &info) ? ERROR_SUCCESS : GetLastError();
+    const std::wstring named = folder + NewTempName(prefix, FileNumber(info));
+    if (nError == ERROR_SUCCESS && !MoveFileExW(SystemPath(first).c_str(), SystemPath(named).c_str(), 0))
+      nError = GetLastError();
+    if (nError == ERROR_SUCCESS) {
+      *pTempPath = named;
+      *pbMarked = MarkForDeletion(h, true);
+      return h;
+    }
+    MarkForDeletion(h, true);
+    CloseHandle(h);
+    DeleteFileW(SystemPath(first).c_str());
+    if (nError != ERROR_ALREADY_EXISTS && nError != ERROR_FILE_EXISTS) {
+      SetLastError(nError);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return INVALID_HANDLE_VALUE;
+}
+
+// The open of a replacement; returns 0 or the cause's system error code.
+int OpenReplacement(CFile::CNative& n, const std::wstring& fullPath, CFileException::Cause& cause) {
+  bool bExists = false;
+  if (int nError = ResolveTarget(fullPath, &n.m_wTarget, &bExists, &n.m_nAttributes, cause);
+      nError != 0 || cause != CFileException::none)
+    return nError;
+  const std::wstring folder = FolderOf(n.m_wTarget);
+  const std::wstring prefix = TempPrefix(BaseNameOf(n.m_wTarget));
+  n.m_hFile = CreateTemp(folder, prefix, &n.m_wTempName, &n.m_bMarked);
+  if (n.m_hFile == INVALID_HANDLE_VALUE)
+    return LastError();
+  n.m_bReplacing = true;
+  RemoveStaleTempNames(folder, prefix);
+  return 0;
+}
+
+// True when another program holds the file open so that it cannot be deleted
+// or replaced.
+bool HeldOpenByAnother(const std::wstring& path) {
+  HANDLE h = CreateFileW(SystemPath(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return false;
+  }
+  return IsSharingError(GetLastError());
+}
+
+// Writes the new file to disk, asks fnBeforeNaming, and moves it over the
+// old file; returns 0 or the system error code, with *pNamed telling whether
+// the new file has the name.
+int CommitReplacement(CFile::CNative& n, const std::function<void()>& fnBeforeNaming, bool* pNamed) {
+  if (!FlushFileBuffers(n.m_hFile))
+    return LastError();
+  if (fnBeforeNaming)
+    fnBeforeNaming();
+  FILE_BASIC_INFO basic{};  // times of 0: kept as they are
+  basic.FileAttributes = n.m_nAttributes;
+  if (!SetFileInformationByHandle(n.m_hFile, FileBasicInfo, &basic, sizeof basic))
+    return LastError();
+  if (n.m_bMarked) {
+    if (!MarkForDeletion(n.m_hFile, false))
+      return LastError();
+    n.m_bMarked = false;
+  }
+  if (!MoveFileExW(SystemPath(n.m_wTempName).c_str(), SystemPath(n.m_wTarget).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD nError = GetLastError();
+    // Most readers hold a file so that it cannot be replaced; the system then
+    // only says "access denied", which would send a person looking at the
+    // file's rights.
+    return nError == ERROR_ACCESS_DENIED && HeldOpenByAnother(n.m_wTarget) ? ERROR_SHARING_VIOLATION
+                                                                         : static_cast<int>(nError);
+  }
+  n.m_wTempName.clear();
+  *pNamed = true;
+  return 0;
+}
+
+}  // namespace
+
+CFile::CFile() : m_pNative(std::make_unique<CNative>()) {}
+
+CFile::~CFile() { Abort(); }
+
+BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError,
+                 std::chrono::milliseconds lockWait) {
+  Abort();
+  CNative& n = *m_pNative;
+  m_strFileName = TextFromSystem(lpszFileName);
+  const std::wstring fullPath = FullPath(WideFromUtf8(lpszFileName));
+  m_strFilePath = TextFromSystem(Utf8FromWide(PersonPath(fullPath)));
+
+  auto fail = [&](CFileException::Cause cause, int nError) {
+    Abort();
+    if (pError)
+      *pError = CFileException(cause, nError, m_strFileName);
+    return FALSE;
+  };
+  auto failError = [&](int nError) { return fail(CFileException::CauseFromOsError(nError), nError); };
+
+  assert(!(nOpenFlags & modeCreate) == !(nOpenFlags & modeWrite));
+  if (fullPath.empty())
+    return failError(ERROR_PATH_NOT_FOUND);
+  if (nOpenFlags & modeCreate) {
+    CFileException::Cause cause = CFileException::none;
+    int nError = OpenReplacement(n, fullPath, cause);
+    if (cause != CFileException::none || nError != 0)
+      return fail(cause != CFileException::none ? cause : CFileException::CauseFromOsError(nError), nError);
+    return TRUE;
+  }
+
+  const DWORD nShare = (nOpenFlags & shareDenyWrite) ? FILE_SHARE_READ : 0;
+  n.m_hFile = OpenForReading(SystemPath(fullPath), nShare, lockWait);
+  if (n.m_hFile == INVALID_HANDLE_VALUE)
+    return failError(LastError());
+  return TRUE;
+}
+
+std::size_t CFile::Read(void* lpBuf, std::size_t nCount) {
+  DWORD nRead = 0;
+  const DWORD nAsked = static_cast<DWORD>(std::min<std::size_t>(nCount, kLargestTransfer));
+  if (ReadFile(m_pNative->m_hFile, lpBuf, nAsked, &nRead, nullptr))
+    return nRead;
+  const DWORD nError = GetLastError();
+  // A pipe whose writer has gone, and the end of a file, read as the end.
+  if (nError == ERROR_BROKEN_PIPE || nError == ERROR_HANDLE_EOF)
+    return 0;
+  AfxThrowFileError(static_cast<int>(nError), m_strFilePath);
+}
+
+void CFile::Write(const void* lpBuf, std::size_t nCount) {
+  const char* p = static_cast<const char*>(lpBuf);
+  while (nCount > 0) {
+    DWORD nWritten = 0;
+    const DWORD nAsked = static_cast<DWORD>(std::min<std::size_t>(nCount, kLargestTransfer));
+    if (!WriteFile(m_pNative->m_hFile, p, nAsked, &nWritten, nullptr))
+      AfxThrowFileError(LastError(), m_strFilePath);
+    if (nWritten == 0)
+      AfxThrowFileError(ERROR_DISK_FULL, m_strFilePath);
+    p += nWritten;
+    nCount -= nWritten;
+  }
+}
+
+void CFile::Close(const std::function<void()>& fnBeforeNaming) {
+  CNative& n = *m_pNative;
+  assert(!fnBeforeNaming || n.m_bReplacing || n.m_hFile == INVALID_HANDLE_VALUE);
+  if (n.m_hFile == INVALID_HANDLE_VALUE)
+    return;
+  if (n.m_bReplacing) {
+    bool bNamed = false;
+    int nError = 0;
+    try {
+      nError = CommitReplacement(n, fnBeforeNaming, &bNamed);
+    } catch (...) {
+      Abort();
+      throw;
+    }
+    Abort();  // closes what is left; a named file is no longer discarded
+    if (nError != 0)
+      AfxThrowFileError(nError, m_strFilePath);
+    return;
+  }
+  HANDLE h = n.m_hFile;
+  n.m_hFile = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(h))
+    AfxThrowFileError(LastError(), m_strFilePath);
+}
+
+void CFile::Abort() {
+  CNative& n = *m_pNative;
+  // A new file that did not take the name goes: marked, it goes as its
+  // handle closes.
+  const bool bDiscard = !n.m_wTempName.empty();
+  if (bDiscard && n.m_hFile != INVALID_HANDLE_VALUE && !n.m_bMarked)
+    n.m_bMarked = MarkForDeletion(n.m_hFile, true);
+  if (n.m_hFile != INVALID_HANDLE_VALUE)
+    CloseHandle(n.m_hFile);
+  if (bDiscard && !n.m_bMarked)
+    DeleteFileW(SystemPath(n.m_wTempName).c_str());
+  n.m_hFile = INVALID_HANDLE_VALUE;
+  n.m_bReplacing = false;
+  n.m_wTarget.clear();
+  n.m_wTempName.clear();
+  n.m_bMarked = false;
+  n.m_nAttributes = FILE_ATTRIBUTE_ARCHIVE;
+}
