@@ -2,13 +2,12 @@
 // with helpers to write and read its files byte for byte.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,10 +17,22 @@
 class TempFolder {
 public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kem-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-      throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
+    // A name nobody else has: the folder is made only where none was.
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int nTry = 0;; ++nTry) {
+      std::string name = "kem-test-";
+      for (int i = 0; i < 6; ++i)
+        name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
+      if (std::filesystem::create_directory(base / name))
+        m_path = base / name;
+      if (!m_path.empty())
+        break;
+      if (nTry == 100)
+        throw std::runtime_error("no temporary folder could be made");
+    }
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     m_previous = std::filesystem::current_path();
     std::filesystem::current_path(m_path);
   }
