@@ -339,7 +339,7 @@ void CSettingsStore::WriteInt(const char* pszSection, const char* pszEntry, int 
   m_pNative->Apply({pszSection, pszEntry, std::to_string(nValue), true});
 }
 
-void CSettingsStore::DeleteEntry(const char* pszSection, const char* pszEntry) { Apply({pszSection, pszEntry, std::nullopt}); }
+void CSettingsStore::DeleteEntry(const char* pszSection, const char* pszEntry) { m_pNative->Apply({pszSection, pszEntry, std::nullopt}); }
 
 bool CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange) {
   m_eProblem = Problem::None;
