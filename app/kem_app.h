@@ -25,7 +25,9 @@ public:
   BOOL ProcessCommandLine();
   // Hides the main window, converts once and posts the close request. Without
   // a main window (started for the shell's commands) it converts only.
-  // Failures of the output file or of memory leave as the framework's exceptions.
+  // Failures leave as the framework's exceptions: the output file that cannot
+  // be written, an input changed while it was used or too large, memory
+  // that runs out.
   void RunBatch();
 
   // The About command: shows the About box modally.

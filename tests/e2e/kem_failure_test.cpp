@@ -48,7 +48,7 @@
 
 namespace {
 
-// Runs kem in a Latin-1 locale built for the run; FALSE when none can be built here.
+// Runs kem in a Latin-1 locale built for the run; false when none can be built here.
 bool InLatin1Locale(FailureRun& r) {
   if (!MakeLatin1Locale(r.config.Path()))
     return false;
@@ -1174,7 +1174,7 @@ void ExpectNoSettingsTemporary(const FailureRun& r) {
 
 class KemFailureTest : public testing::TestWithParam<FailureRow> {
 protected:
-  // Sets up a fresh run of the row; FALSE when the row cannot run here or its set-up failed.
+  // Sets up a fresh run of the row; false when the row cannot run here or its set-up failed.
   bool SetUpRun(FailureRun& r) {
     const FailureRow& row = GetParam();
     // The X platform's session bus library leaks a little at exit; that is not kem's to find.

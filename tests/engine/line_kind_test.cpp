@@ -41,3 +41,19 @@ TEST(ClassifyLineTest, FirstTokenDecidesTheKind) {
   }
   EXPECT_EQ(ClassifyLineOf("   ").m_kind, LineKind::Body);
 }
+
+// The quick look at a line's first byte never decides otherwise than the
+// whole classification: whatever the first byte, a tag it could begin is
+// still seen.
+TEST(ClassifyLineTest, TheFirstByteAloneNeverHidesATag) {
+  for (int nFirst = 1; nFirst < 256; ++nFirst) {
+    if (nFirst == ' ')
+      continue;
+    for (const char* rest : {"", "g", "y", "t", "c", "n", "w", "sg", "sz", "d", "n12345", " x"}) {
+      const std::string line = std::string(1, static_cast<char>(nFirst)) + rest + " 1";
+      const std::string token = line.substr(0, line.find(' '));
+      EXPECT_EQ(ClassifyLineOf(line).m_kind, ClassifyLine(token).m_kind) << "[" << line << "]";
+      EXPECT_EQ(ClassifyLineOf(line).m_nSlot, ClassifyLine(token).m_nSlot) << "[" << line << "]";
+    }
+  }
+}

@@ -167,7 +167,7 @@ mode_t ModeOf(const fs::path& path) {
   return st.st_mode & 07777;
 }
 
-// Sets or clears an inode flag of a folder (append-only, immutable); FALSE
+// Sets or clears an inode flag of a folder (append-only, immutable); false
 // where that needs root or the file system has no such flag.
 bool SetFolderFlag(const fs::path& path, int nFlag, bool bOn) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
@@ -234,7 +234,7 @@ public:
   // The display's name for DISPLAY; empty when no server could be started.
   const std::string& Name() const { return m_name; }
   // Ends the server, as a crash or the end of a session would, and waits for
-  // it. FALSE when it was not running up to this moment: it had ended by
+  // it. false when it was not running up to this moment: it had ended by
   // itself, or never started.
   bool Kill() {
     if (m_pid <= 0)
@@ -253,7 +253,7 @@ private:
   std::string m_name;  // ":N"
 };
 
-// Waits until a window with this exact title is shown on the display; FALSE
+// Waits until a window with this exact title is shown on the display; false
 // when it is not within a minute or the tool for looking is missing.
 bool WaitForWindow(const std::string& display, const std::string& title) {
   if (access("/usr/bin/xdotool", X_OK) != 0)
@@ -465,7 +465,7 @@ void WithSettingsToSave(FailureRun& r) {
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A run as root with a document to open, and a folder of "nobody" of that
-// name in the folder apart; FALSE when the tests do not run as root.
+// name in the folder apart; false when the tests do not run as root.
 bool WithFolderOfNobody(FailureRun& r, const char* name) {
   if (geteuid() != 0)
     return false;
@@ -491,7 +491,7 @@ std::function<void(FailureRun&)> UnregisterWithSettings(std::vector<std::string>
   };
 }
 
-// TRUE once the run has its new output open: a file of the folder without a
+// True once the run has its new output open: a file of the folder without a
 // name yet, or under its temporary name (the one with its number, taken right
 // after the file is made).
 bool IsWritingOutput(pid_t pid, const fs::path& folder) {
@@ -506,7 +506,7 @@ bool IsWritingOutput(pid_t pid, const fs::path& folder) {
   return false;
 }
 
-// TRUE while the run has the file open.
+// True while the run has the file open.
 bool HasOpen(pid_t pid, const fs::path& file) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
@@ -515,7 +515,7 @@ bool HasOpen(pid_t pid, const fs::path& file) {
   return false;
 }
 
-// TRUE once the run has the folder's temp.txt mapped: it is reading it.
+// True once the run has the folder's temp.txt mapped: it is reading it.
 bool HasInputMapped(pid_t pid, const fs::path& folder) {
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
   const std::string input = " " + (folder / "temp.txt").string();
@@ -526,7 +526,7 @@ bool HasInputMapped(pid_t pid, const fs::path& folder) {
 }
 
 // Waits, asking every millisecond for a minute at most, until the condition
-// holds while the run goes on; FALSE when the run ended first.
+// holds while the run goes on; false when the run ended first.
 bool WaitWhileRunning(const KemProcess& process, const std::function<bool()>& condition) {
   for (int i = 0; i < 60000 && IsRunning(process); ++i) {
     if (condition())
@@ -536,7 +536,7 @@ bool WaitWhileRunning(const KemProcess& process, const std::function<bool()>& co
   return false;
 }
 
-// Stops the run (SIGSTOP) and waits until it stands still; FALSE when it is gone.
+// Stops the run (SIGSTOP) and waits until it stands still; false when it is gone.
 bool StopKem(pid_t pid) {
   if (kill(pid, SIGSTOP) != 0)
     return false;
@@ -692,7 +692,7 @@ struct DisplayAndInput {
   }
 };
 
-// Starts the row's X server and points the run at it; FALSE without Xvfb.
+// Starts the row's X server and points the run at it; false without Xvfb.
 bool StartDisplay(FailureRun& r, VirtualDisplay& display) {
   r.SetEnv("DISPLAY=" + display.Name());
   return !display.Name().empty();

@@ -127,7 +127,7 @@ inline KemProcess StartKem(const std::filesystem::path& folder, const KemRunOpti
   return process;
 }
 
-// TRUE while the run has not ended.
+// True while the run has not ended.
 inline bool IsRunning(const KemProcess& process) {
   siginfo_t info{};
   return waitid(P_PID, static_cast<id_t>(process.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
@@ -162,7 +162,7 @@ inline KemRunResult RunKemIn(const std::filesystem::path& folder, const KemRunOp
   return WaitForKem(StartKem(folder, options));
 }
 
-// TRUE in a build with AddressSanitizer, which reserves more address space
+// True in a build with AddressSanitizer, which reserves more address space
 // than any limit a test could set.
 inline constexpr bool kAddressSanitizer =
 #if defined(__SANITIZE_ADDRESS__)

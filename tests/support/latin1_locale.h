@@ -8,7 +8,7 @@
 
 inline constexpr char kLatin1Locale[] = "en_US.ISO-8859-1";
 
-// Builds the locale in the folder with the system's localedef; FALSE when
+// Builds the locale in the folder with the system's localedef; false when
 // this system cannot (no localedef, or no locale sources: package locales).
 inline bool MakeLatin1Locale(const std::filesystem::path& folder) {
   const std::filesystem::path target = folder / kLatin1Locale;

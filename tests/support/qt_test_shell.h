@@ -51,7 +51,7 @@ public:
   QtTestShell(const QtTestShell&) = delete;
   QtTestShell& operator=(const QtTestShell&) = delete;
 
-  // FALSE when the settings folder could not be made (errno says why): Qt
+  // false when the settings folder could not be made (errno says why): Qt
   // was not started.
   bool Started() const { return !m_config.empty(); }
 

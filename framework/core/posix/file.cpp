@@ -170,7 +170,7 @@ void RestoreDefaultAction(int nSignal) {
   ::sigaction(nSignal, &action, nullptr);
 }
 
-// TRUE when the signal's action is pfnHandler: SIG_DFL or a handler of the
+// True when the signal's action is pfnHandler: SIG_DFL or a handler of the
 // plain kind (one that takes the signal's number alone).
 bool HasHandler(int nSignal, void (*pfnHandler)(int)) {
   struct sigaction current {};
@@ -265,7 +265,7 @@ int OpenFolder(int base, const std::string& path) {
   return fd;
 }
 
-// TRUE when the system would follow the link for this user where links in
+// True when the system would follow the link for this user where links in
 // shared folders are protected: a link in a sticky folder that others may
 // write is followed only when this user or the folder's owner owns it.
 bool MayFollowLink(int folder, const struct stat& link) {
@@ -323,7 +323,7 @@ int ResolveReplaceTarget(const std::string& path, int* pFolder, std::string* pNa
 
 namespace {
 
-// TRUE when the file system forbids removing or replacing names of the file
+// True when the file system forbids removing or replacing names of the file
 // or folder: append-only or immutable. Unknown (no such flags) counts as no.
 bool IsAppendOnlyOrImmutable(int fd) {
   int flags = 0;
@@ -455,7 +455,7 @@ void RemoveStaleTempNames(int folder, const std::string& prefix) {
   ::closedir(dir);
 }
 
-// TRUE when a file without a name can be given one: through /proc, or by
+// True when a file without a name can be given one: through /proc, or by
 // descriptor, which needs the privilege to look up any file.
 bool CanNameUnnamedFile(int fd) {
   struct stat st;

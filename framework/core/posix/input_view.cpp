@@ -72,7 +72,7 @@ GuardSlot g_guards[kGuardSlots];
 std::uintptr_t g_nPageSize = 4096;
 struct sigaction g_previousAction;
 
-// TRUE when the action runs a handler: neither the default action nor ignoring.
+// True when the action runs a handler: neither the default action nor ignoring.
 bool RunsHandler(const struct sigaction& action) {
   if (action.sa_flags & SA_SIGINFO)
     return action.sa_sigaction != nullptr;

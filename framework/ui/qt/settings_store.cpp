@@ -124,31 +124,6 @@ bool MakeFolders(const std::string& folder) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// True when the file of that name in the folder is another file than the
-// one read (rRead; all zero: there was none) and holds exactly the bytes.
-bool HoldsNewFile(int folder, const std::string& name, const struct stat& rRead, const std::string& bytes) {
-  int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  struct stat st {};
-  bool bNew = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !SameFile(st, rRead) &&
-              st.st_size == static_cast<off_t>(bytes.size());
-  std::string held;
-  while (bNew && held.size() <= bytes.size()) {
-    char buffer[4096];
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      bNew = n == 0;
-      break;
-    }
-    held.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return bNew && held == bytes;
-}
-
 // How a replacement of the settings file ended.
 enum class Replaced {
   Done,        // the new file is in place and on disk
@@ -160,21 +135,16 @@ enum class Replaced {
 // to, as CFile replaces a file: a new file beside it, written to disk,
 // renamed over it, the folder written to disk, the mode kept), so that a
 // crash or a power cut leaves the old file or the new one; creates it when
-// it is missing. The old file is the one read as rRead; folder and name are
-// where the path resolves to.
-Replaced ReplaceFile(const std::string& path, const std::string& bytes, int folder, const std::string& name,
-                     const struct stat& rRead) {
+// it is missing.
+Replaced ReplaceFile(const std::string& path, const std::string& bytes) {
   CFile file;
   if (!file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite))
     return Replaced::Failed;
   try {
     file.Write(bytes.data(), bytes.size());
     file.Close();
-  } catch (const CFileException&) {
-    // Only the flush of the folder comes after the rename: when the new file
-    // is in place, that flush is all that failed. No other run writes the
-    // file meanwhile, since the lock is held.
-    return HoldsNewFile(folder, name, rRead, bytes) ? Replaced::NotFlushed : Replaced::Failed;
+  } catch (const CFileException& e) {
+    return e.m_cause == CFileException::folderNotFlushed ? Replaced::NotFlushed : Replaced::Failed;
   }
   return Replaced::Done;
 }
@@ -378,7 +348,7 @@ bool CSettingsStore::CNative::WriteFile(const std::string& strBytes, const struc
   // to write, and none is made at its end).
   bool bAllowed = bExists ? S_ISREG(st.st_mode) && st.st_uid == geteuid() && SameFile(st, rRead)
                           : !bLink && rRead.st_ino == 0;
-  Replaced eReplaced = bAllowed ? ReplaceFile(m_store.m_strFilePath, strBytes, folder, name, rRead) : Replaced::Failed;
+  Replaced eReplaced = bAllowed ? ReplaceFile(m_store.m_strFilePath, strBytes) : Replaced::Failed;
   close(folder);
   if (eReplaced == Replaced::NotFlushed)
     m_store.m_eProblem = Problem::FolderNotFlushed;
