@@ -1,8 +1,8 @@
-// AfxPrepareProcess: the first step of the program, before it opens a file
-// or writes a message, which sets right what the process inherited or the
-// system would otherwise do on its own. Defined by the backend
-// (framework/core/posix/process_start.cpp, framework/core/win32/
-// process_start.cpp).
+// AfxPrepareProcess: the start of the program's work, before it opens any
+// file, which sets right what the process inherited or what the system would
+// otherwise do on its own. Defined by the backend:
+// framework/core/posix/process_start.cpp and
+// framework/core/win32/process_start.cpp.
 //
 // On Linux a standard stream the caller closed is opened on /dev/null, the
 // locale comes from the environment, and a write over the file size limit or
@@ -14,6 +14,6 @@
 #pragma once
 
 // Prepares the process; false when it cannot be made safe to run (a closed
-// standard stream that cannot be opened again): the program then ends with
-// exit code 1.
+// standard stream that cannot be opened again), and the program should end at
+// once.
 bool AfxPrepareProcess();

@@ -7,10 +7,10 @@
 // The program keeps its text as code page 932 bytes and converts only where a
 // person or the system reads it. On Linux a locale whose encoding is plain
 // ASCII (the "C" locale) is treated as UTF-8, so that Japanese messages stay
-// readable. The conversions themselves are the system's
-// (framework/core/posix/text_codec.cpp: iconv; framework/core/win32/
-// text_codec.cpp: the Windows API, code page 932 named explicitly, never the
-// ANSI code page), and a text converts the same on both.
+// readable. The conversions themselves are the system's: iconv on Linux
+// (framework/core/posix/text_codec.cpp); on Windows the Windows API with code
+// page 932 named explicitly, never the ANSI code page
+// (framework/core/win32/text_codec.cpp). A text converts the same on both.
 //
 // What code page 932 cannot hold is escaped where text comes into it, so that
 // a file name stays whole on its way to the screen: a character that code
