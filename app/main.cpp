@@ -6,14 +6,10 @@
 // an output that cannot be written, an input changed while it was read or too
 // large, or memory that runs out, ends the run with one message and exit code
 // 1, leaving any old output as it was.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <clocale>
-#include <csignal>
 #include <optional>
 
 #include "app/usage.h"
+#include "framework/core/process_start.h"
 #include "framework/ui/resources.h"
 #include "framework/ui/win_app.h"
 #include "res/kem_resources.h"
@@ -22,17 +18,8 @@ int main(int argc, char* argv[]) {
   // "--help" and "--version" answer at once: no window, no conversion, no settings.
   if (std::optional<int> nExitCode = AnswerHelpOrVersion(argc, argv))
     return *nExitCode;
-  // A standard stream the caller closed is opened on /dev/null, so that no
-  // file opened later takes its number and receives the messages.
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-    if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) != fd)
-      return 1;
-  std::setlocale(LC_ALL, "");
-  // Over a file size limit a write must fail with an error, not end the
-  // process; so must a write to a pipe or socket whose reader has gone (a
-  // message on standard error, the display's connection).
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+  if (!AfxPrepareProcess())
+    return 1;
   AfxSetResourceModule(&KemResources());
   return AfxWinMain(argc, argv);
 }

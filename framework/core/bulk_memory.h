@@ -1,12 +1,16 @@
 // Memory for buffers that grow large: the group records, the line batches,
 // the output parts.
 //
-// Large buffers are mapped directly and asked to be backed by huge pages
-// where the system allows it. Touching memory page by page costs a fault for
-// every 4 KiB, and on some machines each fault is expensive; with huge pages
-// one fault serves 2 MiB. A mapped buffer grows by moving its pages, never
-// by copying its bytes. Small buffers come from the heap, so that a small
-// input costs no system calls for them. Failures throw CMemoryException.
+// Large buffers are made of the system's pages; small ones come from the
+// heap, so that a small input costs no system calls for them. On Linux a
+// large buffer is mapped directly and asked to be backed by huge pages where
+// the system allows it: touching memory page by page costs a fault for every
+// 4 KiB, and on some machines each fault is expensive; with huge pages one
+// fault serves 2 MiB. It grows by moving its pages, never by copying its
+// bytes. On Windows a large buffer reserves address space for 16 times its
+// size and commits pages as it grows, in place; only one that outgrows that
+// room is copied, once for each sixteenfold growth. Failures throw
+// CMemoryException.
 #pragma once
 
 #include <cstddef>
@@ -56,7 +60,7 @@ private:
 };
 
 // A growable array of trivially copyable values in one bulk block, which
-// grows as bulk blocks do (above): a mapped block by moving its pages, a
+// grows as bulk blocks do (above): a large block in the system's pages, a
 // small one on the heap. Failures throw CMemoryException.
 template <class T>
 class CBulkArray {

@@ -1,13 +1,12 @@
 #include "framework/core/message_box.h"
 
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "framework/core/standard_error.h"
 #include "framework/core/text_codec.h"
 
 namespace {
@@ -30,17 +29,23 @@ int FirstButton(UINT nType) {
   }
 }
 
-// Writes the line as it is. A failed write (no standard error, or a reader
-// that has gone) loses only this message: nothing waits for it.
+// Writes the parts to standard error after what the C library still holds
+// for it. A failed write (no standard error, or a reader that has gone) loses
+// only this message: nothing waits for it.
+void Write(std::span<const std::string_view> parts) {
+  std::fflush(stderr);
+  WriteStandardError(parts);
+}
+
+// Writes the line as it is.
 void WriteLine(std::string line) {
   // The box may hold several lines; on one line they are joined by spaces.
   for (char& ch : line)
     if (ch == '\n' || ch == '\r')
       ch = ' ';
   line.push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-  std::clearerr(stderr);
+  const std::string_view parts[] = {line};
+  Write(parts);
 }
 
 }  // namespace
@@ -55,13 +60,8 @@ void AfxWriteMessageLineUtf8(const CString& strCaption, const char* pszUtf8Text)
   std::string_view text = pszUtf8Text;
   bool bAsciiCaption = std::all_of(caption.begin(), caption.end(), [](char ch) { return (ch & 0x80) == 0; });
   if (SystemTakesUtf8() && bAsciiCaption && text.find_first_of("\r\n") == std::string_view::npos) {
-    std::fflush(stderr);
-    iovec parts[] = {{const_cast<char*>(caption.data()), caption.size()},
-                     {const_cast<char*>(": "), caption.empty() ? 0u : 2u},
-                     {const_cast<char*>(text.data()), text.size()},
-                     {const_cast<char*>("\n"), 1}};
-    ssize_t written = writev(STDERR_FILENO, parts, 4);
-    (void)written;  // a message that cannot be delivered is dropped
+    const std::string_view parts[] = {caption, caption.empty() ? "" : ": ", text, "\n"};
+    Write(parts);
     return;
   }
   std::string line = caption.empty() ? std::string() : TextToUtf8(caption) + ": ";

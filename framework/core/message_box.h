@@ -3,9 +3,10 @@
 // How the message reaches the user is up to the installed presenter: the
 // window side installs one that shows a real dialog box. Without one, the
 // message is written to standard error as one line, "caption: text", in the
-// user's locale encoding, and counts as closed with its first button (OK).
-// A message that cannot be delivered there (standard error closed, or a pipe
-// nobody reads any more) is dropped and the run goes on.
+// system's encoding (text_codec.h: the locale's on Linux, UTF-8 on Windows),
+// and counts as closed with its first button (OK). A message that cannot be
+// delivered there (no standard error, or a pipe nobody reads any more) is
+// dropped and the run goes on.
 #pragma once
 
 #include "framework/core/cstring.h"
@@ -52,9 +53,10 @@ void AfxSetMessagePresenter(CMessagePresenter* pPresenter);
 void AfxSetAppTitle(const CString& strTitle);
 const CString& AfxGetAppTitle();
 
-// Writes "caption: text" as one line to standard error in the locale encoding.
+// Writes "caption: text" as one line to standard error in the system's encoding.
 void AfxWriteMessageLine(const CString& strCaption, const CString& strText);
-// The same for a UTF-8 text. In a UTF-8 or ASCII locale, with an ASCII
-// caption, it neither converts nor allocates, so that it still works when the
-// process has no file descriptor or memory to spare.
+// The same for a UTF-8 text. Where the system takes UTF-8 (SystemTakesUtf8:
+// always on Windows, in a UTF-8 or ASCII locale on Linux), with an ASCII
+// caption and a text of one line, it neither converts nor allocates, so that
+// it still works when the process has no file or memory to spare.
 void AfxWriteMessageLineUtf8(const CString& strCaption, const char* pszUtf8Text);

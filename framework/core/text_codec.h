@@ -1,10 +1,16 @@
 // Conversions between the program's code page 932 text and the text of the
-// system (file names, system messages, the terminal), which is in the user's
-// locale encoding.
+// system (file names, system messages, standard error) as the program holds
+// it in narrow strings: on Linux in the encoding of the user's locale; on
+// Windows in UTF-8, which the window side converts to UTF-16 at every call of
+// the Windows API, so that every name the system has fits.
 //
 // The program keeps its text as code page 932 bytes and converts only where a
-// person or the system reads it. A locale whose encoding is plain ASCII (the
-// "C" locale) is treated as UTF-8, so that Japanese messages stay readable.
+// person or the system reads it. On Linux a locale whose encoding is plain
+// ASCII (the "C" locale) is treated as UTF-8, so that Japanese messages stay
+// readable. The conversions themselves are the system's: iconv on Linux
+// (framework/core/posix/text_codec.cpp); on Windows the Windows API with code
+// page 932 named explicitly, never the ANSI code page
+// (framework/core/win32/text_codec.cpp). A text converts the same on both.
 //
 // What code page 932 cannot hold is escaped where text comes into it, so that
 // a file name stays whole on its way to the screen: a character that code
@@ -13,10 +19,9 @@
 // and two hex digits. 0xFF is no byte of code page 932 text, so nothing else
 // reads as an escape. Where the text leaves for the screen (TextToUtf8 and
 // what is built on it) an escaped character comes back as itself and an
-// escaped byte as the text "\xHH". The same escape serves any system whose
-// names are wider than code page 932 (UTF-16 names: a character code page 932
-// lacks, or a lone surrogate, escaped the same way). Other bytes that are no
-// code page 932 text become "?" on the screen.
+// escaped byte as the text "\xHH". On Windows, whose names are UTF-16, a
+// character of a name that code page 932 lacks is escaped the same way. Other
+// bytes that are no code page 932 text become "?" on the screen.
 #pragma once
 
 #include <string>
@@ -24,21 +29,23 @@
 
 #include "framework/core/cstring.h"
 
-// Code page 932 text for text in the locale encoding, with escapes for what
-// code page 932 cannot hold.
+// Code page 932 text for the system's text, with escapes for what code page
+// 932 cannot hold.
 CString TextFromSystem(std::string_view systemText);
-// Text in the locale encoding for code page 932 text. A text that the locale
+// The system's text for code page 932 text. On Linux a text that the locale's
 // encoding cannot show in full (Japanese in a Latin-1 locale) comes back
 // whole in UTF-8: every character stays readable by anything that reads
 // UTF-8, where replacing them would lose them.
 std::string TextToSystem(std::string_view cp932Text);
 // The same for UTF-8 text; needs no conversion (and so no free file
-// descriptor or memory for one) in a UTF-8 or ASCII locale.
+// descriptor or memory for one) where the system takes UTF-8.
 std::string Utf8ToSystem(std::string_view utf8Text);
-// True when the locale encoding is UTF-8 (or plain ASCII, taken as UTF-8).
+// True when the system's text is UTF-8: always on Windows; on Linux when the
+// locale's encoding is UTF-8 (or plain ASCII, taken as UTF-8).
 bool SystemTakesUtf8();
-// True when the bytes are text in the locale encoding (plain ASCII taken as
-// UTF-8): whole characters of it, none cut off at the end.
+// True when the bytes are the system's text: whole characters of its
+// encoding, none cut off at the end. On Windows that is UTF-8 as Unicode
+// defines it (no overlong form, no surrogate, nothing above U+10FFFF).
 bool IsSystemText(std::string_view bytes);
 // Code page 932 text for UTF-8 text (the encoding of the program's sources),
 // with escapes for what code page 932 cannot hold.

@@ -1,19 +1,8 @@
 #include "framework/core/worker.h"
 
-#include <sched.h>
-
 #include <cassert>
 #include <system_error>
 #include <utility>
-
-unsigned UsableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0)
-    return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? static_cast<unsigned>(count) : 1;
-}
 
 CWorker::~CWorker() {
   if (m_thread.joinable())

@@ -11,7 +11,12 @@
 #include <functional>
 #include <thread>
 
-// The number of processors this process may run on (at least 1).
+// The number of processors this process may run on (at least 1), as its
+// affinity says: on Linux the calling thread's (which the threads it starts
+// inherit); on Windows the process's mask, or every active processor when
+// the process's threads may run in more than one processor group, which no
+// single mask holds. Defined by the backend (posix/worker.cpp,
+// win32/worker.cpp).
 unsigned UsableProcessors();
 
 class CWorker {

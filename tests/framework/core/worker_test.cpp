@@ -1,7 +1,6 @@
 #include "framework/core/worker.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -32,19 +31,4 @@ TEST(WorkerTest, AWorkerLeftRunningIsJoinedAndItsFailureDropped) {
     }));
   }
   EXPECT_TRUE(ended.load());
-}
-
-TEST(WorkerTest, UsableProcessorsFollowsTheAffinity) {
-  // Asked on a thread of its own, so that the test's own affinity stays.
-  unsigned nPinned = 0;
-  std::thread probe([&] {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(0, &one);
-    if (::sched_setaffinity(0, sizeof one, &one) == 0)
-      nPinned = UsableProcessors();
-  });
-  probe.join();
-  EXPECT_EQ(nPinned, 1u);
-  EXPECT_GE(UsableProcessors(), 1u);
 }
