@@ -19,6 +19,8 @@
 #     none of posix/ or qt/, posix/ and qt/ none of win32/;
 #   - Qt's headers are included only under framework/ui/qt/ (tests and tools,
 #     which drive Qt's pieces, aside);
+#   - the POSIX headers are included only by the Linux backends (posix/, qt/):
+#     by no portable file and no portable test of engine/ and framework/core/;
 #   - <windows.h> is included only by framework/core/win32/windows_api.h, and
 #     that header, like every other header of the Windows API, only by files
 #     under a win32/ folder.
@@ -103,6 +105,16 @@ while IFS= read -r file; do
     breach "$file:$line: $text" "a backend includes no header of another platform's backend"
   done < <(grep -n -E "$project_include[^\"]*$other" "$file" || true)
 done < <(sources framework/ | grep -E "$backend_path")
+
+# The POSIX interfaces only in the backends of Linux (posix/, qt/): neither a
+# portable file nor a portable test (of engine/ and framework/core/, which
+# are built for Windows too) includes their headers.
+posix_header='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(unistd|fcntl|dirent|signal|pthread|sched|iconv|langinfo|dlfcn|poll|termios|pwd|grp|ucontext|spawn|syslog|sys/[a-z_]+|linux/[a-z_]+)\.h>'
+while IFS= read -r file; do
+  while IFS=: read -r line text; do
+    breach "$file:$line: $text" "the POSIX interfaces belong to posix/ (and qt/, on Linux only)"
+  done < <(grep -n -E "$posix_header" "$file" || true)
+done < <({ portable; sources tests/engine/ tests/framework/core/ | grep -Ev "$backend_path"; } | sort -u)
 
 # Qt's headers only in the Qt backend; the Windows API only through
 # windows_api.h, in the Win32 backends.
