@@ -171,10 +171,7 @@ CLineBatches::~CLineBatches() {
   Signal();
 }
 
-void CLineBatches::Signal() {
-  m_nEvents.fetch_add(1, std::memory_order_release);
-  m_nEvents.notify_all();
-}
+void CLineBatches::Signal() { m_events.Signal(); }
 
 CLineBatches::Claim CLineBatches::ClaimStretch(std::uint64_t& nStretch) {
   std::uint64_t claimed = m_nClaimed.load(std::memory_order_relaxed);
@@ -202,7 +199,7 @@ void CLineBatches::Scan(std::uint64_t nStretch) {
 void CLineBatches::RunWorker() {
   try {
     for (;;) {
-      const std::uint32_t seen = m_nEvents.load(std::memory_order_acquire);
+      const std::uint32_t seen = m_events.Seen();
       std::uint64_t stretch;
       const Claim claim = ClaimStretch(stretch);
       if (claim == Claim::NoneLeft)
@@ -210,7 +207,7 @@ void CLineBatches::RunWorker() {
       if (claim == Claim::Got)
         Scan(stretch);
       else
-        m_nEvents.wait(seen, std::memory_order_acquire);
+        m_events.Wait(seen);
     }
   } catch (...) {
     m_bWorkerFailed.store(true);
@@ -232,7 +229,7 @@ const CLineBatch* CLineBatches::Next() {
   }
   Slot& slot = m_slots[m_nNext % kRing];
   for (;;) {
-    const std::uint32_t seen = m_nEvents.load(std::memory_order_acquire);
+    const std::uint32_t seen = m_events.Seen();
     if (slot.m_nReady.load(std::memory_order_acquire) == m_nNext + 1)
       break;
     if (m_bWorkerFailed.load())
@@ -242,7 +239,7 @@ const CLineBatch* CLineBatches::Next() {
     if (ClaimStretch(stretch) == Claim::Got)
       Scan(stretch);
     else
-      m_nEvents.wait(seen, std::memory_order_acquire);
+      m_events.Wait(seen);
   }
   ++m_nNext;
   m_bDone = slot.m_batch.m_bTextEnds || m_nNext == m_nStretches;

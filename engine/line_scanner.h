@@ -17,6 +17,7 @@
 #include "engine/line_kind.h"
 #include "engine/line_list.h"
 #include "framework/core/bulk_memory.h"
+#include "framework/core/event_count.h"
 #include "framework/core/worker.h"
 
 // One line of the input as the reader acts on it, or a run of body lines in
@@ -90,7 +91,7 @@ private:
   Slot m_slots[kRing];                      // stretch k goes to slot k % kRing
   std::atomic<std::uint64_t> m_nClaimed{0};   // stretches handed out for scanning
   std::atomic<std::uint64_t> m_nConsumed{0};  // stretches whose batch the caller is done with
-  std::atomic<std::uint32_t> m_nEvents{0};    // changes either thread may wait for
+  CEventCount m_events;                       // changes either thread may wait for
   std::atomic<bool> m_bStop{false};           // the worker is to end
   std::atomic<bool> m_bWorkerFailed{false};   // the worker threw
   CWorker m_worker;                           // scans ahead, when there is one

@@ -1,0 +1,33 @@
+// CEventCount: a count of events, raised by one thread to tell others that
+// something changed, and waited on by them until it differs from the value
+// they saw before they looked at what changes.
+//
+// A waiter reads the count (Seen), looks at the shared state, and waits only
+// when there was nothing for it (Wait with the value it read): a Signal that
+// came in between has changed the count, so Wait returns at once and no
+// event is missed. Each backend has its own wait: the C++ library's atomic
+// wait on POSIX (a futex on Linux), a slim reader/writer lock and a condition
+// variable of the system's on Windows, whose C++ library misses wake-ups of
+// an atomic wait.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+class CEventCount {
+public:
+  CEventCount() = default;
+  CEventCount(const CEventCount&) = delete;
+  CEventCount& operator=(const CEventCount&) = delete;
+
+  // The count as it is now; what happened before the Signal that made it is seen.
+  std::uint32_t Seen() const noexcept { return m_nCount.load(std::memory_order_acquire); }
+  // Raises the count and wakes every waiter.
+  void Signal() noexcept;
+  // Returns once the count differs from nSeen: at once when it already does.
+  void Wait(std::uint32_t nSeen) noexcept;
+
+private:
+  std::atomic<std::uint32_t> m_nCount{0};  // the events so far
+  void* m_pWaiters[2] = {};  // the Windows backend's lock and condition variable (one word each, zero when new); unused on POSIX
+};
