@@ -25,8 +25,10 @@
 //     device, a pipe) in place of the name make the open fail before
 //     anything is created; so does an old file that another program holds
 //     open without letting it be deleted (a sharing violation), which no
-//     replacement could get past. One that opens it later makes Close fail
-//     the same way. Either way the old file stays and the new one goes.
+//     replacement could get past. One that holds it open when the new file
+//     is moved into place (even one that lets it be deleted: the move does
+//     not replace an open file) makes Close fail the same way. Either way the
+//     old file stays and the new one goes.
 //   - The new file keeps the old file's attributes (hidden, system, archive,
 //     not indexed); its security is the folder's, as for any new file there.
 //   - A kill or a power cut in the instant between taking the mark off and
@@ -319,15 +321,18 @@ void RemoveStaleTempNames(const std::wstring& folder, const std::wstring& prefix
 // Creates the new file of a replacement in the folder under a temporary
 // name that carries its number, marked for deletion when possible. It is
 // created under a name that carries no number (so that no clean-up takes
-// it) and moved at once to the name with its number. Returns the handle, or
+// it), moved to the name with its number while nothing holds it, and opened
+// again there; the file opened must be the one made. Returns the handle, or
 // INVALID_HANDLE_VALUE with the last error set.
 HANDLE CreateTemp(const std::wstring& folder, const std::wstring& prefix, std::wstring* pTempPath, bool* pbMarked) {
+  // Others may read it and move it (the move of a replacement is such a
+  // move); nobody else may write it or delete it.
+  constexpr DWORD kAccess = GENERIC_WRITE | DELETE;
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
   for (int nTry = 0; nTry < 100; ++nTry) {
     const std::wstring first = folder + NewTempName(prefix, 0);
-    // Others may read it and move it (the move of a replacement is such a
-    // move); nobody else may write it or delete it.
-    HANDLE h = CreateFileW(SystemPath(first).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    HANDLE h = CreateFileW(SystemPath(first).c_str(), kAccess, kShare, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS)
         continue;
@@ -335,16 +340,26 @@ HANDLE CreateTemp(const std::wstring& folder, const std::wstring& prefix, std::w
     }
     BY_HANDLE_FILE_INFORMATION info{};
     DWORD nError = GetFileInformationByHandle(h, &info) ? ERROR_SUCCESS : GetLastError();
-    const std::wstring named = folder + NewTempName(prefix, FileNumber(info));
+    const std::uint64_t nFile = FileNumber(info);
+    const std::wstring named = folder + NewTempName(prefix, nFile);
+    // Moved while closed: a file moved while a handle holds it open may be
+    // deleted under its old name when the handle closes.
+    CloseHandle(h);
+    h = INVALID_HANDLE_VALUE;
     if (nError == ERROR_SUCCESS && !MoveFileExW(SystemPath(first).c_str(), SystemPath(named).c_str(), 0))
       nError = GetLastError();
+    if (nError == ERROR_SUCCESS) {
+      h = CreateFileW(SystemPath(named).c_str(), kAccess, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_HIDDEN, nullptr);
+      if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info) || FileNumber(info) != nFile)
+        nError = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_FILE_EXISTS;
+    }
     if (nError == ERROR_SUCCESS) {
       *pTempPath = named;
       *pbMarked = MarkForDeletion(h, true);
       return h;
     }
-    MarkForDeletion(h, true);
-    CloseHandle(h);
+    if (h != INVALID_HANDLE_VALUE)
+      CloseHandle(h);
     DeleteFileW(SystemPath(first).c_str());
     if (nError != ERROR_ALREADY_EXISTS && nError != ERROR_FILE_EXISTS) {
       SetLastError(nError);
@@ -371,11 +386,11 @@ int OpenReplacement(CFile::CNative& n, const std::wstring& fullPath, CFileExcept
   return 0;
 }
 
-// True when another program holds the file open so that it cannot be deleted
-// or replaced.
+// True when another program holds the file open: an open that lets nobody
+// else have it is refused.
 bool HeldOpenByAnother(const std::wstring& path) {
-  HANDLE h = CreateFileW(SystemPath(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     CloseHandle(h);
     return false;
@@ -403,7 +418,8 @@ int CommitReplacement(CFile::CNative& n, const std::function<void()>& fnBeforeNa
   if (!MoveFileExW(SystemPath(n.m_wTempName).c_str(), SystemPath(n.m_wTarget).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD nError = GetLastError();
-    // Most readers hold a file so that it cannot be replaced; the system then
+    // A file that another program holds open cannot be replaced (whatever it
+    // lets others do, as far as the system's own rename goes); the system then
     // only says "access denied", which would send a person looking at the
     // file's rights.
     return nError == ERROR_ACCESS_DENIED && HeldOpenByAnother(n.m_wTarget) ? ERROR_SHARING_VIOLATION

@@ -173,14 +173,23 @@ TEST(CFileWin32Test, AReaderHoldingTheOldFileFailsTheReplacementAsASharingViolat
   EXPECT_EQ(folder.Read("out.txt"), "old");
   EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty());
 
-  // A reader that lets the file be deleted (as a careful viewer does) is no obstacle.
+  // A reader that lets the file be deleted passes the open; at the move the
+  // file is replaced, or, where the system does not replace an open file
+  // (Wine, Windows before its POSIX renames), refused as held all the same.
   Handle sharing(folder.Path() / "out.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   ASSERT_TRUE(sharing.IsOpen());
   CFile again("out.txt", kReplace);
   Write(again, "new");
-  again.Close();
-  sharing.Close();
-  EXPECT_EQ(folder.Read("out.txt"), "new");
+  try {
+    again.Close();
+    sharing.Close();
+    EXPECT_EQ(folder.Read("out.txt"), "new");
+  } catch (const CFileException& e) {
+    sharing.Close();
+    EXPECT_EQ(e.m_cause, CFileException::sharingViolation);
+    EXPECT_EQ(folder.Read("out.txt"), "old");
+  }
+  EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty());
 }
 
 // What cannot be replaced is refused before anything is made.
