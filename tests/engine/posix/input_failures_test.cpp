@@ -1,6 +1,6 @@
-// The reader with the input failing under it in the ways only POSIX lets a
-// test arrange: a read that fails, a file cut short or rewritten while it is
-// mapped, a sparse file over the size limit.
+// The converter with its input failing under it in the ways only POSIX lets
+// a test arrange: a read that fails, a file cut short or rewritten while it
+// is mapped or after it was read, a sparse file over the size limit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -114,4 +114,63 @@ TEST(ReadInputTest, AnInputOverTheLimitIsTooLarge) {
     EXPECT_EQ(e.m_strFileName, (std::filesystem::current_path() / "temp.txt").string());
   }
   EXPECT_TRUE(reports.m_files.empty());
+}
+
+// The groups refer to the input's bytes: once another program has changed
+// the input, the output would be what no input held. The input's failure,
+// and the old output stays; a change that leaves the bytes read (another
+// file renamed over the input's name, a new mode) is none.
+TEST(WriteOutputTest, AnInputChangedAfterItWasReadKeepsTheOldOutput) {
+  struct Case {
+    const char* why;
+    void (*change)(std::size_t nSize);
+    bool fails;
+  } const cases[] = {
+      {"cut short under the groups",
+       [](std::size_t nSize) { std::filesystem::resize_file("temp.txt", nSize / 2); }, true},
+      {"rewritten in place, the size kept",
+       [](std::size_t) { std::ofstream("temp.txt", std::ios::in | std::ios::out | std::ios::binary) << "ly"; },
+       true},
+      {"a file renamed over its name",
+       [](std::size_t) {
+         std::ofstream("other.txt") << "lg 1\r\nother\r\n";
+         std::filesystem::rename("other.txt", "temp.txt");
+       },
+       false},
+      {"its mode changed", [](std::size_t) { std::filesystem::permissions("temp.txt", std::filesystem::perms(0600)); },
+       false},
+  };
+  std::string input;
+  for (int k = 0; k < 3000; ++k)
+    input += "lg " + std::to_string(k % 7) + "\r\n0 0 " + std::to_string(k) + " 10\r\n";
+  std::string converted;
+  {
+    TempFolder folder;
+    folder.Write("temp.txt", input);
+    RecordedReports reports;
+    Go1 converter;
+    converter.Convert(reports);
+    converted = folder.Read("jwc_temp.txt");
+  }
+  for (const Case& c : cases) {
+    TempFolder folder;
+    folder.Write("temp.txt", input);
+    folder.Write("jwc_temp.txt", "old output");
+    Go1 converter;
+    RecordedReports reports;
+    ASSERT_TRUE(converter.ReadInput(reports)) << c.why;
+    converter.OrderGroups();
+    c.change(input.size());
+    try {
+      converter.WriteOutput();
+      EXPECT_FALSE(c.fails) << c.why << ": the write should fail";
+      EXPECT_EQ(folder.Read("jwc_temp.txt"), converted) << c.why << ": the input as it was read";
+    } catch (const CFileException& e) {
+      EXPECT_TRUE(c.fails) << c.why << ": " << e.GetErrorMessage().View();
+      EXPECT_EQ(e.m_cause, CFileException::changedWhileRead) << c.why;
+      EXPECT_EQ(e.m_strFileName, (std::filesystem::current_path() / "temp.txt").string()) << c.why;
+      EXPECT_EQ(folder.Read("jwc_temp.txt"), "old output") << c.why;
+      EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"})) << c.why;
+    }
+  }
 }
