@@ -7,6 +7,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/windows}
 shift || true
+# A folder given relative to the caller's stays that folder from anywhere.
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
 
 # The host compiler writes the resource script from the resource tables.
 "$top/scripts/install-missing.sh" cmake ninja-build g++ g++-mingw-w64-x86-64-posix googletest

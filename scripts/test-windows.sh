@@ -9,6 +9,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/windows}
 shift || true
+# A folder given relative to the caller's stays that folder from anywhere.
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
 
 "$top/scripts/install-missing.sh" wine wine64 fonts-wine
 "$top/scripts/build-windows.sh" "$build" -DKEM_BUILD_TESTS=ON "$@"
