@@ -1,7 +1,54 @@
 #include "framework/core/file.h"
 
+#include <cassert>
+
+#include "framework/core/text_codec.h"
+
 CFile::CFile(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait) : CFile() {
   CFileException error(CFileException::none, 0, CString());
   if (!Open(lpszFileName, nOpenFlags, &error, lockWait))
     throw error;
+}
+
+CFile::~CFile() { Abort(); }
+
+BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError,
+                 std::chrono::milliseconds lockWait) {
+  assert(!(nOpenFlags & modeCreate) == !(nOpenFlags & modeWrite));
+  Abort();
+  m_strFileName = TextFromSystem(lpszFileName);
+  CFileException::Cause cause = CFileException::none;
+  const int nOsError = (nOpenFlags & modeCreate) ? OpenForReplacing(lpszFileName, cause)
+                                                 : OpenForReading(lpszFileName, nOpenFlags, lockWait);
+  if (cause == CFileException::none && nOsError == 0)
+    return TRUE;
+  Abort();
+  if (pError)
+    *pError = CFileException(cause != CFileException::none ? cause : CFileException::CauseFromOsError(nOsError),
+                             nOsError, m_strFileName);
+  return FALSE;
+}
+
+void CFile::Close(const std::function<void()>& fnBeforeNaming) {
+  assert(!fnBeforeNaming || IsReplacing() || !IsOpen());
+  if (!IsOpen())
+    return;
+  if (!IsReplacing()) {
+    if (const int nOsError = CloseReading(); nOsError != 0)
+      AfxThrowFileError(nOsError, m_strFilePath);
+    return;
+  }
+  bool bNamed = false;
+  int nOsError = 0;
+  try {
+    nOsError = CommitReplacement(fnBeforeNaming, &bNamed);
+  } catch (...) {
+    Abort();
+    throw;
+  }
+  Abort();  // closes what is left; a named file is no longer discarded
+  if (nOsError != 0 && bNamed)
+    throw CFileException(CFileException::folderNotFlushed, nOsError, m_strFilePath);
+  if (nOsError != 0)
+    AfxThrowFileError(nOsError, m_strFilePath);
 }

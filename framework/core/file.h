@@ -95,7 +95,27 @@ public:
   CNative& GetNative() const { return *m_pNative; }
 
 private:
+  struct CNativeDeleter {
+    void operator()(CNative* pNative) const noexcept;
+  };
+
+  // The backend's steps (posix/file.cpp, win32/file.cpp); each returns 0 or
+  // the system's error number, and each open sets m_strFilePath.
+  // Opens the file for reading, held against others as the sharing mode
+  // says, waiting up to lockWait for another's hold on it to end.
+  int OpenForReading(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait);
+  // Opens a replacement of the file; the cause invalidFile, with no error
+  // number, for anything but a regular file in the file's place.
+  int OpenForReplacing(const char* lpszFileName, CFileException::Cause& cause);
+  // Writes the replacement to disk, asks fnBeforeNaming, puts it in place
+  // and makes that durable; *pNamed tells whether it has the name.
+  int CommitReplacement(const std::function<void()>& fnBeforeNaming, bool* pNamed);
+  // Closes a file opened for reading.
+  int CloseReading();
+  bool IsOpen() const noexcept;
+  bool IsReplacing() const noexcept;
+
   CString m_strFileName;               // the name as passed to the open, for the open's failures
   CString m_strFilePath;               // the full path, for messages
-  std::unique_ptr<CNative> m_pNative;  // the backend's state; always there
+  std::unique_ptr<CNative, CNativeDeleter> m_pNative;  // the backend's state; always there
 };

@@ -63,12 +63,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <iterator>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/core/posix/replace_target.h"
@@ -527,7 +527,7 @@ int SyncFolder(int folder, int file) {
 }
 
 // The open of a replacement; returns 0 or the cause's system error number.
-int OpenReplacement(CFile::CNative& n, CFileException::Cause& cause) {
+int OpenNewFile(CFile::CNative& n, CFileException::Cause& cause) {
   if (int nErrno = ResolveReplaceTarget(n.m_osPath, &n.m_hFolder, &n.m_osTarget); nErrno != 0)
     return nErrno;
   struct stat old;
@@ -617,7 +617,7 @@ void StartWriteback(CFile::CNative& n) {
 // Writes the new file to disk, asks fnBeforeNaming, names it and writes the
 // folder to disk; returns 0 or the system error number, with *pNamed telling
 // whether the new file has the name.
-int CommitReplacement(CFile::CNative& n, const std::function<void()>& fnBeforeNaming, bool* pNamed) {
+int NameNewFile(CFile::CNative& n, const std::function<void()>& fnBeforeNaming, bool* pNamed) {
   // The contents reach the disk before any name refers to them.
   if (::fsync(n.m_hFile) != 0 && errno != EINVAL)
     return errno;
@@ -683,52 +683,48 @@ int CommitReplacement(CFile::CNative& n, const std::function<void()>& fnBeforeNa
 
 }  // namespace
 
-CFile::CFile() : m_pNative(std::make_unique<CNative>()) {}
+CFile::CFile() : m_pNative(new CNative) {}
 
-CFile::~CFile() { Abort(); }
+void CFile::CNativeDeleter::operator()(CNative* pNative) const noexcept { delete pNative; }
 
-BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError,
-                 std::chrono::milliseconds lockWait) {
-  Abort();
+bool CFile::IsOpen() const noexcept { return m_pNative->m_hFile >= 0; }
+
+bool CFile::IsReplacing() const noexcept { return m_pNative->m_bReplacing; }
+
+int CFile::OpenForReplacing(const char* lpszFileName, CFileException::Cause& cause) {
   CNative& n = *m_pNative;
-  m_strFileName = TextFromSystem(lpszFileName);
   n.m_osPath = lpszFileName;
   m_strFilePath = TextFromSystem(FullPath(n.m_osPath));
+  return OpenNewFile(n, cause);
+}
 
-  auto fail = [&](CFileException::Cause cause, int nErrno) {
-    Abort();
-    if (pError)
-      *pError = CFileException(cause, nErrno, m_strFileName);
-    return FALSE;
-  };
-  auto failErrno = [&](int nErrno) { return fail(CFileException::CauseFromOsError(nErrno), nErrno); };
-
-  assert(!(nOpenFlags & modeCreate) == !(nOpenFlags & modeWrite));
-  if (nOpenFlags & modeCreate) {
-    CFileException::Cause cause = CFileException::none;
-    int nErrno = OpenReplacement(n, cause);
-    if (cause != CFileException::none || nErrno != 0)
-      return fail(cause != CFileException::none ? cause : CFileException::CauseFromOsError(nErrno), nErrno);
-    return TRUE;
-  }
-
+int CFile::OpenForReading(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait) {
+  CNative& n = *m_pNative;
+  n.m_osPath = lpszFileName;
+  m_strFilePath = TextFromSystem(FullPath(n.m_osPath));
   // Opened without waiting for the other end of a FIFO or for a line's
   // carrier; the descriptor then blocks as usual.
-  int fd = ::open(n.m_osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0)
-    return failErrno(errno);
-  n.m_hFile = fd;
+  n.m_hFile = ::open(n.m_osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (n.m_hFile < 0)
+    return errno;
   struct stat st;
-  if (::fstat(fd, &st) != 0)
-    return failErrno(errno);
+  if (::fstat(n.m_hFile, &st) != 0)
+    return errno;
   if (S_ISDIR(st.st_mode))
-    return failErrno(EISDIR);
-  int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
-    return failErrno(errno);
-  if (int nErrno = TakeLock(fd, LockFor(nOpenFlags), lockWait); nErrno != 0)
-    return failErrno(nErrno);
-  return TRUE;
+    return EISDIR;
+  int status = ::fcntl(n.m_hFile, F_GETFL);
+  if (status < 0 || ::fcntl(n.m_hFile, F_SETFL, status & ~O_NONBLOCK) != 0)
+    return errno;
+  return TakeLock(n.m_hFile, LockFor(nOpenFlags), lockWait);
+}
+
+int CFile::CommitReplacement(const std::function<void()>& fnBeforeNaming, bool* pNamed) {
+  return NameNewFile(*m_pNative, fnBeforeNaming, pNamed);
+}
+
+int CFile::CloseReading() {
+  const int fd = std::exchange(m_pNative->m_hFile, -1);
+  return ::close(fd) == 0 ? 0 : errno;
 }
 
 std::size_t CFile::Read(void* lpBuf, std::size_t nCount) {
@@ -759,33 +755,6 @@ void CFile::Write(const void* lpBuf, std::size_t nCount) {
   }
   if (native.m_bReplacing)
     StartWriteback(native);
-}
-
-void CFile::Close(const std::function<void()>& fnBeforeNaming) {
-  CNative& n = *m_pNative;
-  assert(!fnBeforeNaming || n.m_bReplacing || n.m_hFile < 0);
-  if (n.m_hFile < 0)
-    return;
-  if (n.m_bReplacing) {
-    bool bNamed = false;
-    int nErrno = 0;
-    try {
-      nErrno = CommitReplacement(n, fnBeforeNaming, &bNamed);
-    } catch (...) {
-      Abort();
-      throw;
-    }
-    Abort();  // closes what is left; a named file is no longer discarded
-    if (nErrno != 0 && bNamed)
-      throw CFileException(CFileException::folderNotFlushed, nErrno, m_strFilePath);
-    if (nErrno != 0)
-      AfxThrowFileError(nErrno, m_strFilePath);
-    return;
-  }
-  int fd = n.m_hFile;
-  n.m_hFile = -1;
-  if (::close(fd) != 0)
-    AfxThrowFileError(errno, m_strFilePath);
 }
 
 void CFile::Abort() {

@@ -42,12 +42,12 @@
 #include "framework/core/file.h"
 
 #include <algorithm>
-#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/core/text_codec.h"
@@ -114,7 +114,7 @@ bool IsSharingError(DWORD nError) { return nError == ERROR_SHARING_VIOLATION || 
 // Opens the file for reading, trying again while another's open of it keeps
 // it from this one, up to wait; INVALID_HANDLE_VALUE with the last error set
 // when it cannot.
-HANDLE OpenForReading(const std::wstring& path, DWORD nShare, std::chrono::milliseconds wait) {
+HANDLE OpenHeldFile(const std::wstring& path, DWORD nShare, std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
@@ -371,7 +371,7 @@ HANDLE CreateTemp(const std::wstring& folder, const std::wstring& prefix, std::w
 }
 
 // The open of a replacement; returns 0 or the cause's system error code.
-int OpenReplacement(CFile::CNative& n, const std::wstring& fullPath, CFileException::Cause& cause) {
+int OpenNewFile(CFile::CNative& n, const std::wstring& fullPath, CFileException::Cause& cause) {
   bool bExists = false;
   if (int nError = ResolveTarget(fullPath, &n.m_wTarget, &bExists, &n.m_nAttributes, cause);
       nError != 0 || cause != CFileException::none)
@@ -401,7 +401,7 @@ bool HeldOpenByAnother(const std::wstring& path) {
 // Writes the new file to disk, asks fnBeforeNaming, and moves it over the
 // old file; returns 0 or the system error code, with *pNamed telling whether
 // the new file has the name.
-int CommitReplacement(CFile::CNative& n, const std::function<void()>& fnBeforeNaming, bool* pNamed) {
+int MoveNewFile(CFile::CNative& n, const std::function<void()>& fnBeforeNaming, bool* pNamed) {
   if (!FlushFileBuffers(n.m_hFile))
     return LastError();
   if (fnBeforeNaming)
@@ -432,42 +432,47 @@ int CommitReplacement(CFile::CNative& n, const std::function<void()>& fnBeforeNa
 
 }  // namespace
 
-CFile::CFile() : m_pNative(std::make_unique<CNative>()) {}
+CFile::CFile() : m_pNative(new CNative) {}
 
-CFile::~CFile() { Abort(); }
+void CFile::CNativeDeleter::operator()(CNative* pNative) const noexcept { delete pNative; }
 
-BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError,
-                 std::chrono::milliseconds lockWait) {
-  Abort();
-  CNative& n = *m_pNative;
-  m_strFileName = TextFromSystem(lpszFileName);
+bool CFile::IsOpen() const noexcept { return m_pNative->m_hFile != INVALID_HANDLE_VALUE; }
+
+bool CFile::IsReplacing() const noexcept { return m_pNative->m_bReplacing; }
+
+namespace {
+
+// The full path of the name, for the system; the path a person reads goes
+// to *pstrFilePath.
+std::wstring FullPathOf(const char* lpszFileName, CString* pstrFilePath) {
   const std::wstring fullPath = FullPath(WideFromUtf8(lpszFileName));
-  m_strFilePath = TextFromSystem(Utf8FromWide(PersonPath(fullPath)));
+  *pstrFilePath = TextFromSystem(Utf8FromWide(PersonPath(fullPath)));
+  return fullPath;
+}
 
-  auto fail = [&](CFileException::Cause cause, int nError) {
-    Abort();
-    if (pError)
-      *pError = CFileException(cause, nError, m_strFileName);
-    return FALSE;
-  };
-  auto failError = [&](int nError) { return fail(CFileException::CauseFromOsError(nError), nError); };
+}  // namespace
 
-  assert(!(nOpenFlags & modeCreate) == !(nOpenFlags & modeWrite));
+int CFile::OpenForReplacing(const char* lpszFileName, CFileException::Cause& cause) {
+  const std::wstring fullPath = FullPathOf(lpszFileName, &m_strFilePath);
+  return fullPath.empty() ? ERROR_PATH_NOT_FOUND : OpenNewFile(*m_pNative, fullPath, cause);
+}
+
+int CFile::OpenForReading(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait) {
+  const std::wstring fullPath = FullPathOf(lpszFileName, &m_strFilePath);
   if (fullPath.empty())
-    return failError(ERROR_PATH_NOT_FOUND);
-  if (nOpenFlags & modeCreate) {
-    CFileException::Cause cause = CFileException::none;
-    int nError = OpenReplacement(n, fullPath, cause);
-    if (cause != CFileException::none || nError != 0)
-      return fail(cause != CFileException::none ? cause : CFileException::CauseFromOsError(nError), nError);
-    return TRUE;
-  }
-
+    return ERROR_PATH_NOT_FOUND;
   const DWORD nShare = (nOpenFlags & shareDenyWrite) ? FILE_SHARE_READ : 0;
-  n.m_hFile = OpenForReading(SystemPath(fullPath), nShare, lockWait);
-  if (n.m_hFile == INVALID_HANDLE_VALUE)
-    return failError(LastError());
-  return TRUE;
+  m_pNative->m_hFile = OpenHeldFile(SystemPath(fullPath), nShare, lockWait);
+  return m_pNative->m_hFile == INVALID_HANDLE_VALUE ? LastError() : 0;
+}
+
+int CFile::CommitReplacement(const std::function<void()>& fnBeforeNaming, bool* pNamed) {
+  return MoveNewFile(*m_pNative, fnBeforeNaming, pNamed);
+}
+
+int CFile::CloseReading() {
+  const HANDLE h = std::exchange(m_pNative->m_hFile, INVALID_HANDLE_VALUE);
+  return CloseHandle(h) ? 0 : LastError();
 }
 
 std::size_t CFile::Read(void* lpBuf, std::size_t nCount) {
@@ -494,31 +499,6 @@ void CFile::Write(const void* lpBuf, std::size_t nCount) {
     p += nWritten;
     nCount -= nWritten;
   }
-}
-
-void CFile::Close(const std::function<void()>& fnBeforeNaming) {
-  CNative& n = *m_pNative;
-  assert(!fnBeforeNaming || n.m_bReplacing || n.m_hFile == INVALID_HANDLE_VALUE);
-  if (n.m_hFile == INVALID_HANDLE_VALUE)
-    return;
-  if (n.m_bReplacing) {
-    bool bNamed = false;
-    int nError = 0;
-    try {
-      nError = CommitReplacement(n, fnBeforeNaming, &bNamed);
-    } catch (...) {
-      Abort();
-      throw;
-    }
-    Abort();  // closes what is left; a named file is no longer discarded
-    if (nError != 0)
-      AfxThrowFileError(nError, m_strFilePath);
-    return;
-  }
-  HANDLE h = n.m_hFile;
-  n.m_hFile = INVALID_HANDLE_VALUE;
-  if (!CloseHandle(h))
-    AfxThrowFileError(LastError(), m_strFilePath);
 }
 
 void CFile::Abort() {
