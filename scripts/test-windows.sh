@@ -9,12 +9,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/windows}
 shift || true
-# A folder given relative to the caller's stays that folder from anywhere.
-mkdir -p "$build"
-build=$(cd "$build" && pwd)
 
 "$top/scripts/install-missing.sh" wine wine64 fonts-wine
 "$top/scripts/build-windows.sh" "$build" -DKEM_BUILD_TESTS=ON "$@"
+build=$(cd "$build" && pwd)  # the comparison runs kem.exe from other folders
 source "$top/scripts/wine-env.sh"
 "$top/scripts/wine-setup.sh"
 # One wineserver for the whole run, started with no standard streams (see

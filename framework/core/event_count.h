@@ -14,12 +14,9 @@
 #include <atomic>
 #include <cstdint>
 
+// Not copied: its count is atomic.
 class CEventCount {
 public:
-  CEventCount() = default;
-  CEventCount(const CEventCount&) = delete;
-  CEventCount& operator=(const CEventCount&) = delete;
-
   // The count as it is now; what happened before the Signal that made it is seen.
   std::uint32_t Seen() const noexcept { return m_nCount.load(std::memory_order_acquire); }
   // Raises the count and wakes every waiter.

@@ -12,6 +12,7 @@
 #include "engine/go1.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/posix/input_view_test_hook.h"
+#include "support/converted_input.h"
 #include "support/recorded_reports.h"
 #include "support/temp_folder.h"
 
@@ -140,18 +141,8 @@ TEST(WriteOutputTest, AnInputChangedAfterItWasReadKeepsTheOldOutput) {
       {"its mode changed", [](std::size_t) { std::filesystem::permissions("temp.txt", std::filesystem::perms(0600)); },
        false},
   };
-  std::string input;
-  for (int k = 0; k < 3000; ++k)
-    input += "lg " + std::to_string(k % 7) + "\r\n0 0 " + std::to_string(k) + " 10\r\n";
-  std::string converted;
-  {
-    TempFolder folder;
-    folder.Write("temp.txt", input);
-    RecordedReports reports;
-    Go1 converter;
-    converter.Convert(reports);
-    converted = folder.Read("jwc_temp.txt");
-  }
+  const std::string& input = ManyGroupsConverted().input;
+  const std::string& converted = ManyGroupsConverted().converted;
   for (const Case& c : cases) {
     TempFolder folder;
     folder.Write("temp.txt", input);

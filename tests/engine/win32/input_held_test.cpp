@@ -9,22 +9,13 @@
 #include <system_error>
 
 #include "engine/go1.h"
+#include "support/converted_input.h"
 #include "support/recorded_reports.h"
 #include "support/temp_folder.h"
 
 TEST(InputHeldTest, NoChangeReachesTheInputBetweenTheReadAndTheWrite) {
-  std::string input;
-  for (int k = 0; k < 3000; ++k)
-    input += "lg " + std::to_string(k % 7) + "\r\n0 0 " + std::to_string(k) + " 10\r\n";
-  std::string converted;
-  {
-    TempFolder folder;
-    folder.Write("temp.txt", input);
-    RecordedReports reports;
-    Go1 converter;
-    converter.Convert(reports);
-    converted = folder.Read("jwc_temp.txt");
-  }
+  const std::string& input = ManyGroupsConverted().input;
+  const std::string& converted = ManyGroupsConverted().converted;
   TempFolder folder;
   folder.Write("temp.txt", input);
   folder.Write("other.txt", "lg 1\r\nother\r\n");

@@ -27,39 +27,18 @@
 #include "framework/core/posix/file_native.h"
 #include "framework/core/stdio_file.h"
 #include "framework/core/text_codec.h"
+#include "support/file_bytes.h"
 #include "support/lock_holder.h"
 #include "support/syscall_fault.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-// Names in the folder other than the ones given: leftovers of a replacement.
-std::vector<std::string> OtherFiles(const TempFolder& folder, std::initializer_list<std::string> known) {
-  std::vector<std::string> others;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    std::string name = entry.path().filename().string();
-    if (std::find(known.begin(), known.end(), name) == known.end())
-      others.push_back(name);
-  }
-  return others;
-}
-
 CFileException OpenError(const char* name, UINT flags) {
   CFile file;
   CFileException error(CFileException::none, 0, CString());
   EXPECT_FALSE(file.Open(name, flags, &error));
   return error;
-}
-
-void Write(CFile& file, std::string_view bytes) { file.Write(bytes.data(), bytes.size()); }
-
-// The rest of the file's bytes, read as they come.
-std::string ReadToEnd(CFile& file) {
-  std::string bytes;
-  char buffer[4096];
-  while (std::size_t n = file.Read(buffer, sizeof buffer))
-    bytes.append(buffer, n);
-  return bytes;
 }
 
 // Replaces the file with "new\r\n"; returns the failure, or an exception

@@ -14,6 +14,7 @@
 
 #include "framework/core/win32/wide_text.h"
 #include "framework/core/win32/windows_api.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -42,25 +43,6 @@ private:
   HANDLE m_h;
   DWORD m_nError;
 };
-
-void Write(CFile& file, const std::string& bytes) { file.Write(bytes.data(), bytes.size()); }
-
-std::string ReadAll(CFile& file) {
-  std::string bytes;
-  char buffer[4096];
-  while (std::size_t n = file.Read(buffer, sizeof buffer))
-    bytes.append(buffer, n);
-  return bytes;
-}
-
-// The entries of the folder other than those named.
-std::vector<std::string> OtherFiles(const TempFolder& folder, const std::vector<std::string>& known) {
-  std::vector<std::string> others;
-  for (const std::string& name : folder.Entries())
-    if (std::find(known.begin(), known.end(), name) == known.end())
-      others.push_back(name);
-  return others;
-}
 
 // The file index the system gives the file at the path; 0 when it cannot be asked.
 std::uint64_t FileIndex(const fs::path& path) {
@@ -224,7 +206,7 @@ TEST(CFileWin32Test, ReadingWithoutSharingKeepsWritersOutAndWaitsForThem) {
     Handle writer(folder.Path() / "in.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_EQ(writer.Error(), DWORD(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(ReadAll(file), "lg 1\r\n");
+    EXPECT_EQ(ReadToEnd(file), "lg 1\r\n");
   }
   {
     CFile file("in.txt", CFile::modeRead | CFile::shareDenyWrite);
@@ -297,7 +279,7 @@ TEST(CFileWin32Test, NonAsciiNamesAndLongPathsWork) {
   }
   {
     CFile file(name.c_str(), CFile::modeRead);
-    EXPECT_EQ(ReadAll(file), "new\r\n");
+    EXPECT_EQ(ReadToEnd(file), "new\r\n");
   }
   CFile file;
   CFileException error(CFileException::none, 0, CString());

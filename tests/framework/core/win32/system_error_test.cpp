@@ -2,36 +2,35 @@
 // causes and the system's words.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "framework/core/exceptions.h"
 #include "framework/core/win32/windows_api.h"
 
 namespace {
 
+// Windows has many codes for one cause: each cause with the codes that give it.
 TEST(SystemErrorTest, ErrorCodesMapToTheCauseThatNamesThem) {
-  struct {
-    DWORD nError;
-    CFileException::Cause cause;
-    const char* why;
-  } cases[] = {
-      {ERROR_SUCCESS, CFileException::none, "no error"},
-      {ERROR_FILE_NOT_FOUND, CFileException::fileNotFound, "a missing file"},
-      {ERROR_PATH_NOT_FOUND, CFileException::fileNotFound, "a missing folder on the way, as a missing file on Linux"},
-      {ERROR_INVALID_NAME, CFileException::badPath, "a name the system cannot take"},
-      {ERROR_FILENAME_EXCED_RANGE, CFileException::badPath, "a name too long"},
-      {ERROR_TOO_MANY_OPEN_FILES, CFileException::tooManyOpenFiles, "the handles are used up"},
-      {ERROR_ACCESS_DENIED, CFileException::accessDenied, "no rights, a read-only file, a folder"},
-      {ERROR_WRITE_PROTECT, CFileException::accessDenied, "a write-protected medium"},
-      {ERROR_SHARING_VIOLATION, CFileException::sharingViolation, "held open by another program"},
-      {ERROR_LOCK_VIOLATION, CFileException::sharingViolation, "a part locked by another program"},
-      {ERROR_DISK_FULL, CFileException::diskFull, "no space left"},
-      {ERROR_HANDLE_DISK_FULL, CFileException::diskFull, "no space left, said otherwise"},
-      {1295, CFileException::diskFull, "the quota used up"},
-      {ERROR_CRC, CFileException::hardIO, "the medium failed"},
-      {ERROR_IO_DEVICE, CFileException::hardIO, "the device failed"},
-      {ERROR_INVALID_PARAMETER, CFileException::genericException, "anything else"},
+  using Cause = CFileException::Cause;
+  const std::vector<std::pair<Cause, std::vector<DWORD>>> causes = {
+      {CFileException::none, {ERROR_SUCCESS}},
+      // a missing file, and a missing folder on the way (as a missing file on Linux)
+      {CFileException::fileNotFound, {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND}},
+      {CFileException::badPath, {ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE}},
+      {CFileException::tooManyOpenFiles, {ERROR_TOO_MANY_OPEN_FILES}},
+      // no rights, a read-only file, a folder; a write-protected medium
+      {CFileException::accessDenied, {ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT}},
+      // held open by another program, or a part of it locked
+      {CFileException::sharingViolation, {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION}},
+      // no space left, said two ways; the quota used up
+      {CFileException::diskFull, {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, 1295}},
+      {CFileException::hardIO, {ERROR_CRC, ERROR_IO_DEVICE}},
+      {CFileException::genericException, {ERROR_INVALID_PARAMETER}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(CFileException::CauseFromOsError(static_cast<int>(c.nError)), c.cause) << c.why;
+  for (const auto& [cause, codes] : causes)
+    for (DWORD nError : codes)
+      EXPECT_EQ(CFileException::CauseFromOsError(static_cast<int>(nError)), cause) << nError;
 }
 
 // The system's words, on one line: no line end of their own.

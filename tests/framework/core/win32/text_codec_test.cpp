@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/win32/windows_api.h"
@@ -72,32 +73,32 @@ TEST(TextCodecWin32Test, EveryCodePage932CharacterReadsAsTheSystemReadsItAndCome
 
 TEST(TextCodecWin32Test, WhatWindowsAloneMapsComesOutAsOnLinux) {
   struct Case {
-    std::string from;      // UTF-8 for TextFromUtf8, code page 932 for TextToUtf8
+    std::string from;      // the text
     std::string expected;  // what it must give
-    bool bIntoCodePage932;
     const char* why;
   };
-  const Case cases[] = {
-      {"caf\xc3\xa9", "caf\xffU0000E9", true, "no best fit: \"\xc3\xa9\" is escaped, not made \"e\""},
-      {"\xef\xa3\xb0", "\xffU00F8F0", true, "the private character Windows writes as 0xA0 is escaped"},
-      {"\xc2\x80", "\xffU000080", true, "U+0080, which Windows writes as 0x80, is escaped"},
-      {"\xc2\xa5", "\x5c", true, "YEN SIGN comes in as the backslash's byte"},
-      {"\xe3\x80\x9c", "\x81\x60", true, "WAVE DASH comes in as FULLWIDTH TILDE"},
-      {"\xe2\x80\x94", "\x81\x5c", true, "EM DASH comes in as HORIZONTAL BAR"},
-      {"\xf0\x9f\x93\x81", "\xffU01F4C1", true, "beyond the 16-bit plane"},
-      {"a\x80z", "a?z", false, "0x80 is no text"},
-      {"a\xa0z", "a?z", false, "0xA0 is no text"},
-      {"\xfd\xfe", "??", false, "0xFD and 0xFE are no text"},
-      {"\x85\x40", "?@", false, "a code of no character: its first byte is no text"},
-      {"\xf0\x40", "\xee\x80\x80", false, "the user's characters stay private characters"},
+  // Into code page 932 (TextFromUtf8), from UTF-8.
+  const Case into[] = {
+      {"caf\xc3\xa9", "caf\xffU0000E9", "no best fit: \"\xc3\xa9\" is escaped, not made \"e\""},
+      {"\xef\xa3\xb0", "\xffU00F8F0", "the private character Windows writes as 0xA0 is escaped"},
+      {"\xc2\x80", "\xffU000080", "U+0080, which Windows writes as 0x80, is escaped"},
+      {"\xc2\xa5", "\x5c", "YEN SIGN comes in as the backslash's byte"},
+      {"\xe3\x80\x9c", "\x81\x60", "WAVE DASH comes in as FULLWIDTH TILDE"},
+      {"\xe2\x80\x94", "\x81\x5c", "EM DASH comes in as HORIZONTAL BAR"},
+      {"\xf0\x9f\x93\x81", "\xffU01F4C1", "beyond the 16-bit plane"},
   };
-  for (const Case& c : cases) {
-    if (c.bIntoCodePage932) {
-      EXPECT_EQ(TextFromUtf8(c.from).View(), c.expected) << c.why;
-    } else {
-      EXPECT_EQ(TextToUtf8(c.from), c.expected) << c.why;
-    }
-  }
+  for (const Case& c : into)
+    EXPECT_EQ(TextFromUtf8(c.from).View(), c.expected) << c.why;
+  // Out of code page 932 (TextToUtf8), into UTF-8: the text and what it gives.
+  const std::pair<std::string, std::string> out[] = {
+      {"a\x80z", "a?z"},                // 0x80 is no text
+      {"a\xa0z", "a?z"},                // 0xA0 is no text
+      {"\xfd\xfe", "??"},                // 0xFD and 0xFE are no text
+      {"\x85\x40", "?@"},                // a code of no character: its first byte is no text
+      {"\xf0\x40", "\xee\x80\x80"},  // the user's characters stay private characters
+  };
+  for (const auto& [from, expected] : out)
+    EXPECT_EQ(TextToUtf8(from), expected) << testing::PrintToString(from);
 }
 
 TEST(TextCodecWin32Test, TheSystemsTextIsUtf8WhateverTheAnsiCodePage) {
