@@ -1,13 +1,11 @@
 // kem-engine-only: the conversion alone, without the application's windows,
 // settings or command line. It exists to measure what the windowed start-up
 // costs (bench/startup.sh); it is not installed.
-#include <clocale>
-#include <csignal>
-
 #include "engine/go1.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/message_box.h"
 #include "framework/core/messages.h"
+#include "framework/core/process_start.h"
 
 namespace {
 
@@ -15,15 +13,16 @@ namespace {
 class CInputErrorBox : public Go1::Reporter {
 public:
   void InputNotRead(const CString& strFileName, const CString& strText) override {
-    AfxMessageBox(strFileName + ": " + strText, MB_ICONERROR);
+    AfxMessageBox(FileMessageText(strFileName, strText), MB_ICONERROR);
   }
 };
 
 }  // namespace
 
 int main() {
-  std::setlocale(LC_ALL, "");
-  std::signal(SIGXFSZ, SIG_IGN);
+  // The process made ready as the program's own start makes it.
+  if (!AfxPrepareProcess())
+    return 1;
   AfxSetAppTitle(MessageText(MessageId::AppTitle));
   try {
     Go1 converter;

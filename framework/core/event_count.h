@@ -26,5 +26,7 @@ public:
 
 private:
   std::atomic<std::uint32_t> m_nCount{0};  // the events so far
-  void* m_pWaiters[2] = {};  // the Windows backend's lock and condition variable (one word each, zero when new); unused on POSIX
+  // The Windows backend's lock and condition variable, one word each and
+  // zero when new; unused on POSIX.
+  [[maybe_unused]] void* m_pWaiters[2] = {};
 };
