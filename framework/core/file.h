@@ -25,10 +25,11 @@
 // allows (each backend says what a kill or a power cut can leave, and how a
 // later replacement removes it). A failure to make the step durable, the one
 // failure that comes after the new file is in place, has a cause of its own
-// (folderNotFlushed). The new file keeps the old one's permissions as far
-// as the system and this user allow; anything but a regular file in place
-// of the name (a FIFO, a socket, a device, a folder) makes the open fail
-// before anything is created.
+// (folderNotFlushed). The new file keeps what the old one had of
+// permissions and attributes as far as the system and this user allow (each
+// backend says what); anything but a regular file in place of the name (a
+// FIFO, a socket, a device, a folder) makes the open fail before anything is
+// created.
 #pragma once
 
 #include <chrono>

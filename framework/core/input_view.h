@@ -10,17 +10,18 @@
 // text ends there, see text_mode.h), so a pipe or a terminal is never asked
 // for more; ending the text at that byte is the line scanner's work.
 //
-// A mapped file can be cut short by another process while it is in use; the
-// view guards its mapping so that this is seen rather than fatal: pages the
-// file no longer backs read as zero bytes, and IntactLength() says how many
-// leading bytes still hold the input. A mapped file can also be changed in
-// place (rewritten, cut short, a hole punched); HasChanged() tells whether the
-// file has been changed since the view took it. A file that another file is
-// renamed over is not changed: the view keeps the one it took. A file that is
-// read rather than mapped counts as changed only when it changed while it was
-// read: the view holds a copy of its own. How each system lets the view see
-// these, and what it cannot see, is said where the backend does it
-// (posix/input_view.cpp, win32/input_view.cpp).
+// Where the system lets another process cut a mapped file short while it is
+// in use (POSIX), the view guards its mapping so that this is seen rather
+// than fatal: pages the file no longer backs read as zero bytes, and
+// IntactLength() says how many leading bytes still hold the input. Where a
+// mapped file can be changed in place (rewritten, cut short, a hole punched),
+// HasChanged() tells whether the file has been changed since the view took
+// it. A file that another file is renamed over is not changed: the view
+// keeps the one it took. A file that is read rather than mapped counts as
+// changed only when it changed while it was read: the view holds a copy of
+// its own. How each system lets the view see these, and what it cannot see,
+// is said where the backend does it (posix/input_view.cpp,
+// win32/input_view.cpp).
 #pragma once
 
 #include <cstddef>
