@@ -10,7 +10,9 @@ namespace {
 struct CCounted {
   explicit CCounted(int* pFreed) : m_pFreed(pFreed) {}
   friend void AddRef(CCounted* p) noexcept { ++p->m_nRefs; }
-  friend void Release(CCounted* p) noexcept {
+  // Not inlined: GCC 12 at -O3 follows two releases of one object into one
+  // function without following the count, and warns of a use after the free.
+  [[gnu::noinline]] friend void Release(CCounted* p) noexcept {
     if (--p->m_nRefs == 0) {
       ++*p->m_pFreed;
       delete p;
