@@ -91,6 +91,16 @@ wineserver -w
 
 mkdir -p "$docs" "$work/empty" "$work/about"
 
+# close_box PID NAME LOG: presses Enter on the box of the program that runs
+# as PID and fails unless it then ends with exit code 0.
+close_box() {
+  xdotool key Return
+  timeout 20 tail --pid="$1" -f /dev/null || fail "$2 did not end after Enter"
+  local status=0
+  wait "$1" || status=$?
+  [ "$status" -eq 0 ] || fail "$2 ended with exit code $status, not 0" "$3"
+}
+
 # The error box: kem.exe in a folder without temp.txt waits for OK.
 (cd "$work/empty" && exec "$top/scripts/wine-run.sh" "$build/app/kem.exe") > "$work/kem.out" 2> "$work/kem.err" &
 kem_pid=$!
@@ -100,11 +110,7 @@ box=$(timeout "$wait_seconds" xdotool search --sync --onlyvisible --name '^Kem$'
 desktop=$(xdotool search --name ' - Wine desktop$' | head -n 1) || true
 sleep 1  # let the box finish drawing
 import -window "$box" -strip "png:$docs/error-box-windows.png"
-xdotool key Return
-timeout 20 tail --pid="$kem_pid" -f /dev/null || fail "kem.exe did not end after Enter"
-status=0
-wait "$kem_pid" || status=$?
-[ "$status" -eq 0 ] || fail "kem.exe ended with exit code $status, not 0" "$work/kem.err"
+close_box "$kem_pid" kem.exe "$work/kem.err"
 [ "$(cat "$work/empty/jwc_temp.txt")" = $'hd\r' ] || fail "kem.exe wrote an unexpected jwc_temp.txt"
 echo "wrote $docs/error-box-windows.png (kem.exe ended with exit code 0)" >&2
 
@@ -125,9 +131,5 @@ read -r left top_edge width height <<< "$rect"
 [ -n "$desktop" ] || fail "no Wine desktop window to take the About box from"
 sleep 1  # as for the error box
 import -window "$desktop" -crop "${width}x${height}+${left}+${top_edge}" +repage -strip "png:$docs/about-box-windows.png"
-xdotool key Return
-timeout 20 tail --pid="$about_pid" -f /dev/null || fail "screenshot_about did not end after Enter"
-status=0
-wait "$about_pid" || status=$?
-[ "$status" -eq 0 ] || fail "screenshot_about ended with exit code $status, not 0" "$work/about.err"
+close_box "$about_pid" screenshot_about "$work/about.err"
 echo "wrote $docs/about-box-windows.png (${width}x${height} at $left,$top_edge on the desktop)" >&2
