@@ -4,6 +4,7 @@
 // list in the registry, and the output kept when it cannot be replaced.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,6 +95,43 @@ TEST(KemWin32Test, RunsInAFolderOfAnyName) {
     EXPECT_TRUE(result.boxes.empty());
     EXPECT_EQ(folder.Read(L"jwc_temp.txt"), kSmallOutput) << Utf8(name);
   }
+}
+
+// A producer that holds temp.txt open while it writes it: the input is
+// opened without sharing, so Kem waits up to 5 seconds for it; let go in
+// time, it is converted; held longer, it is an input that cannot be opened.
+TEST(KemWin32Test, AnInputHeldByAProducerIsWaitedForFiveSeconds) {
+  TempFolder folder;
+  folder.Write(L"temp.txt", kSmallInput);
+  folder.Write(L"jwc_temp.txt", "old output");
+  const fs::path input = folder.Path() / L"temp.txt";
+  HANDLE producer = CreateFileW(input.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(producer, INVALID_HANDLE_VALUE);
+  HANDLE letGo = CreateThread(
+      nullptr, 0, [](void* p) -> DWORD {
+        Sleep(1500);
+        CloseHandle(static_cast<HANDLE>(p));
+        return 0;
+      },
+      producer, 0, nullptr);
+  RunResult result = RunKem(folder.Path());
+  WaitForSingleObject(letGo, INFINITE);
+  CloseHandle(letGo);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.boxes.empty()) << result.boxes.front().text;
+  EXPECT_EQ(folder.Read(L"jwc_temp.txt"), kSmallOutput) << "let go within the wait";
+
+  producer = CreateFileW(input.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(producer, INVALID_HANDLE_VALUE);
+  const auto start = std::chrono::steady_clock::now();
+  result = RunKem(folder.Path());
+  const auto waited = std::chrono::steady_clock::now() - start;
+  CloseHandle(producer);
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.boxes.size(), 1u);
+  EXPECT_EQ(result.boxes[0].text, "temp.txt: ファイルがありません");
+  EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "hd\r\n") << "held for longer than the wait";
+  EXPECT_GE(waited, std::chrono::seconds(5));
 }
 
 // A reader that holds the output open without letting it be replaced (a
