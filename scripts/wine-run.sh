@@ -11,7 +11,9 @@ source "$(dirname "$0")/wine-env.sh"
 # inherit the caller's pipes and keep a test runner waiting for them: they are
 # started once with no standard streams and stay for a minute after the last
 # program.
+# Programs started at once may all find none and start one each: the one that
+# comes second finds the first's and fails, which is no failure of the run.
 if ! wineserver -k0 2>/dev/null; then
-  (wineserver -p60; wine cmd /c exit 0) </dev/null >/dev/null 2>&1
+  (wineserver -p60; wine cmd /c exit 0) </dev/null >/dev/null 2>&1 || true
 fi
 exec wine "$@"
