@@ -14,7 +14,8 @@
 #     (a forward declaration names a class of its own folders);
 #   - the portable files (engine/, framework/core/ and framework/ui/ outside
 #     their backend folders posix/, win32/ and qt/, app/, res/) include no
-#     backend's header and name no Qt class;
+#     backend's header and name no Qt class and no type of POSIX or of the
+#     Windows API (struct stat, pid_t, HANDLE, DWORD, ...);
 #   - a backend includes no header of another platform's backend: win32/
 #     none of posix/ or qt/, posix/ and qt/ none of win32/;
 #   - Qt's headers are included only under framework/ui/qt/ (tests and tools,
@@ -87,14 +88,20 @@ portable() {  # the portable C++ files
   sources engine/ framework/core/ framework/ui/ app/ res/ | grep -Ev "$backend_path"
 }
 project_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"'
+# The systems' own types, which only their backends may hold (the handle
+# HWND and the classic integer types of types.h are the framework's own).
+system_type='\bstruct[[:space:]]+stat\b|\b(pid_t|ssize_t|off_t|mode_t|uid_t|gid_t|ino_t|dev_t|iconv_t|locale_t|cpu_set_t|sigset_t|siginfo_t|pthread_t|iovec)\b|\b(HANDLE|DWORD|HMODULE|HINSTANCE|HKEY|HMENU|HACCEL|HICON|HFONT|HDC|WCHAR|LPCWSTR|LPWSTR|SRWLOCK|CONDITION_VARIABLE)\b'
 while IFS= read -r file; do
   while IFS=: read -r line text; do
     breach "$file:$line: $text" "a portable file includes no backend's header"
   done < <(grep -n -E "$project_include[^\"]*$backend_path" "$file" || true)
-  # Code only: comments may speak of Qt.
+  # Code only: comments may speak of Qt and of the systems' types.
   while IFS=: read -r line text; do
     breach "$file:$line: $text" "a portable file names no Qt class"
   done < <(sed -E 's://.*$::' "$file" | grep -n -E '\bQ[A-Z][a-z][A-Za-z]*\b' || true)
+  while IFS=: read -r line text; do
+    breach "$file:$line: $text" "a portable file names no type of POSIX or of the Windows API"
+  done < <(sed -E 's://.*$::' "$file" | grep -n -E "$system_type" || true)
 done < <(portable)
 while IFS= read -r file; do
   case $file in
