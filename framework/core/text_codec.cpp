@@ -150,6 +150,8 @@ std::string TextToSystem(std::string_view cp932Text) {
 }
 
 std::string Utf8ToSystem(std::string_view utf8Text) {
+  if (IsAscii(utf8Text))
+    return std::string(utf8Text);
   std::optional<std::string> text = SystemTextFromUtf8(utf8Text);
   return text ? *text : std::string(utf8Text);
 }

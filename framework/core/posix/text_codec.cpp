@@ -5,7 +5,6 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
@@ -53,8 +52,7 @@ char32_t CodePointOf(const char* pUnit) {
 // Converts the whole text between two encodings; nullopt when the conversion
 // cannot be made or some character does not convert.
 std::optional<std::string> Convert(std::string_view text, const char* to, const char* from) {
-  if (std::all_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }) ||
-      std::strcmp(to, from) == 0)
+  if (std::strcmp(to, from) == 0)
     return std::string(text);
   iconv_t cd = iconv_open(to, from);
   if (cd == kNoConverter)

@@ -222,13 +222,7 @@ std::wstring TempPrefix(const std::wstring& name) {
 
 std::wstring NewTempName(const std::wstring& prefix, std::uint64_t nFile) {
   static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::mt19937_64 random = [] {
-    std::random_device device;
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    std::seed_seq seed{device(), device(), static_cast<unsigned>(now.LowPart), static_cast<unsigned>(GetCurrentProcessId())};
-    return std::mt19937_64(seed);
-  }();
+  std::random_device random;  // the system's random numbers
   std::wstring name = prefix + std::to_wstring(nFile) + L"-";
   for (std::size_t i = 0; i < kRandomLetters; ++i)
     name.push_back(kLetters[random() % (std::size(kLetters) - 1)]);

@@ -4,10 +4,11 @@
 // The program's own text is code page 932 bytes. It reaches Windows through
 // an explicit conversion from code page 932, never through the system's ANSI
 // code page, which is code page 932 only on a Windows whose system locale is
-// Japanese: so Kem reads the same on every Windows. The escapes of the text
-// codec (framework/core/text_codec.h) are read back on the way: an escaped
-// character comes out as itself, an escaped byte as the text "\xHH"; any other
-// byte that is no code page 932 text becomes "?".
+// Japanese: so Kem reads the same on every Windows. It goes the way of the
+// screen's text on Linux, through the text codec's UTF-8 (TextToUtf8 of
+// framework/core/text_codec.h), so that it reads the same as there too: an
+// escaped character comes out as itself, an escaped byte as the text "\xHH";
+// any other byte that is no code page 932 text becomes "?".
 //
 // Paths are spelled in UTF-8 by the program on Windows (the system's own
 // spelling is UTF-16, which UTF-8 holds whole), and the resource tables are

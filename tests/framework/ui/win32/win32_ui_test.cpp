@@ -160,7 +160,7 @@ TEST(WindowsTextTest, CodePage932ReachesTheSystemAsUTF16) {
       {"a\x80" "b", L"a?b", "a byte that is no text of code page 932"},
       {"a\x81", L"a?", "a first byte cut off at the end"},
       {"a\xFF", L"a?", "an escape cut off"},
-      {"\x85\x40", L"?", "a pair of bytes that code page 932 does not define"},
+      {"\x85\x40", L"?@", "a pair of bytes that code page 932 does not define: its first byte is no text, as on Linux"},
   };
   for (const TextCase& c : cases)
     EXPECT_EQ(WideFromText(c.cp932), c.wide) << c.why;
