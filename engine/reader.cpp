@@ -45,8 +45,11 @@ bool Go1::ReadInput(Reporter& reporter) {
     file.Close();
   } catch (const CFileException& e) {
     // An input that changed while it was read, or that is too large to
-    // hold, is none to convert: the run fails without an output.
-    if (e.m_cause == CFileException::changedWhileRead || e.m_cause == CFileException::tooLarge)
+    // hold, is none to convert: the run fails without an output. So does
+    // one that another run of the program still holds: that run's output is
+    // not to be undone by an output of nothing.
+    if (e.m_cause == CFileException::changedWhileRead || e.m_cause == CFileException::tooLarge ||
+        e.m_cause == CFileException::heldByThisProgram)
       throw;
     // The open names the file as given, a read or the close its full path.
     reporter.InputNotRead(e.m_strFileName, MessageText(MessageId::NoFile));

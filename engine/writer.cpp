@@ -179,6 +179,9 @@ void Go1::WriteOutput() {
     input.ThrowIfChanged();
     if (input.IntactLength() < nUsed)
       input.ThrowLost();
-    input.StopWatching();  // the output takes its name now: no later change matters
+    // The output takes its name now: no later change matters, and nothing
+    // more is read from the input, so others may have it (another run
+    // waiting for it need not wait for this one's last flush).
+    input.LetGoOfFile();
   });
 }

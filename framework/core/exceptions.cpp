@@ -7,6 +7,7 @@ CString CFileException::GetReason() const {
     case invalidFile: return MessageText(MessageId::NotARegularFile);
     case changedWhileRead: return MessageText(MessageId::ChangedWhileRead);
     case tooLarge: return MessageText(MessageId::FileTooLarge);
+    case heldByThisProgram: return MessageText(MessageId::HeldByAnotherRun);
     case folderNotFlushed: {
       CString strReason = MessageText(MessageId::FolderNotFlushed);
       if (m_nOsError != 0) {

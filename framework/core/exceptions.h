@@ -41,13 +41,15 @@ public:
     changedWhileRead,  // no system error: another program changed the file while it was read
     tooLarge,          // no system error: the file is larger than the program can take
     folderNotFlushed,  // the replacement is in place, but its folder could not be written to disk
+    heldByThisProgram,  // no system error: another run of this program holds the file against the open
   };
 
   CFileException(Cause cause, int nOsError, const CString& strFileName)
       : m_cause(cause), m_nOsError(nOsError), m_strFileName(strFileName) {}
 
   // The reason in words: the system's text for m_nOsError; the words of
-  // the causes that no number says (invalidFile, changedWhileRead, tooLarge),
+  // the causes that no number says (invalidFile, changedWhileRead, tooLarge,
+  // heldByThisProgram),
   // or "file error" for any other cause without a number. A folder not
   // flushed says that the new file is in place, with the system's text in
   // brackets.

@@ -22,6 +22,9 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
                                                  : OpenForReading(lpszFileName, nOpenFlags, lockWait);
   if (cause == CFileException::none && nOsError == 0)
     return TRUE;
+  if (!(nOpenFlags & modeCreate) && CFileException::CauseFromOsError(nOsError) == CFileException::sharingViolation &&
+      HeldByThisProgram(lpszFileName))
+    cause = CFileException::heldByThisProgram;
   Abort();
   if (pError)
     *pError = CFileException(cause != CFileException::none ? cause : CFileException::CauseFromOsError(nOsError),

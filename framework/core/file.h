@@ -63,7 +63,9 @@ public:
   // Opens the file; on failure returns FALSE and fills *pError when given.
   // The name is the system's (UTF-8 on Windows). A file opened for reading
   // that another holds against the sharing mode is waited for up to
-  // lockWait; held still, the open fails (sharingViolation). Anything but a
+  // lockWait; held still, the open fails (sharingViolation), or with the
+  // cause heldByThisProgram when the system tells that the holder is
+  // another process of this same program. Anything but a
   // regular file where a replacement should go fails with the cause
   // invalidFile.
   // REQUIRES: modeWrite and modeCreate come together (checked in debug builds).
@@ -113,6 +115,10 @@ private:
   int CommitReplacement(const std::function<void()>& fnBeforeNaming, bool* pNamed);
   // Closes a file opened for reading.
   int CloseReading();
+  // After an open for reading that the sharing mode kept out: true when the
+  // system tells that the holder is another process of this same program
+  // (false when it cannot tell).
+  bool HeldByThisProgram(const char* lpszFileName) const;
   bool IsOpen() const noexcept;
   bool IsReplacing() const noexcept;
 

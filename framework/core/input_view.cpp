@@ -122,3 +122,9 @@ void CInputView::StopWatching() const {
   if (m_pNative)
     EndWatch();
 }
+
+void CInputView::LetGoOfFile() const {
+  StopWatching();
+  if (m_pNative)
+    ReleaseFile();
+}

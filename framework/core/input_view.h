@@ -82,6 +82,12 @@ public:
   // was taken from the view has been handed on); HasChanged then asks only
   // what the system tells without one (the file's size and time).
   void StopWatching() const;
+  // Lets go of the file once nothing more is read from it and no later
+  // change matters: the watch ends and the view's hold on the file (the
+  // sharing mode it was opened with) is given up, so that others may open
+  // it; the bytes stay readable. HasChanged then tells only what was seen
+  // before.
+  void LetGoOfFile() const;
 
 private:
   struct CNative;  // the backend's part: the file watched, its mapping and the mapping's guard
@@ -107,8 +113,9 @@ private:
   bool FileChanged() const;
   // Ends the watch of the file, whatever it has seen.
   void EndWatch() const noexcept;
-  // Lets go of the file once the view holds a copy of its own.
-  void ReleaseFile() noexcept;
+  // Lets go of the file: once the view holds a copy of its own, or once
+  // nothing more is read from it.
+  void ReleaseFile() const noexcept;
   // Unmaps the mapping and lets go of the file and its watch.
   void ReleaseNative() noexcept;
 

@@ -30,6 +30,7 @@ enum class MessageId {
   NotARegularFile,
   ChangedWhileRead,  // an input that another program changed while it was read
   FileTooLarge,      // an input larger than the program can hold
+  HeldByAnotherRun,  // an input that another run of the program holds: its output is left as it is
   // A replacement that is in place, whose folder could not be written to
   // disk; the system's reason follows in brackets.
   FolderNotFlushed,
@@ -69,6 +70,7 @@ constexpr const char* MessageUtf8(MessageId id) noexcept {
     case MessageId::NotARegularFile: return "通常のファイルではありません";
     case MessageId::ChangedWhileRead: return "読み込み中に変更されました";
     case MessageId::FileTooLarge: return "ファイルが大きすぎます";
+    case MessageId::HeldByAnotherRun: return "ほかの Kem の実行が使用中のため、出力はそのままです";
     case MessageId::FolderNotFlushed: return "新しいファイルに置き換えましたが、フォルダをディスクに書き込めません";
     case MessageId::FileErrorReason: return "file error";
     case MessageId::SaveChangesQuestion: return " への変更を保存しますか?";

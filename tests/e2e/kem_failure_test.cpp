@@ -21,12 +21,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -112,6 +114,77 @@ FailureRow ChangedInput(const char* variant, const std::string& command, bool wh
           }};
 }
 
+// Starts a first run of kem in the row's folder, beside the row's own run:
+// its standard streams go to files of their own.
+KemProcess StartFirstRun(FailureRun& r) {
+  KemRunOptions first = r.options;
+  first.streamsTag = "-first";
+  return StartKem(r.folder.Path(), first);
+}
+
+// Two runs in one folder: the first, stopped while it reads temp.txt, holds
+// it far longer than the second waits. The second leaves the old output as
+// it is and says why; the first, let go on, writes the conversion.
+void AnotherRunReadsForLongerThanTheWait() {
+  FailureRun r;
+  LargeInputWithOldOutput(r);
+  const std::string converted = LargeOutput();
+  KemProcess first = StartFirstRun(r);
+  const bool bReading = WaitWhileRunning(first, [&] { return HasInputMapped(first.pid, r.folder.Path()); });
+  ASSERT_TRUE(bReading && StopKem(first.pid)) << "the first run ended before it was stopped";
+  KemRunResult second = RunKemIn(r.folder.Path(), r.options);
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_EQ(second.err, "Kem: temp.txt: " + kHeldByAnotherRun + "\n");
+  EXPECT_EQ(r.Output(), "old output") << "the second run replaced the output";
+  EXPECT_EQ(r.folder.Entries(), kUsualEntries);
+  kill(first.pid, SIGCONT);
+  KemRunResult done = WaitForKem(first);
+  EXPECT_EQ(done.exitCode, 0) << done.err;
+  ExpectBytes(r.Output(), converted);
+}
+
+// Two runs in one folder: the first has named its output and waits in the
+// folder's flush (held there by the test, as a slow disk holds it). It no
+// longer reads temp.txt and has let go of it, so the second converts at once
+// instead of finding the input held.
+void ARunThatNamedItsOutputLetsGoOfTheInput() {
+  FailureRun r;
+  LargeInputWithOldOutput(r);
+  const std::string converted = LargeOutput();
+  FlushWatch w;
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, w.ends), 0);
+  std::promise<void> reached, released;
+  std::shared_future<void> release = released.get_future().share();
+  std::atomic<bool> bReached{false};
+  const std::string folder = r.folder.Path().string();
+  w.watch = std::make_unique<SyscallWatch>(w.ends[0], [&, folder, release](const WatchedCall& call) {
+    if (call.nNumber == SYS_fsync && call.bFolder && call.file == folder && !bReached.exchange(true)) {
+      reached.set_value();
+      release.wait();
+    }
+    return 0;
+  });
+  r.options.beforeExec = [hKem = w.ends[1]] {
+    if (!InstallSyscallWatch({SYS_fsync}, hKem))
+      _exit(122);
+  };
+  KemProcess first = StartFirstRun(r);
+  r.options.beforeExec = nullptr;
+  const bool bFlushing = reached.get_future().wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  if (bFlushing) {
+    KemRunResult second = RunKemIn(r.folder.Path(), r.options);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.err, "");
+    ExpectBytes(r.Output(), converted);
+  }
+  released.set_value();
+  KemRunResult done = WaitForKem(first);
+  ASSERT_TRUE(bFlushing) << "the first run did not reach its folder's flush: " << done.err;
+  EXPECT_EQ(done.exitCode, 0) << done.err;
+  ExpectBytes(r.Output(), converted);
+  EXPECT_EQ(r.folder.Entries(), kUsualEntries);
+}
+
 std::vector<FailureRow> FailureRows() {
   const std::string kLongName(4000, 'n');
   return {
@@ -162,6 +235,13 @@ std::vector<FailureRow> FailureRows() {
          EXPECT_TRUE(WaitWhileRunning(process, [&] { return HasOpen(process.pid, r.folder.Path() / "temp.txt"); }));
          r.State<LockHolder>().Release();
        }},
+
+      // temp.txt locked for more than 5 seconds by another run of Kem.
+      {.situation = kInputHeldByAnotherRun, .variant = "a run that reads it longer than the wait: the output stays",
+       .runs = AnotherRunReadsForLongerThanTheWait},
+      {.situation = kInputHeldByAnotherRun,
+       .variant = "contrast: a run that named its output and waits in the folder's flush has let go of the input",
+       .runs = ARunThatNamedItsOutputLetsGoOfTheInput},
 
       // Reading temp.txt fails part way.
       {.situation = kInputFailsPartWay, .variant = "this process's memory from address 0",

@@ -52,6 +52,7 @@ namespace fs = std::filesystem;
 // by the first words of its row.
 enum Situation {
   kInputUnreadable,
+  kInputHeldByAnotherRun,
   kInputFailsPartWay,
   kInputChanged,
   kInputTooLarge,
@@ -94,7 +95,8 @@ struct SituationName {
 
 constexpr SituationName kSituations[] = {
     {"InputUnreadable",
-     "temp.txt missing, a directory, unreadable, or locked by another program or Kem run for more than 5 seconds"},
+     "temp.txt missing, a directory, unreadable, or locked by another program for more than 5 seconds"},
+    {"InputHeldByAnotherRun", "temp.txt locked for more than 5 seconds by another run of Kem"},
     {"InputFailsPartWay", "reading temp.txt fails part way"},
     {"InputChanged", "another program changes temp.txt while Kem reads it or writes jwc_temp.txt"},
     {"InputTooLarge", "temp.txt of 512 GiB or more"},
@@ -153,6 +155,7 @@ const std::string kNoHomeMessage = "Kem: ホームフォルダがないため設
 const std::string kNoWindowSystem = "Kem: ウィンドウ システムを使用できません。\n";
 const std::string kNoMemory = "Kem: メモリが不足しています。\n";
 const std::string kChanged = "Kem: {dir}/temp.txt: 読み込み中に変更されました\n";
+const std::string kHeldByAnotherRun = "ほかの Kem の実行が使用中のため、出力はそのままです";
 // A settings file of the user's own, with a note and a section of another program.
 const std::string kMine = "; my note\n[Other]\nkey = value ; why\n\n[Settings]\nPreviewPages=2\n";
 constexpr int kSignalDelaysMs[] = {0, 50, 150};  // when a signal comes after the output was opened

@@ -39,6 +39,7 @@ struct KemRunOptions {
   uid_t user = 0;                                   // as root: run as this user id (and group id); 0: as the tests run
   bool withoutHome = false;                         // neither HOME nor XDG_CONFIG_HOME is set
   KemStandardError standardError = KemStandardError::File;  // err stays empty unless File
+  std::string streamsTag;                           // in the names of the files of its streams: a second run in one folder
 };
 
 struct KemRunResult {
@@ -65,8 +66,8 @@ struct KemProcess {
 
 inline KemProcess StartKem(const std::filesystem::path& folder, const KemRunOptions& options = {}) {
   KemProcess process;
-  process.errPath = folder.parent_path() / (folder.filename().string() + ".err");
-  process.outPath = folder.parent_path() / (folder.filename().string() + ".out");
+  process.errPath = folder.parent_path() / (folder.filename().string() + options.streamsTag + ".err");
+  process.outPath = folder.parent_path() / (folder.filename().string() + options.streamsTag + ".out");
   std::vector<std::string> env = options.env;
   if (!options.withoutHome) {
     env.push_back("HOME=" + folder.string());

@@ -58,6 +58,7 @@
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -65,6 +66,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <thread>
@@ -725,6 +727,49 @@ int CFile::CommitReplacement(const std::function<void()>& fnBeforeNaming, bool* 
 int CFile::CloseReading() {
   const int fd = std::exchange(m_pNative->m_hFile, -1);
   return ::close(fd) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// True when the two names lead to the same file.
+bool SameFile(const char* first, const char* second) {
+  struct stat a, b;
+  return ::stat(first, &a) == 0 && ::stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+// The system's table of locks (/proc/locks) names the process that holds
+// each flock, by the file's device and number; the holder is this program
+// when its executable is this process's. A process of another user cannot
+// be asked which executable it runs (except by root): it counts as another
+// program, as does everything when there is no /proc.
+bool CFile::HeldByThisProgram(const char*) const {
+  struct stat held;
+  if (m_pNative->m_hFile < 0 || ::fstat(m_pNative->m_hFile, &held) != 0)
+    return false;
+  FILE* locks = std::fopen("/proc/locks", "re");
+  if (!locks)
+    return false;
+  bool bThisProgram = false;
+  char line[256];
+  while (!bThisProgram && std::fgets(line, sizeof line, locks)) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a request still
+    // waiting for a lock has "->" after the number, and holds nothing.
+    char kind[16], mode[16], access[16];
+    long nPid = 0;
+    unsigned nMajor = 0, nMinor = 0;
+    unsigned long long nInode = 0;
+    if (std::sscanf(line, "%*d: %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &nPid, &nMajor, &nMinor,
+                    &nInode) != 7 ||
+        std::strcmp(kind, "FLOCK") != 0 || nPid <= 0 || nPid == ::getpid())
+      continue;
+    if (nMajor != major(held.st_dev) || nMinor != minor(held.st_dev) || nInode != held.st_ino)
+      continue;
+    bThisProgram = SameFile(("/proc/" + std::to_string(nPid) + "/exe").c_str(), "/proc/self/exe");
+  }
+  std::fclose(locks);
+  return bThisProgram;
 }
 
 std::size_t CFile::Read(void* lpBuf, std::size_t nCount) {

@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -417,10 +418,14 @@ void CInputView::EndWatch() const noexcept {
   n.m_nWatch = -1;
 }
 
-void CInputView::ReleaseFile() noexcept {
+void CInputView::ReleaseFile() const noexcept {
   CNative& n = *m_pNative;
-  if (n.m_hFile >= 0)
-    ::close(std::exchange(n.m_hFile, -1));
+  if (n.m_hFile < 0)
+    return;
+  // The lock belongs to the open file, which a mapping keeps open after its
+  // last descriptor is closed: it is let go of explicitly.
+  ::flock(n.m_hFile, LOCK_UN);
+  ::close(std::exchange(n.m_hFile, -1));
 }
 
 void CInputView::ReleaseNative() noexcept {

@@ -464,6 +464,8 @@ int CFile::CommitReplacement(const std::function<void()>& fnBeforeNaming, bool* 
   return MoveNewFile(*m_pNative, fnBeforeNaming, pNamed);
 }
 
+bool CFile::HeldByThisProgram(const char*) const { return false; }
+
 int CFile::CloseReading() {
   const HANDLE h = std::exchange(m_pNative->m_hFile, INVALID_HANDLE_VALUE);
   return CloseHandle(h) ? 0 : LastError();

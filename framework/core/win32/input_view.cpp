@@ -107,7 +107,7 @@ bool CInputView::FileChanged() const {
 
 void CInputView::EndWatch() const noexcept {}
 
-void CInputView::ReleaseFile() noexcept {
+void CInputView::ReleaseFile() const noexcept {
   CNative& n = *m_pNative;
   if (n.m_hFile != INVALID_HANDLE_VALUE)
     CloseHandle(n.m_hFile);

@@ -577,16 +577,53 @@ TEST(CFileTest, OnlyFilesThatAKilledReplacementLeftAreRemoved) {
 
 // A lock that another process holds on a file opened for reading is waited
 // for as long as the opener allows, and no longer.
+// Another program that holds the file locked: flock(1), holding the lock
+// itself while it runs a command that waits, both ended at the end.
+class OtherProgramsLock {
+public:
+  explicit OtherProgramsLock(const std::string& path) {
+    m_pid = fork();
+    if (m_pid == 0) {
+      setpgid(0, 0);
+      execlp("flock", "flock", "--close", "--exclusive", path.c_str(), "sleep", "600", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(m_pid, m_pid);
+    // Held once this process can no longer take it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    for (int i = 0; i < 10000 && ::flock(fd, LOCK_EX | LOCK_NB) == 0; ++i) {
+      ::flock(fd, LOCK_UN);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::close(fd);
+  }
+  ~OtherProgramsLock() {
+    kill(-m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+  OtherProgramsLock(const OtherProgramsLock&) = delete;
+  OtherProgramsLock& operator=(const OtherProgramsLock&) = delete;
+
+private:
+  pid_t m_pid = -1;  // flock(1), the leader of its process group
+};
+
 TEST(CFileTest, ALockHeldByAnotherProcessIsWaitedFor) {
   TempFolder folder;
   folder.Write("in.txt", "text");
   {
-    LockHolder holder(folder.Path() / "in.txt");
+    OtherProgramsLock holder((folder.Path() / "in.txt").string());
     CFileException error = OpenError("in.txt", CFile::modeRead);
     EXPECT_EQ(error.m_cause, CFileException::sharingViolation) << "no wait asked: fails at once";
     CFile file;
     EXPECT_FALSE(file.Open("in.txt", CFile::modeRead, &error, std::chrono::milliseconds(200)));
     EXPECT_EQ(error.m_cause, CFileException::sharingViolation) << "held for longer than the wait";
+  }
+  {
+    // A process of this very program (a fork of the test) holds it.
+    LockHolder holder(folder.Path() / "in.txt");
+    CFileException error = OpenError("in.txt", CFile::modeRead);
+    EXPECT_EQ(error.m_cause, CFileException::heldByThisProgram);
   }
   // Let go while the opener waits: once the file is open here (it waits for
   // the lock only then), the other process lets go.
