@@ -606,6 +606,18 @@ std::vector<FailureRow> FailureRows() {
          LeaveAsAKilledRun(r.folder.Path() / "left");
        },
        .output = kSmallOutput, .entries = kUsualEntries},
+      {.situation = kKillOrPowerCut,
+       .variant = "the write-only temporary file of a run killed earlier (an output of mode 0200) is removed",
+       .setUp = [](FailureRun& r) {
+         SmallInputWithOldOutput(r, 0200);
+         AsNobody(r, true);
+         GiveToNobody(r.folder.Path() / "jwc_temp.txt");
+         r.folder.Write("left", "the complete output of a killed run");
+         chmod((r.folder.Path() / "left").c_str(), 0200);
+         GiveToNobody(r.folder.Path() / "left");
+         LeaveAsAKilledRun(r.folder.Path() / "left");
+       },
+       .output = kSmallOutput, .entries = std::vector<std::string>{"jwc_temp.txt", "temp.txt"}},
 
       // A file beside jwc_temp.txt, or beside the file its link leads to, named like a temporary one.
       {.situation = kLookalikeNames, .variant = "a copying program writing its temporary file .jwc_temp.txt.XXXXXX",

@@ -443,7 +443,13 @@ void RemoveStaleTempNames(int folder, const std::string& prefix) {
     const ino_t nFile = TempNameNumber(entry->d_name, prefix);
     if (nFile == 0)
       continue;
-    int fd = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Opened only to be asked about and locked: for reading, or for writing
+    // when the file may not be read (a replacement keeps the old file's
+    // permission bits, 0200 among them); opening writes nothing.
+    constexpr int kProbe = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(folder, entry->d_name, O_RDONLY | kProbe);
+    if (fd < 0 && errno == EACCES)
+      fd = ::openat(folder, entry->d_name, O_WRONLY | kProbe);
     if (fd < 0)
       continue;
     struct stat held, named;
