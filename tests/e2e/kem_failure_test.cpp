@@ -987,6 +987,40 @@ std::vector<FailureRow> FailureRows() {
        },
        .err = Exactly(kNoHomeMessage), .output = kSmallOutput,
        .check = [](FailureRun& r) { EXPECT_TRUE(fs::is_empty(r.config.Path() / ".config")); }},
+      {.situation = kNoHome,
+       .variant = "XDG_CONFIG_HOME a sticky folder everyone may write, the settings folder in it a link another user "
+                  "planted: root's settings never go where it leads",
+       .setUp = [](FailureRun& r) {
+         if (geteuid() != 0)
+           GTEST_SKIP() << "giving a link another owner needs root";
+         WithSettingsToSave(r);
+         const fs::path shared = r.config.Path() / "shared";
+         const fs::path chosen = r.config.Path() / "chosen";  // a folder of root's, such as /etc
+         fs::create_directories(shared);
+         fs::create_directories(chosen);
+         fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+         fs::create_directory_symlink(chosen, shared / kOrganization);
+         ASSERT_EQ(lchown((shared / kOrganization).c_str(), kNobody, kNobody), 0);
+         r.options.configHome = shared.string();
+       },
+       .err = Exactly(kNoHomeMessage), .output = kSmallOutput,
+       .check = [](FailureRun& r) {
+         EXPECT_TRUE(fs::is_empty(r.config.Path() / "chosen")) << "the settings went where the link leads";
+         EXPECT_TRUE(fs::is_symlink(r.config.Path() / "shared" / kOrganization));
+       }},
+      {.situation = kNoHome,
+       .variant = "contrast: the same link, made by root itself, is followed",
+       .setUp = [](FailureRun& r) {
+         WithSettingsToSave(r);
+         const fs::path shared = r.config.Path() / "shared";
+         fs::create_directories(shared);
+         fs::create_directories(r.config.Path() / "chosen");
+         fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+         fs::create_directory_symlink(r.config.Path() / "chosen", shared / kOrganization);
+         r.options.configHome = shared.string();
+       },
+       .output = kSmallOutput,
+       .check = [](FailureRun& r) { EXPECT_TRUE(fs::exists(r.config.Path() / "chosen" / "Kem.ini")); }},
 
       // A document name on the command line that cannot be opened.
       {.situation = kDocumentNotOpened, .variant = "missing: the settings are kept, the list gets no entry",

@@ -323,6 +323,55 @@ int ResolveReplaceTarget(const std::string& path, int* pFolder, std::string* pNa
   return 0;
 }
 
+int CheckLinksOnTheWay(const std::string& folder) {
+  int at = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (at < 0)
+    return errno;
+  std::string rest = folder;
+  int nErrno = 0;
+  for (int nHops = 0; nErrno == 0;) {
+    while (!rest.empty() && rest[0] == '/')
+      rest.erase(0, 1);
+    if (rest.empty())
+      break;
+    const std::string::size_type slash = rest.find('/');
+    const std::string part = rest.substr(0, slash);
+    rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+    struct stat st;
+    if (::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      break;  // missing (or not to be looked at): nothing on the way to judge
+    if (S_ISLNK(st.st_mode)) {
+      if (++nHops > 40) {
+        nErrno = ELOOP;
+        break;
+      }
+      if (!MayFollowLink(at, st)) {
+        nErrno = EPERM;
+        break;
+      }
+      std::vector<char> text(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+      const ssize_t n = ::readlinkat(at, part.c_str(), text.data(), text.size());
+      if (n <= 0 || static_cast<std::size_t>(n) >= text.size())
+        break;  // gone or changed meanwhile: the steps that use the path tell
+      const std::string target(text.data(), static_cast<std::size_t>(n));
+      rest = target + (rest.empty() ? "" : "/" + rest);
+      if (target[0] == '/') {
+        ::close(at);
+        if ((at = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0)
+          return errno;
+      }
+      continue;
+    }
+    const int next = ::openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0)
+      break;
+    ::close(at);
+    at = next;
+  }
+  ::close(at);
+  return nErrno;
+}
+
 namespace {
 
 // True when the file system forbids removing or replacing names of the file

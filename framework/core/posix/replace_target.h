@@ -16,3 +16,13 @@
 // error number; on success *pFolder is an open descriptor of the folder,
 // which the caller closes.
 int ResolveReplaceTarget(const std::string& path, int* pFolder, std::string* pName);
+
+// Whether every symbolic link on the way to the folder (in each part of its
+// absolute path, and in the paths the links lead to) may be followed by the
+// rule above for links in sticky folders that others may write. Returns 0
+// when each may, EPERM when one may not, ELOOP after 40 links; a part that
+// does not exist ends the check with 0 (what is made there later is made by
+// this user). For files that live under folders a person names, such as the
+// settings file: a folder reached through a link another user planted in
+// /tmp is no folder of this user's.
+int CheckLinksOnTheWay(const std::string& folder);

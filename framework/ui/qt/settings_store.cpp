@@ -22,8 +22,11 @@
 //
 // Nothing is made or written in a folder of another user: when the
 // configuration folder or the organization's folder belongs to another user
-// (or, while missing, the nearest folder above it that exists does), there
-// is no place for settings, as without a home.
+// (or, while missing, the nearest folder above it that exists does), or the
+// way to them goes through a symbolic link that may not be followed by the
+// rule of links in shared folders (CheckLinksOnTheWay: a link that another
+// user planted in /tmp), there is no place for settings, as without a home.
+// The way is checked again right before the file is written.
 //
 // DeleteAll deletes the file under the lock, and then the organization's
 // folder if it is empty; without the lock the file is left as it is.
@@ -274,7 +277,7 @@ std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char*
   while (!base.empty() && base.back() == '/')
     base.pop_back();
   const std::string folder = base + "/" + pszOrganization;
-  if (!IsUsersOwnFolder(base.empty() ? "/" : base) || !IsUsersOwnFolder(folder))
+  if (!IsUsersOwnFolder(base.empty() ? "/" : base) || !IsUsersOwnFolder(folder) || CheckLinksOnTheWay(folder) != 0)
     return {};
   return folder + "/" + pszApplication + ".ini";
 }
@@ -336,7 +339,8 @@ bool CSettingsStore::CNative::WriteFile(const std::string& strBytes, const struc
   // leads to is replaced in its own folder, and the link stays.
   int folder = -1;
   std::string name;
-  if (ResolveReplaceTarget(m_store.m_strFilePath, &folder, &name) != 0) {
+  if (CheckLinksOnTheWay(ParentOf(m_store.m_strFilePath)) != 0 ||
+      ResolveReplaceTarget(m_store.m_strFilePath, &folder, &name) != 0) {
     m_store.m_eProblem = Problem::NotWritten;  // a link that may not be followed, or a folder that cannot be reached
     return false;
   }
