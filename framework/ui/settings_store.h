@@ -66,7 +66,8 @@ public:
   bool Update(const std::function<void(CSettingsStore&)>& fnChange);
   // Deletes the application's settings, and then the organization's place
   // when that is empty. False when the settings are still there afterwards
-  // (GetProblem tells why).
+  // (GetProblem tells why). True with the problem NoHome when there is no
+  // place for settings at all: nothing is there, and nothing was deleted.
   bool DeleteAll();
 
   // True once reading the settings failed (they exist but cannot be read,

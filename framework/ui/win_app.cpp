@@ -234,6 +234,10 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
       // that stay are always said.
       if (!bDeleted && Store()->GetProblem() == CSettingsStore::Problem::Locked) {
         ShowSettingsMessage(IDP_UNREG_LOCKED, MB_ICONERROR);
+      } else if (Store()->GetProblem() == CSettingsStore::Problem::NoHome) {
+        // There was no place for settings, so nothing was deleted: the
+        // missing home (said once) is all there is to say.
+        ReportSettingsProblem();
       } else if (!bDeleted || !rCmdInfo.m_bRunEmbedded) {
         CString strText;
         AfxLoadString(bDeleted ? IDP_UNREG_DONE : IDP_UNREG_FAILURE, strText);

@@ -979,6 +979,25 @@ std::vector<FailureRow> FailureRows() {
          EXPECT_EQ(stat((home / ".config" / kOrganization / "Kem.ini").c_str(), &st), 0);
          EXPECT_EQ(st.st_uid, kNobody) << "the user's settings are the user's own";
        }},
+      {.situation = kNoHome,
+       .variant = "-Unregister as root with another user's HOME: only the missing home is said, since nothing was deleted",
+       .setUp = [](FailureRun& r) {
+         if (!WithFolderOfNobody(r, "home"))
+           GTEST_SKIP() << "needs root to run with another user's home";
+         const fs::path settings = r.config.Path() / "home" / ".config" / kOrganization / "Kem.ini";
+         fs::create_directories(settings.parent_path());
+         WriteFile(settings, kMine);
+         for (const fs::path& path : {settings.parent_path().parent_path(), settings.parent_path(), settings})
+           GiveToNobody(path);
+         r.options.withoutHome = true;
+         r.SetEnv("HOME=" + (r.config.Path() / "home").string());
+         r.options.args = {"-Unregister"};
+       },
+       .err = Exactly(kNoHomeMessage), .output = kNoOutput,
+       .check = [](FailureRun& r) {
+         EXPECT_EQ(ReadWholeFile(r.config.Path() / "home" / ".config" / kOrganization / "Kem.ini"), kMine)
+             << "the other user's settings are theirs";
+       }},
       {.situation = kNoHome, .variant = "root with another user's XDG_CONFIG_HOME (sudo keeping it): nothing is made there",
        .setUp = [](FailureRun& r) {
          if (!WithFolderOfNobody(r, ".config"))

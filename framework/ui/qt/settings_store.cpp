@@ -455,8 +455,10 @@ bool CSettingsStore::DeleteAll() {
   m_pNative->m_bLoaded = true;
   m_pNative->m_text.Parse("");
   m_pNative->m_changes.clear();
-  if (m_strFilePath.empty())
+  if (m_strFilePath.empty()) {
+    m_eProblem = Problem::NoHome;  // nothing is left, and nothing was deleted
     return true;
+  }
   struct stat st {};
   if (lstat(m_strFilePath.c_str(), &st) == 0) {
     // Only under the lock: a run that writes the file meanwhile would bring
