@@ -185,6 +185,31 @@ void ARunThatNamedItsOutputLetsGoOfTheInput() {
   EXPECT_EQ(r.folder.Entries(), kUsualEntries);
 }
 
+// The run's folder an overlay file system whose lower layer (in the folder
+// apart) holds temp.txt, as a container's root holds its files; skipped
+// where no overlay can be mounted.
+void OverlayWithTheInputBelow(FailureRun& r) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "mounting an overlay needs root";
+  for (const char* name : {"lower", "upper", "work"})
+    fs::create_directory(r.config.Path() / name);
+  WriteFile(r.config.Path() / "lower" / "temp.txt", LargeInput());
+  const std::string options = r.Expand("lowerdir={config}/lower,upperdir={config}/upper,workdir={config}/work");
+  if (mount("overlay", r.folder.Path().c_str(), "overlay", 0, options.c_str()) != 0)
+    GTEST_SKIP() << "no overlay file system can be mounted here";
+  r.undo = [folder = r.folder.Path()] { umount2(folder.c_str(), MNT_DETACH); };
+  r.folder.Write("jwc_temp.txt", "old output");
+  fs::create_directory(r.folder.Path() / ".config");
+}
+
+FailureRow ChangedBeneathAnOverlay() {
+  FailureRow row = ChangedInput("on an overlay file system, its file in the lower layer extended beneath the overlay: "
+                                "seen by its size",
+                                "printf 'lg 999\\r\\n' >> {config}/lower/temp.txt");
+  row.setUp = OverlayWithTheInputBelow;
+  return row;
+}
+
 std::vector<FailureRow> FailureRows() {
   const std::string kLongName(4000, 'n');
   return {
@@ -302,6 +327,7 @@ std::vector<FailureRow> FailureRows() {
       ChangedInput("cut short while the output is written", "truncate -s 1000000 temp.txt", true),
       ChangedInput("rewritten in place while the output is written",
                    "printf 'lg 999' | dd of=temp.txt bs=1 seek=30000000 conv=notrunc status=none", true),
+      ChangedBeneathAnOverlay(),
       {.situation = kInputChanged,
        .variant = "contrast: another file renamed over temp.txt: the input as it was read is converted",
        .setUp = LargeInputWithOldOutput, .entries = kUsualEntries,
