@@ -18,7 +18,7 @@
 #include <type_traits>
 #include <utility>
 
-[[noreturn]] void AfxThrowMemoryException();
+#include "framework/core/exceptions.h"
 
 // A block of at least nBytes, zero-filled.
 // REQUIRES: nBytes > 0 (checked in debug builds).

@@ -1,7 +1,7 @@
 // Blocks made of the system's pages, for the bulk blocks too large for the
 // heap (bulk_memory.h). Private to framework/core; defined by the backend:
-// framework/core/posix/bulk_memory.cpp (mappings, which grow by moving their
-// pages) and framework/core/win32/bulk_memory.cpp (reservations with room to
+// framework/core/posix/system_pages.cpp (mappings, which grow by moving their
+// pages) and framework/core/win32/system_pages.cpp (reservations with room to
 // grow, committed as they grow).
 #pragma once
 

@@ -1,16 +1,16 @@
 // Conversions between the program's code page 932 text and the text of the
 // system (file names, system messages, standard error) as the program holds
 // it in narrow strings: on Linux in the encoding of the user's locale; on
-// Windows in UTF-8, which the window side converts to UTF-16 at every call of
-// the Windows API, so that every name the system has fits.
+// Windows in UTF-8, which the Windows backends (of the core and of the window
+// side) convert to UTF-16 at every call of the Windows API, so that every
+// name the system has fits.
 //
 // The program keeps its text as code page 932 bytes and converts only where a
 // person or the system reads it. On Linux a locale whose encoding is plain
 // ASCII (the "C" locale) is treated as UTF-8, so that Japanese messages stay
-// readable. The conversions themselves are the system's: iconv on Linux
-// (framework/core/posix/text_codec.cpp); on Windows the Windows API with code
-// page 932 named explicitly, never the ANSI code page
-// (framework/core/win32/text_codec.cpp). A text converts the same on both.
+// readable. The conversions themselves are the system's (text_encoding.h):
+// iconv on Linux; on Windows the Windows API with code page 932 named
+// explicitly, never the ANSI code page. A text converts the same on both.
 //
 // What code page 932 cannot hold is escaped where text comes into it, so that
 // a file name stays whole on its way to the screen: a character that code
@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "framework/core/cstring.h"
+#include "framework/core/text_encoding.h"
 
 // Code page 932 text for the system's text, with escapes for what code page
 // 932 cannot hold.
@@ -40,13 +41,6 @@ std::string TextToSystem(std::string_view cp932Text);
 // The same for UTF-8 text; needs no conversion (and so no free file
 // descriptor or memory for one) where the system takes UTF-8.
 std::string Utf8ToSystem(std::string_view utf8Text);
-// True when the system's text is UTF-8: always on Windows; on Linux when the
-// locale's encoding is UTF-8 (or plain ASCII, taken as UTF-8).
-bool SystemTakesUtf8();
-// True when the bytes are the system's text: whole characters of its
-// encoding, none cut off at the end. On Windows that is UTF-8 as Unicode
-// defines it (no overlong form, no surrogate, nothing above U+10FFFF).
-bool IsSystemText(std::string_view bytes);
 // Code page 932 text for UTF-8 text (the encoding of the program's sources),
 // with escapes for what code page 932 cannot hold.
 CString TextFromUtf8(std::string_view utf8Text);

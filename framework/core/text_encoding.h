@@ -1,10 +1,10 @@
-// The system's conversions of text, under the text codec (text_codec.h),
-// which adds the escapes and decides what becomes of what does not convert.
-// Private to framework/core; defined by the backend:
-// framework/core/posix/text_codec.cpp (iconv; the system's text is in the
-// locale's encoding) and framework/core/win32/text_codec.cpp (the Windows
-// API's conversions, code page 932 named explicitly; the system's text is
-// UTF-8).
+// The system's encoding of text and its conversions, under the text codec
+// (text_codec.h), which adds the escapes and decides what becomes of what
+// does not convert; the converters are the codec's alone. Defined by the
+// backend: framework/core/posix/text_encoding.cpp (iconv; the system's text
+// is in the locale's encoding) and framework/core/win32/text_encoding.cpp
+// (the Windows API's conversions, code page 932 named explicitly; the
+// system's text is UTF-8).
 #pragma once
 
 #include <memory>
@@ -61,6 +61,13 @@ private:
   std::unique_ptr<CTextConverter> m_pConverter;  // from code points to code page 932
 };
 
+// True when the system's text is UTF-8: always on Windows; on Linux when the
+// locale's encoding is UTF-8 (or plain ASCII, taken as UTF-8).
+bool SystemTakesUtf8();
+// True when the bytes are the system's text: whole characters of its
+// encoding, none cut off at the end. On Windows that is UTF-8 as Unicode
+// defines it (no overlong form, no surrogate, nothing above U+10FFFF).
+bool IsSystemText(std::string_view bytes);
 // The system's text for UTF-8 text; nullopt when the system's encoding
 // cannot hold every character of it, or the system cannot convert it.
 std::optional<std::string> SystemTextFromUtf8(std::string_view utf8Text);

@@ -1,6 +1,7 @@
 // The text codec's conversions on Windows. The system's text is UTF-8: the
-// window side converts UTF-8 to UTF-16 at every call of the Windows API
-// (framework/ui/win32/windows_text.h). Code page 932 is named explicitly,
+// Windows backends convert UTF-8 to UTF-16 at every call of the Windows API
+// (framework/core/win32/wide_text.h, framework/ui/win32/windows_text.h).
+// Code page 932 is named explicitly,
 // never reached through the ANSI code page, which is 932 only on a Windows
 // whose system locale is Japanese.
 //
