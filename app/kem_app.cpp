@@ -8,6 +8,7 @@
 #include "app/kem_view.h"
 #include "app/main_frame.h"
 #include "engine/go1.h"
+#include "engine/input_error_box.h"
 #include "framework/core/command_ids.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/message_box.h"
@@ -15,18 +16,6 @@
 #include "res/resource.h"
 
 CKemApp theApp;
-
-namespace {
-
-// Shows an input the converter could not read in an error box that names the file.
-class CInputErrorBox : public Go1::Reporter {
-public:
-  void InputNotRead(const CString& strFileName, const CString& strText) override {
-    AfxMessageBox(FileMessageText(strFileName, strText), MB_ICONERROR, 0);
-  }
-};
-
-}  // namespace
 
 KEM_BEGIN_MESSAGE_MAP(CKemApp, CWinApp)
   OnCommandEntry(ID_APP_ABOUT, &CKemApp::OnAppAbout),

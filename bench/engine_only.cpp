@@ -2,22 +2,11 @@
 // settings or command line. It exists to measure what the windowed start-up
 // costs (bench/startup.sh); it is not installed.
 #include "engine/go1.h"
+#include "engine/input_error_box.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/message_box.h"
 #include "framework/core/messages.h"
 #include "framework/core/process_start.h"
-
-namespace {
-
-// Shows an input that could not be read as the program does.
-class CInputErrorBox : public Go1::Reporter {
-public:
-  void InputNotRead(const CString& strFileName, const CString& strText) override {
-    AfxMessageBox(FileMessageText(strFileName, strText), MB_ICONERROR);
-  }
-};
-
-}  // namespace
 
 int main() {
   // The process made ready as the program's own start makes it.

@@ -11,96 +11,10 @@
 #include <utility>
 
 #include "bench/piece_format.h"
+#include "engine/sort_groups.h"
 
 namespace kem_bench {
 namespace {
-
-struct CKeyedIndex {
-  std::int32_t m_nKey;
-  std::uint32_t m_nIndex;  // the group's place in input order
-};
-
-// kem's ordering, step for step: quicksort with the median of the keys at
-// first, middle and last over ranges of more than 16 groups (both scans stop
-// at keys equal to the pivot, the smaller part first), then an insertion
-// pass. Groups with equal keys come out where kem puts them. Quadratic on
-// key sequences built against the median of three; drawings are not.
-class CGroupOrder {
-public:
-  static void Arrange(std::vector<CKeyedIndex>& v) {
-    CKeyedIndex* first = v.data();
-    CKeyedIndex* last = first + v.size();
-    if (v.size() <= kSmall) {
-      InsertionPass(first, last);
-      return;
-    }
-    PartitionLoop(first, last);
-    InsertionPass(first, first + kSmall);
-    for (CKeyedIndex* p = first + kSmall; p < last; ++p)
-      InsertUnguarded(p);
-  }
-
-private:
-  static constexpr std::size_t kSmall = 16;
-
-  // Moves the entry at p down past every entry with a greater key.
-  static void InsertUnguarded(CKeyedIndex* p) {
-    const CKeyedIndex v = *p;
-    while (v.m_nKey < (p - 1)->m_nKey) {
-      *p = *(p - 1);
-      --p;
-    }
-    *p = v;
-  }
-
-  static void InsertionPass(CKeyedIndex* f, CKeyedIndex* l) {
-    if (f == l)
-      return;
-    for (CKeyedIndex* m = f + 1; m < l; ++m) {
-      if (m->m_nKey < f->m_nKey) {
-        const CKeyedIndex v = *m;
-        std::move_backward(f, m, m + 1);
-        *f = v;
-      } else {
-        InsertUnguarded(m);
-      }
-    }
-  }
-
-  static std::int32_t Median(std::int32_t x, std::int32_t y, std::int32_t z) {
-    if (x < y)
-      return y < z ? y : (x < z ? z : x);
-    return x < z ? x : (y < z ? z : y);
-  }
-
-  static CKeyedIndex* Partition(CKeyedIndex* f, CKeyedIndex* l, std::int32_t k) {
-    for (;;) {
-      while (f->m_nKey < k)
-        ++f;
-      --l;
-      while (k < l->m_nKey)
-        --l;
-      if (!(f < l))
-        return f;
-      std::swap(*f, *l);
-      ++f;
-    }
-  }
-
-  static void PartitionLoop(CKeyedIndex* f, CKeyedIndex* l) {
-    while (static_cast<std::size_t>(l - f) > kSmall) {
-      const std::int32_t k = Median(f->m_nKey, f[(l - f) / 2].m_nKey, (l - 1)->m_nKey);
-      CKeyedIndex* m = Partition(f, l, k);
-      if (l - m > m - f) {
-        PartitionLoop(f, m);
-        f = m;
-      } else {
-        PartitionLoop(m, l);
-        l = m;
-      }
-    }
-  }
-};
 
 // The number kem reads from an "lg" or "ly" line for the key: the text after
 // the line's first two bytes as a signed decimal (wrapping at 32 bits), or
@@ -313,10 +227,11 @@ void CPieceList::Write(const std::string& path, std::uint64_t nInputSize) {
   m_groups.push_back(m_current);
   const std::uint64_t nRunsEnd = m_bodyRuns.size();
 
-  std::vector<CKeyedIndex> order(m_groups.size());
+  // kem's own ordering, so that groups with equal keys come out where kem puts them.
+  std::vector<CSortEntry> order(m_groups.size());
   for (std::size_t i = 0; i < order.size(); ++i)
     order[i] = {m_groups[i].m_nKey, static_cast<std::uint32_t>(i)};
-  CGroupOrder::Arrange(order);
+  ArrangeByKey(order.data(), order.data() + order.size());
 
   CListFile file(path);
   file.Put(nInputSize);
@@ -344,7 +259,7 @@ void CPieceList::Write(const std::string& path, std::uint64_t nInputSize) {
   for (std::uint32_t id : running)
     if (id != kEmpty)
       addText(id);
-  for (const CKeyedIndex& e : order) {
+  for (const CSortEntry& e : order) {
     const CGroup& group = m_groups[e.m_nIndex];
     for (int nSlot = 0; nSlot < kSlots; ++nSlot) {
       if (group.m_attr[nSlot] != running[nSlot]) {

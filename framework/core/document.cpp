@@ -9,23 +9,6 @@
 
 KEM_IMPLEMENT_DYNCREATE(CDocument, CCmdTarget)
 
-namespace {
-
-// What went wrong with a document's file, in the words of the message box.
-CString FileErrorText(const CFileException& e) {
-  switch (e.m_cause) {
-    case CFileException::fileNotFound:
-    case CFileException::badPath: return MessageText(MessageId::NoFile);
-    case CFileException::accessDenied: return MessageText(MessageId::AccessDenied);
-    case CFileException::sharingViolation: return MessageText(MessageId::InUseByAnotherProgram);
-    case CFileException::tooManyOpenFiles: return MessageText(MessageId::TooManyOpenFiles);
-    case CFileException::diskFull: return MessageText(MessageId::DiskFull);
-    default: return e.GetReason();
-  }
-}
-
-}  // namespace
-
 KEM_BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
   OnCommandEntry(ID_FILE_CLOSE, &CDocument::OnFileClose),
   OnCommandEntry(ID_FILE_SAVE, &CDocument::OnFileSave),
@@ -96,7 +79,7 @@ BOOL CDocument::OnSaveDocument(const char* lpszPathName) {
 
 void CDocument::ReportSaveLoadException(const char* lpszPathName, const CException* pError) {
   const auto* pFileError = dynamic_cast<const CFileException*>(pError);
-  const CString strReason = pFileError ? FileErrorText(*pFileError) : pError->GetErrorMessage();
+  const CString strReason = pFileError ? pFileError->GetFrameworkReason() : pError->GetErrorMessage();
   AfxMessageBox(FileMessageText(TextFromSystem(lpszPathName), strReason), MB_ICONERROR);
 }
 

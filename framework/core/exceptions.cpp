@@ -24,9 +24,21 @@ CString CFileException::GetReason() const {
   return MessageText(MessageId::FileErrorReason);
 }
 
+CString CFileException::GetFrameworkReason() const {
+  switch (m_cause) {
+    case fileNotFound:
+    case badPath: return MessageText(MessageId::NoFile);
+    case accessDenied: return MessageText(MessageId::AccessDenied);
+    case sharingViolation: return MessageText(MessageId::InUseByAnotherProgram);
+    case tooManyOpenFiles: return MessageText(MessageId::TooManyOpenFiles);
+    case diskFull: return MessageText(MessageId::DiskFull);
+    default: return GetReason();
+  }
+}
+
 CString CFileException::GetErrorMessage() const { return FileMessageText(m_strFileName, GetReason()); }
 
-CString CMemoryException::GetErrorMessage() const { return OutOfMemoryText(); }
+CString CMemoryException::GetErrorMessage() const { return MessageText(MessageId::OutOfMemory); }
 
 void AfxThrowFileError(int nOsError, const CString& strFileName) {
   throw CFileException(CFileException::CauseFromOsError(nOsError), nOsError, strFileName);

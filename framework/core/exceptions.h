@@ -8,10 +8,9 @@
 #include "framework/core/cstring.h"
 #include "framework/core/object.h"
 
-// The system's words for one of its error numbers (code page 932 text), and
-// for memory that ran out. Each backend has its own (posix/, win32/).
+// The system's words for one of its error numbers (code page 932 text). Each
+// backend has its own (posix/, win32/).
 CString SystemErrorText(int nOsError);
-CString OutOfMemoryText();
 
 class CException : public CObject {
 public:
@@ -54,6 +53,10 @@ public:
   // flushed says that the new file is in place, with the system's text in
   // brackets.
   CString GetReason() const;
+  // The reason as the framework words a failed open or save of a document:
+  // its own words for the causes a person meets most (no such file, no
+  // rights, in use, too many open files, a full disk), GetReason for the rest.
+  CString GetFrameworkReason() const;
   // FileMessageText of the file name and the reason.
   CString GetErrorMessage() const override;
 

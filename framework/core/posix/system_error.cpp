@@ -30,4 +30,3 @@ CFileException::Cause CFileException::CauseFromOsError(int nOsError) {
 
 CString SystemErrorText(int nOsError) { return TextFromSystem(std::strerror(nOsError)); }
 
-CString OutOfMemoryText() { return SystemErrorText(ENOMEM); }

@@ -61,4 +61,3 @@ CString SystemErrorText(int nOsError) {
   return TextFromSystem(Utf8FromWide(text));
 }
 
-CString OutOfMemoryText() { return SystemErrorText(ERROR_NOT_ENOUGH_MEMORY); }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "framework/core/messages.h"
 #include "framework/core/text_codec.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST(ExceptionsTest, TheThrowHelpersThrowWhatTheHandlerCatches) {
     FAIL() << "nothing was thrown";
   } catch (const CException& e) {
     EXPECT_NE(dynamic_cast<const CMemoryException*>(&e), nullptr);
-    EXPECT_EQ(e.GetErrorMessage(), OutOfMemoryText());
+    EXPECT_EQ(e.GetErrorMessage(), MessageText(MessageId::OutOfMemory));
   }
 }
 

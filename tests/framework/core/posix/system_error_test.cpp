@@ -42,7 +42,6 @@ TEST(SystemErrorTest, TheWordsAreTheCLibrarys) {
             "in.txt: Operation not permitted");
   EXPECT_EQ(CFileException(CFileException::diskFull, ENOSPC, "/full/jwc_temp.txt").GetErrorMessage(),
             "/full/jwc_temp.txt: No space left on device");
-  EXPECT_EQ(CMemoryException().GetErrorMessage(), "Cannot allocate memory");
 }
 
 }  // namespace

@@ -40,7 +40,6 @@ TEST(SystemErrorTest, TheWordsAreTheSystemsOnOneLine) {
     EXPECT_FALSE(text.IsEmpty()) << nError;
     EXPECT_EQ(text.View().find_first_of("\r\n"), std::string_view::npos) << nError;
   }
-  EXPECT_EQ(CMemoryException().GetErrorMessage(), SystemErrorText(ERROR_NOT_ENOUGH_MEMORY));
   // A code the system has no words for is still named.
   EXPECT_EQ(SystemErrorText(0x2345678), "error 36984440");
 }
