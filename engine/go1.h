@@ -100,9 +100,8 @@ public:
     CGroupList& m_groups;
     CLineGroup& m_current;
     CString (&m_strLatest)[kSlotCount];
-    CString (&m_strRunning)[kSlotCount];
   };
-  CStateForTest StateForTest() noexcept { return {m_strFirst, m_groups, m_current, m_strLatest, m_strRunning}; }
+  CStateForTest StateForTest() noexcept { return {m_strFirst, m_groups, m_current, m_strLatest}; }
 
 private:
   // Where the reading stands with respect to a message block.
@@ -123,7 +122,6 @@ private:
   CGroupList m_groups;               // committed groups: commit order, then key order
   CLineGroup m_current;              // the group being filled
   CString m_strLatest[kSlotCount];   // the latest line of each slot read; slot 9: the message line in force
-  CString m_strRunning[kSlotCount];  // the output's attribute state after the last group written
   CLineTokens m_tokens;              // reads the numbers of a key
   bool m_bAttrChanged = false;       // attribute or reset lines wait for a body line to start a group
   MessageBlock m_messageBlock = MessageBlock::None;  // the message block the reading is in

@@ -36,10 +36,8 @@ public:
   // arithmetic); when that is 0, HexLetterValue of the whole text.
   std::int32_t ParseFieldNumber(CString strText) const { return ParseFieldNumber(strText.View()); }
   std::int32_t ParseFieldNumber(std::string_view text) const;
-  std::int32_t ParseFieldNumber(const char* psz) const { return ParseFieldNumber(std::string_view(psz)); }
 
   // 10 to 15 when the whole text is exactly one of "a" to "f"; otherwise 0.
-  std::int32_t HexLetterValue(CString strText) const { return HexLetterValue(strText.View()); }
   std::int32_t HexLetterValue(std::string_view text) const;
   std::int32_t HexLetterValue(const char* psz) const { return HexLetterValue(std::string_view(psz)); }
 

@@ -159,13 +159,6 @@ void Go1::WriteOutput() {
     }
   });
 
-  // The running state after the last group (what the writing leaves in it).
-  if (!m_groups.empty()) {
-    RunningState nCur;
-    StateAfter(m_groups, lines, m_groups.size() - 1, nCur);
-    for (int nSlot = 0; nSlot < kSlotCount; ++nSlot)
-      m_strRunning[nSlot] = m_groups.GetAttrLine(nSlot, nCur[nSlot]);
-  }
   // The body lines were copied from the input as it is now: if another
   // program has changed it since it was read, or pages it held were lost
   // under the lines, the output is the conversion of no input and must not

@@ -95,16 +95,7 @@ void CDocument::OnCloseDocument() {
     delete this;
 }
 
-BOOL CDocument::SaveModified() {
-  if (!IsModified())
-    return TRUE;
-  CString strName = m_strTitle.IsEmpty() ? m_strPathName : m_strTitle;
-  switch (AfxMessageBox(strName + MessageText(MessageId::SaveChangesQuestion), MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDCANCEL: return FALSE;
-    case IDYES: return DoFileSave();
-    default: return TRUE;
-  }
-}
+BOOL CDocument::SaveModified() { return TRUE; }
 
 BOOL CDocument::DoSave(const char* lpszPathName) {
   CString strNewName = lpszPathName ? CString(lpszPathName) : CString();

@@ -69,9 +69,10 @@ public:
   // Shows the message for a failed open or save of the file; both read alike.
   virtual void ReportSaveLoadException(const char* lpszPathName, const CException* pError);
 
-  // Asks whether unsaved changes should be saved (and saves them when the
-  // answer is yes). Returns FALSE when the person cancels or the save fails;
-  // TRUE at once when the document is not modified.
+  // Whether the document may be closed: TRUE, since it never keeps unsaved
+  // changes. Its contents change only while its file is read, and a read
+  // that fails leaves it started afresh (CDocTemplate), so no question about
+  // saving ever comes up.
   virtual BOOL SaveModified();
   // Saves to lpszPathName, or to a path the host asks for when it is null or
   // empty. The saved path becomes the document's path.

@@ -36,9 +36,6 @@ enum class MessageId {
   FolderNotFlushed,
   // A file error that has no system error number and no words of its own.
   FileErrorReason,
-  // The question before a document with unsaved changes is closed; it
-  // follows the document's name.
-  SaveChangesQuestion,
   // The window side.
   Untitled,           // the title of a document without a file
   OpenDialogTitle,    // the caption of the Open dialog
@@ -73,7 +70,6 @@ constexpr const char* MessageUtf8(MessageId id) noexcept {
     case MessageId::HeldByAnotherRun: return "ほかの Kem の実行が使用中のため、出力はそのままです";
     case MessageId::FolderNotFlushed: return "新しいファイルに置き換えましたが、フォルダをディスクに書き込めません";
     case MessageId::FileErrorReason: return "file error";
-    case MessageId::SaveChangesQuestion: return " への変更を保存しますか?";
     case MessageId::Untitled: return "無題";
     case MessageId::OpenDialogTitle: return "開く";
     case MessageId::SaveAsDialogTitle: return "名前を付けて保存";

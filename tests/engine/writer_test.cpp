@@ -84,20 +84,6 @@ TEST(WriteOutputTest, FurtherCases) {
     EXPECT_EQ(Written(c.groups, c.first), c.expected) << c.why;
 }
 
-TEST(WriteOutputTest, LeavesTheRunningStateAsTheLastGroupLeftIt) {
-  // The last group's lines, but for a message line of exactly "msg", which its "#" line empties.
-  TempFolder folder;
-  for (const char* message : {"msg", "msg 1"}) {
-    Go1 converter;
-    AddGroups(converter, {{1, {{0, "lg 1"}, {3, "lc 1"}}, {"a"}}, {2, {{0, "lg 2"}, {9, message}}, {"b"}}});
-    converter.WriteOutput();
-    const CString (&running)[kSlotCount] = converter.StateForTest().m_strRunning;
-    EXPECT_EQ(running[0], "lg 2") << message;
-    EXPECT_TRUE(running[3].IsEmpty()) << message;
-    EXPECT_EQ(running[9], message == std::string("msg") ? "" : message) << message;
-  }
-}
-
 TEST(WriteOutputTest, ReplacesAnOldLongerFile) {
   TempFolder folder;
   folder.Write("jwc_temp.txt", std::string(100000, 'o'));
