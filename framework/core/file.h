@@ -65,9 +65,9 @@ public:
   // that another holds against the sharing mode is waited for up to
   // lockWait; held still, the open fails (sharingViolation), or with the
   // cause heldByThisProgram when the system tells that the holder is
-  // another process of this same program. Anything but a
-  // regular file where a replacement should go fails with the cause
-  // invalidFile.
+  // another process of this same program. Where a replacement should go, a
+  // FIFO, a socket or a device fails with the cause invalidFile, and a folder
+  // with accessDenied.
   // REQUIRES: modeWrite and modeCreate come together (checked in debug builds).
   BOOL Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr,
             std::chrono::milliseconds lockWait = {});
@@ -108,7 +108,8 @@ private:
   // says, waiting up to lockWait for another's hold on it to end.
   int OpenForReading(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait);
   // Opens a replacement of the file; the cause invalidFile, with no error
-  // number, for anything but a regular file in the file's place.
+  // number, for a FIFO, a socket or a device in the file's place (a folder
+  // there gives the system's error number for access denied).
   int OpenForReplacing(const char* lpszFileName, CFileException::Cause& cause);
   // Writes the replacement to disk, asks fnBeforeNaming, puts it in place
   // and makes that durable; *pNamed tells whether it has the name.

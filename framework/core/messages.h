@@ -2,7 +2,9 @@
 // framework and the application (in message boxes or on standard error), the
 // framework's default texts and the application's title. Each has an id; the
 // text comes from the one table below. A message about a file puts the file's
-// name before it (FileMessageText, exceptions.h).
+// name before it (FileMessageText, exceptions.h); the reason after it is one
+// of these texts, or the system's own words for its error number
+// (SystemErrorText), which come from the system.
 //
 // The other texts a person reads each have one home of their own: what the
 // windows show (menus, status prompts, dialogs, the About box, the version
