@@ -68,8 +68,8 @@ install(FILES ${PROJECT_BINARY_DIR}/docs/changelog.gz DESTINATION ${KEM_DOC_DIR}
 set(KEM_PACKAGE_MAINTAINER "Kem developers <kem@example.org>" CACHE STRING
     "The Debian package's Maintainer field: a name and an address in angle brackets")
 if(NOT KEM_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
-  message(FATAL_ERROR "KEM_PACKAGE_MAINTAINER is \"${KEM_PACKAGE_MAINTAINER}\": "
-                      "give a name and an address, as \"Name <name@example.org>\"")
+  message(WARNING "KEM_PACKAGE_MAINTAINER is \"${KEM_PACKAGE_MAINTAINER}\", which Debian takes for no "
+                  "maintainer: give a name and an address, as \"Name <name@example.org>\"")
 endif()
 
 set(CPACK_GENERATOR DEB)
