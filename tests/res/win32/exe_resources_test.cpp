@@ -208,4 +208,86 @@ TEST(ManifestTest, RunsWithTheRightsOfItsUser) {
   EXPECT_EQ(info.UiAccess, 0u);
 }
 
+// ---- The icons ----
+
+std::uint16_t Word(std::span<const unsigned char> data, std::size_t nAt) {
+  return nAt + 2 <= data.size() ? static_cast<std::uint16_t>(data[nAt] | data[nAt + 1] << 8) : 0;
+}
+std::uint32_t Dword(std::span<const unsigned char> data, std::size_t nAt) {
+  return static_cast<std::uint32_t>(Word(data, nAt) | Word(data, nAt + 2) << 16);
+}
+
+// Bytes of one row of a bitmap: rows are whole multiples of 4 bytes.
+std::size_t RowBytes(int nWidth, int nBits) { return static_cast<std::size_t>((nWidth * nBits + 31) / 32 * 4); }
+
+TEST(IconTest, EachGroupHoldsA32And16PixelPictureOf16ColoursWithAMask) {
+  ProgramResources program;
+  ASSERT_TRUE(program.Loaded());
+  for (unsigned nGroup : {128u, 129u}) {
+    SCOPED_TRACE("icon group " + std::to_string(nGroup));
+    // The group's directory: reserved, type 1 (icons), count; then per
+    // picture width, height, colours, reserved, planes, bits per pixel,
+    // size and the number of the icon resource that holds it.
+    std::span<const unsigned char> group = program.Data(kTypeGroupIcon, nGroup);
+    ASSERT_GE(group.size(), 6u);
+    EXPECT_EQ(Word(group, 2), 1u);
+    const unsigned nImages = Word(group, 4);
+    ASSERT_EQ(group.size(), 6u + 14u * nImages);
+    std::vector<int> sizes;
+    for (unsigned i = 0; i < nImages; ++i) {
+      const std::size_t nAt = 6 + 14 * i;
+      const int nWidth = group[nAt], nHeight = group[nAt + 1];
+      sizes.push_back(nWidth);
+      SCOPED_TRACE(std::to_string(nWidth) + "x" + std::to_string(nHeight));
+      EXPECT_EQ(nHeight, nWidth);
+      EXPECT_EQ(group[nAt + 2], 16) << "colours";
+      EXPECT_EQ(Word(group, nAt + 4), 1u) << "planes";
+      EXPECT_EQ(Word(group, nAt + 6), 4u) << "bits per pixel";
+
+      // The picture: a device-independent bitmap (no PNG) whose height
+      // counts the colour bits and the mask, a palette of 16 colours, the
+      // 4-bit colour rows, then the 1-bit mask rows.
+      std::span<const unsigned char> image = program.Data(kTypeIcon, Word(group, nAt + 12));
+      ASSERT_GE(image.size(), 40u);
+      EXPECT_EQ(Dword(group, nAt + 8), image.size()) << "the size the directory gives";
+      EXPECT_EQ(Dword(image, 0), 40u) << "a BITMAPINFOHEADER, not a PNG";
+      EXPECT_EQ(static_cast<int>(Dword(image, 4)), nWidth);
+      EXPECT_EQ(static_cast<int>(Dword(image, 8)), 2 * nHeight) << "the colours and the mask";
+      EXPECT_EQ(Word(image, 12), 1u) << "planes";
+      EXPECT_EQ(Word(image, 14), 4u) << "bits per pixel";
+      EXPECT_EQ(Dword(image, 16), 0u) << "uncompressed";
+      const std::uint32_t nColours = Dword(image, 32);
+      EXPECT_TRUE(nColours == 0 || nColours == 16) << nColours;
+      const std::size_t nColourBytes = RowBytes(nWidth, 4) * static_cast<std::size_t>(nHeight);
+      const std::size_t nMaskBytes = RowBytes(nWidth, 1) * static_cast<std::size_t>(nHeight);
+      ASSERT_EQ(image.size(), 40 + 16 * 4 + nColourBytes + nMaskBytes);
+
+      // The mask lets the background through around the picture and hides
+      // it under the picture: some of its bits are set, not all.
+      std::span<const unsigned char> mask = image.subspan(40 + 16 * 4 + nColourBytes);
+      std::size_t nClear = 0, nSet = 0;
+      for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+          (mask[static_cast<std::size_t>(y) * RowBytes(nWidth, 1) + static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8)) ? nSet : nClear)++;
+      EXPECT_GT(nSet, 0u) << "no transparent pixel";
+      EXPECT_GT(nClear, 0u) << "no visible pixel";
+
+      // The system makes an icon of it with a mask of its own.
+      HICON hIcon = CreateIconFromResourceEx(const_cast<PBYTE>(image.data()), static_cast<DWORD>(image.size()), TRUE,
+                                             0x00030000, nWidth, nHeight, LR_DEFAULTCOLOR);
+      ASSERT_NE(hIcon, nullptr);
+      ICONINFO info{};
+      ASSERT_TRUE(GetIconInfo(hIcon, &info));
+      EXPECT_NE(info.hbmMask, nullptr);
+      EXPECT_NE(info.hbmColor, nullptr);
+      if (info.hbmMask)
+        DeleteObject(info.hbmMask);
+      if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+      DestroyIcon(hIcon);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{32, 16}));
+  }
+}
+
 }  // namespace
