@@ -1,8 +1,8 @@
 #include "app/usage.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "framework/core/standard_output.h"
 #include "res/kem_version.h"
 
 namespace {
@@ -39,12 +39,10 @@ constexpr char kUsage[] =
 
 constexpr char kVersion[] = "kem " KEM_VERSION "\n";
 
-// Writes the text to standard output; 0 when all of it got there, else 1.
-int Answer(const char* pszText) {
-  bool bWritten = std::fputs(pszText, stdout) >= 0;
-  bWritten = std::fflush(stdout) == 0 && bWritten;
-  return bWritten ? 0 : 1;
-}
+// Writes the text to standard output (on Windows, for a desktop program
+// started from a console window, to that window); 0 when all of it got
+// there, else 1.
+int Answer(const char* pszText) { return AfxWriteStandardOutput(pszText) ? 0 : 1; }
 
 }  // namespace
 

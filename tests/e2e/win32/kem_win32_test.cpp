@@ -7,10 +7,12 @@
 #include <chrono>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/crlf_lines.h"
 #include "support/plain_model.h"
+#include "res/kem_version.h"
 #include "support/win32/kem_run.h"
 
 namespace {
@@ -221,11 +223,56 @@ TEST(KemWin32Test, UnregisterDeletesTheSettingsKey) {
   EXPECT_FALSE(KeyExists(kSettingsKey));
 }
 
+// --help and --version answer on standard output as the caller gave it: a
+// pipe, a file (a redirection); and, for a desktop program started from a
+// console window, which gives it no standard handles, in that window.
 TEST(KemWin32Test, VersionAndHelpAnswerOnStandardOutput) {
   TempFolder folder;
   RunResult result = RunKem(folder.Path(), {L"--version"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out.rfind("kem ", 0), 0u) << result.out;
+  EXPECT_EQ(result.out, "kem " KEM_VERSION "\r\n");
   EXPECT_TRUE(result.boxes.empty());
+  result = RunKem(folder.Path(), {L"--help"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out.rfind("Usage: kem [FILE]\r\n", 0), 0u) << result.out;
+  EXPECT_EQ(result.out.find('\n'), result.out.find("\r\n") + 1) << "lines end with CR LF";
   EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "(none)");
+}
+
+TEST(KemWin32Test, VersionAndHelpGoToAFileStandardOutputIsRedirectedTo) {
+  TempFolder folder;
+  for (const auto& [arg, start] : {std::pair{L"--version", "kem " KEM_VERSION "\r\n"}, {L"--help", "Usage: kem [FILE]\r\n"}}) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const fs::path out = folder.Path() / L"out.txt";
+    HANDLE hFile = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+    std::wstring commandLine = L"\"" + KemExecutable().wstring() + L"\" " + arg;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = hFile;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.Path().c_str(),
+                               &startup, &process));
+    CloseHandle(hFile);
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD dwCode = 255;
+    GetExitCodeProcess(process.hProcess, &dwCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(dwCode, 0u) << Utf8(arg);
+    EXPECT_EQ(folder.Read(L"out.txt").rfind(start, 0), 0u) << folder.Read(L"out.txt");
+  }
+}
+
+TEST(KemWin32Test, VersionAndHelpShowInTheConsoleWindowThatStartedTheProgram) {
+  TempFolder folder;
+  const fs::path host = BuildPath(KEM_CONSOLE_HOST);
+  RunResult result = RunProgram(host, folder.Path(), {KemExecutable().wstring(), L"--version"}, std::chrono::seconds(60));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "kem " KEM_VERSION "\n") << "the console's screen";
+  result = RunProgram(host, folder.Path(), {KemExecutable().wstring(), L"--help"}, std::chrono::seconds(60));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out.rfind("Usage: kem [FILE]\n", 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("  --version       show the version and exit\n"), std::string::npos) << result.out;
 }
