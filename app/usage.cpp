@@ -31,9 +31,10 @@ constexpr char kUsage[] =
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "A flag may also begin with \"/\" when no other \"/\" follows; unknown flags are\n"
-    "ignored. Exit status: 0, or 1 when jwc_temp.txt cannot be written, temp.txt\n"
-    "changed while it was read or is too large, or memory runs out.\n"
+    "A flag may also begin with \"/\" (on Linux only when no other \"/\" follows, as\n"
+    "\"/\" begins absolute paths there); unknown flags are ignored. Exit status: 0,\n"
+    "or 1 when jwc_temp.txt cannot be written, temp.txt changed while it was read\n"
+    "or is too large, or memory runs out.\n"
     "\n"
     "The manual: man kem\n";
 

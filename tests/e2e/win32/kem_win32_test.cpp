@@ -205,6 +205,24 @@ TEST(KemWin32Test, ADocumentThatCannotBeOpenedIsReportedWithoutAConversion) {
   EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "(none)");
 }
 
+// On Windows an argument that begins with "/" is a flag, whatever follows:
+// "/home/me/doc.txt" names no document (an unknown flag, ignored), so the
+// conversion runs as without arguments and the recent-file list stays.
+TEST(KemWin32Test, AnArgumentBeginningWithASlashIsAFlag) {
+  TempFolder folder;
+  folder.Write(L"temp.txt", kSmallInput);
+  folder.Write(L"doc.txt", "");
+  RunResult result = RunKem(folder.Path(), {L"doc.txt"});
+  ASSERT_EQ(result.exitCode, 0);
+  const std::wstring before = SettingsValue(L"Recent File List", L"File1");
+  DeleteFileW((folder.Path() / L"jwc_temp.txt").c_str());
+  result = RunKem(folder.Path(), {L"/home/me/doc.txt"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.boxes.empty()) << "no document to open, so no file-error box: " << result.boxes[0].text;
+  EXPECT_EQ(folder.Read(L"jwc_temp.txt"), kSmallOutput);
+  EXPECT_EQ(Utf8(SettingsValue(L"Recent File List", L"File1")), Utf8(before));
+}
+
 TEST(KemWin32Test, UnregisterDeletesTheSettingsKey) {
   TempFolder folder;
   folder.Write(L"temp.txt", kSmallInput);
