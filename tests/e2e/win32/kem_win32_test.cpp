@@ -195,6 +195,25 @@ TEST(KemWin32Test, ADocumentRunPutsItsPathFirstInTheRecentFileList) {
   EXPECT_EQ(Utf8(SettingsValue(L"Recent File List", L"File1")), Utf8((folder.Path() / L"doc.txt").wstring()));
 }
 
+// One file opened under two spellings of its name is one entry of the
+// recent-file list, in the spelling of the later run.
+TEST(KemWin32Test, OneDocumentSpeltTwoWaysIsOneRecentFile) {
+  TempFolder folder;
+  folder.Write(L"temp.txt", kSmallInput);
+  folder.Write(L"c.txt", "");
+  ASSERT_EQ(RunKem(folder.Path(), {L"c.txt"}).exitCode, 0);
+  ASSERT_EQ(Utf8(SettingsValue(L"Recent File List", L"File1")), Utf8((folder.Path() / L"c.txt").wstring()));
+  std::wstring upper = folder.Path().wstring();
+  CharUpperW(upper.data());
+  ASSERT_EQ(RunKem(folder.Path(), {upper + L"\\C.TXT"}).exitCode, 0);
+  EXPECT_EQ(Utf8(SettingsValue(L"Recent File List", L"File1")), Utf8(upper + L"\\C.TXT"));
+  const std::wstring file = upper + L"\\C.TXT";
+  for (const wchar_t* pszEntry : {L"File2", L"File3", L"File4"}) {
+    const std::wstring value = SettingsValue(L"Recent File List", pszEntry);
+    EXPECT_NE(CompareStringOrdinal(value.c_str(), -1, file.c_str(), -1, 1), CSTR_EQUAL) << Utf8(value);
+  }
+}
+
 TEST(KemWin32Test, ADocumentThatCannotBeOpenedIsReportedWithoutAConversion) {
   TempFolder folder;
   folder.Write(L"temp.txt", kSmallInput);
