@@ -260,6 +260,60 @@ TEST(KemWin32Test, UnregisterDeletesTheSettingsKey) {
   EXPECT_FALSE(KeyExists(kSettingsKey));
 }
 
+// Unregistering removes the desktop's registration of the document type
+// "Kem.Document" from the current user's classes, with everything below it,
+// and nothing else: neither a key of a similar name nor the machine's own
+// registration, which HKEY_CLASSES_ROOT shows merged with the user's.
+TEST(KemWin32Test, UnregisterRemovesTheDocumentTypesRegistrationOfTheUserOnly) {
+  const std::wstring userType = L"Software\\Classes\\Kem.Document";
+  const std::vector<std::wstring> others = {L"Software\\Classes\\Kem.Document.1", L"Software\\Classes\\Kem.Documents",
+                                            L"Software\\Classes\\Kem"};
+  auto make = [](HKEY hRoot, const std::wstring& key) {
+    HKEY hKey = nullptr;
+    if (RegCreateKeyExW(hRoot, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+      return false;
+    const std::wstring value = L"Kem Document";
+    RegSetValueExW(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(hKey);
+    return true;
+  };
+  auto exists = [](HKEY hRoot, const std::wstring& key) {
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(hRoot, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+      return false;
+    RegCloseKey(hKey);
+    return true;
+  };
+  ASSERT_TRUE(make(HKEY_CURRENT_USER, userType + L"\\shell\\open\\command"));
+  ASSERT_TRUE(make(HKEY_CURRENT_USER, userType + L"\\DefaultIcon"));
+  for (const std::wstring& key : others)
+    ASSERT_TRUE(make(HKEY_CURRENT_USER, key));
+  // The machine's registration, where this user may make one (Wine's user may).
+  const bool bMachine = make(HKEY_LOCAL_MACHINE, userType + L"\\shell");
+
+  TempFolder folder;
+  RunResult result = RunKem(folder.Path(), {L"-Unregister", L"-Embedding"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.boxes.empty());
+  EXPECT_FALSE(exists(HKEY_CURRENT_USER, userType)) << "the user's registration is gone, with its subkeys";
+  for (const std::wstring& key : others)
+    EXPECT_TRUE(exists(HKEY_CURRENT_USER, key)) << Utf8(key) << " stays";
+  if (bMachine) {
+    EXPECT_TRUE(exists(HKEY_LOCAL_MACHINE, userType + L"\\shell")) << "the machine's registration stays";
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, userType.c_str());
+  }
+  for (const std::wstring& key : others)
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+
+  // Without a registration there is nothing to remove, and unregistering
+  // still succeeds.
+  result = RunKem(folder.Path(), {L"-Unregister"});
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.boxes.size(), 1u);
+  EXPECT_EQ(result.boxes[0].text.rfind("ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。", 0), 0u) << result.boxes[0].text;
+}
+
 // --help and --version answer on standard output as the caller gave it: a
 // pipe, a file (a redirection); and, for a desktop program started from a
 // console window, which gives it no standard handles, in that window.
