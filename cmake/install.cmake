@@ -24,6 +24,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${KEM_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/error-box.png ${PROJECT_SOURCE_DIR}/docs/about-box.png
         DESTINATION ${KEM_DOC_DIR}/docs)
 
+# The texts below are read when the build is configured: a change of one
+# configures it again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE
+             ${PROJECT_SOURCE_DIR}/docs/changelog ${PROJECT_SOURCE_DIR}/docs/about.txt)
+
 # The licence, as Debian keeps it: the file "copyright" in the machine-readable
 # form, its notice and text taken from LICENSE, so that the licence is written
 # once. (MIT is the licence Debian calls "Expat".)
@@ -80,12 +85,14 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The description: what Kem does, as the Windows zip's README says it too
+# (docs/about.txt), and what it is on Linux.
+file(READ ${PROJECT_SOURCE_DIR}/docs/about.txt KEM_ABOUT)
+string(STRIP "${KEM_ABOUT}" KEM_ABOUT)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "orders the line groups of temp.txt into jwc_temp.txt
-Started in a directory, kem reads temp.txt, gathers its body lines into groups
-that share one set of attribute lines, orders the groups by a numeric key,
-writes jwc_temp.txt beside it and ends by itself. It is a one-shot batch
-filter with a small Qt window around it, and runs the same way with or
-without a display.")
+${KEM_ABOUT}
+It is a one-shot batch filter with a small Qt window around it, and runs
+the same way with or without a display.")
 # Depends: worked out from the libraries the program is linked with (Qt 6
 # Widgets among them), by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
