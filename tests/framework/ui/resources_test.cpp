@@ -48,7 +48,7 @@ TEST(ResourcesTest, StringsComeAsCodePage932) {
 std::vector<unsigned char> IconBitmap(int nWidth, int nBits, const std::vector<std::vector<int>>& rows,
                                       const std::vector<std::string>& mask, std::vector<std::uint32_t> palette,
                                       int nUsed = 0) {
-  auto put = [](std::vector<unsigned char>& out, std::uint32_t n, int nBytes) {
+  auto put = [](std::vector<unsigned char>& out, std::uint64_t n, int nBytes) {
     for (int i = 0; i < nBytes; ++i)
       out.push_back(static_cast<unsigned char>(n >> (8 * i)));
   };
