@@ -1,8 +1,8 @@
 #include "app/usage.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "framework/core/standard_output.h"
 #include "res/kem_version.h"
 
 namespace {
@@ -31,20 +31,19 @@ constexpr char kUsage[] =
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "A flag may also begin with \"/\" when no other \"/\" follows; unknown flags are\n"
-    "ignored. Exit status: 0, or 1 when jwc_temp.txt cannot be written, temp.txt\n"
-    "changed while it was read or is too large, or memory runs out.\n"
+    "A flag may also begin with \"/\" (on Linux only when no other \"/\" follows, as\n"
+    "\"/\" begins absolute paths there); unknown flags are ignored. Exit status: 0,\n"
+    "or 1 when jwc_temp.txt cannot be written, temp.txt changed while it was read\n"
+    "or is too large, or memory runs out.\n"
     "\n"
     "The manual: man kem\n";
 
 constexpr char kVersion[] = "kem " KEM_VERSION "\n";
 
-// Writes the text to standard output; 0 when all of it got there, else 1.
-int Answer(const char* pszText) {
-  bool bWritten = std::fputs(pszText, stdout) >= 0;
-  bWritten = std::fflush(stdout) == 0 && bWritten;
-  return bWritten ? 0 : 1;
-}
+// Writes the text to standard output (on Windows, for a desktop program
+// started from a console window, to that window); 0 when all of it got
+// there, else 1.
+int Answer(const char* pszText) { return AfxWriteStandardOutput(pszText) ? 0 : 1; }
 
 }  // namespace
 

@@ -11,14 +11,14 @@
 #include "res/kem_version.h"
 #include "res/resource.h"
 
-extern const unsigned char kPng_icon128_32[];
-extern const std::size_t kPng_icon128_32_size;
-extern const unsigned char kPng_icon128_16[];
-extern const std::size_t kPng_icon128_16_size;
-extern const unsigned char kPng_icon129_32[];
-extern const std::size_t kPng_icon129_32_size;
-extern const unsigned char kPng_icon129_16[];
-extern const std::size_t kPng_icon129_16_size;
+extern const unsigned char kIcon_icon128_32[];
+extern const std::size_t kIcon_icon128_32_size;
+extern const unsigned char kIcon_icon128_16[];
+extern const std::size_t kIcon_icon128_16_size;
+extern const unsigned char kIcon_icon129_32[];
+extern const std::size_t kIcon_icon129_32_size;
+extern const unsigned char kIcon_icon129_16[];
+extern const std::size_t kIcon_icon129_16_size;
 
 namespace {
 
@@ -164,13 +164,13 @@ constexpr CDialogResource kDialogs[] = {
 // ---- Icons ----
 
 const CIconImageResource kAppIconImages[] = {
-    {32, 32, {kPng_icon128_32, kPng_icon128_32_size}},
-    {16, 16, {kPng_icon128_16, kPng_icon128_16_size}},
+    {32, 32, {kIcon_icon128_32, kIcon_icon128_32_size}},
+    {16, 16, {kIcon_icon128_16, kIcon_icon128_16_size}},
 };
 
 const CIconImageResource kDocIconImages[] = {
-    {32, 32, {kPng_icon129_32, kPng_icon129_32_size}},
-    {16, 16, {kPng_icon129_16, kPng_icon129_16_size}},
+    {32, 32, {kIcon_icon129_32, kIcon_icon129_32_size}},
+    {16, 16, {kIcon_icon129_16, kIcon_icon129_16_size}},
 };
 
 const CIconResource kIcons[] = {

@@ -88,7 +88,7 @@ void ListIcons(const CResourceModule& module, CResourceListing& listing) {
   for (const CIconResource* pIcon : ByNumber(module.m_icons)) {
     listing.Icon(pIcon->m_nID, kResourceLanguage);
     for (const CIconImageResource& image : pIcon->m_images)
-      listing.IconImage(image.m_cx, image.m_cy, image.m_png);
+      listing.IconImage(image.m_cx, image.m_cy, image.m_dib);
   }
 }
 

@@ -5,7 +5,7 @@
 // The script is UTF-8 (the resource compiler is told so by its code page
 // pragma: in code page 932 it would silently mangle characters whose second
 // byte is a backslash). Each icon group is written beside it as an .ico file
-// whose pictures are the PNG images of the table. Numbers are written as
+// whose pictures are the bitmaps of the table. Numbers are written as
 // numbers, so the script needs no header of the system's.
 //
 // Usage: make_rc <output folder>   (writes kem.rc and icon<number>.ico there)
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -127,7 +128,13 @@ void PutDword(std::string& out, std::uint32_t n) {
   PutWord(out, static_cast<std::uint16_t>(n >> 16));
 }
 
-// An icon file holding the group's pictures as PNG images.
+std::uint16_t WordAt(std::span<const unsigned char> bytes, std::size_t nAt) {
+  return nAt + 2 <= bytes.size() ? static_cast<std::uint16_t>(bytes[nAt] | bytes[nAt + 1] << 8) : 0;
+}
+
+// An icon file holding the group's pictures, each with its directory entry:
+// the colours of its palette (0 for 256 or more), its planes and bits per
+// pixel, as its bitmap's header gives them.
 std::string IconFile(const CIconResource& icon) {
   std::string file;
   PutWord(file, 0);  // reserved
@@ -135,18 +142,21 @@ std::string IconFile(const CIconResource& icon) {
   PutWord(file, static_cast<std::uint16_t>(icon.m_images.size()));
   std::uint32_t nOffset = static_cast<std::uint32_t>(6 + 16 * icon.m_images.size());
   for (const CIconImageResource& image : icon.m_images) {
+    const std::uint16_t nPlanes = WordAt(image.m_dib, 12);
+    const std::uint16_t nBits = WordAt(image.m_dib, 14);
+    const unsigned nColours = nBits < 8 ? 1u << nBits : 0;
     file.push_back(static_cast<char>(image.m_cx >= 256 ? 0 : image.m_cx));
     file.push_back(static_cast<char>(image.m_cy >= 256 ? 0 : image.m_cy));
-    file.push_back(0);  // no palette
+    file.push_back(static_cast<char>(nColours));
     file.push_back(0);  // reserved
-    PutWord(file, 1);   // planes
-    PutWord(file, 32);  // bits per pixel
-    PutDword(file, static_cast<std::uint32_t>(image.m_png.size()));
+    PutWord(file, nPlanes);
+    PutWord(file, nBits);
+    PutDword(file, static_cast<std::uint32_t>(image.m_dib.size()));
     PutDword(file, nOffset);
-    nOffset += static_cast<std::uint32_t>(image.m_png.size());
+    nOffset += static_cast<std::uint32_t>(image.m_dib.size());
   }
   for (const CIconImageResource& image : icon.m_images)
-    file.append(reinterpret_cast<const char*>(image.m_png.data()), image.m_png.size());
+    file.append(reinterpret_cast<const char*>(image.m_dib.data()), image.m_dib.size());
   return file;
 }
 

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace {
+
+// Whether "/" begins absolute paths: where it separates a path's parts
+// (Linux), not where "\\" does (Windows).
+constexpr bool kSlashBeginsPaths = std::filesystem::path::preferred_separator == '/';
 
 // Whether the flag is the word, ignoring the case of ASCII letters: flags are
 // ASCII words, and their case must not depend on the locale.
@@ -19,7 +24,7 @@ bool IsFlagWord(std::string_view flag, std::string_view word) {
 BOOL CCommandLineInfo::IsFlag(const char* pszArgument) {
   if (pszArgument[0] == '-')
     return TRUE;
-  return pszArgument[0] == '/' && std::strchr(pszArgument + 1, '/') == nullptr;
+  return pszArgument[0] == '/' && (!kSlashBeginsPaths || std::strchr(pszArgument + 1, '/') == nullptr);
 }
 
 void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) {

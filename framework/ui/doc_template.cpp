@@ -296,6 +296,16 @@ BOOL CDocManager::DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bO
   return AfxPromptFileName(strFileName, nIDSTitle, bOpenFileDialog, filters);
 }
 
+BOOL CDocManager::UnregisterFileTypes() {
+  BOOL bRemoved = TRUE;
+  for (const auto& pTemplate : m_templates) {
+    CString strFileTypeId;
+    if (pTemplate->GetDocString(strFileTypeId, CDocTemplate::regFileTypeId) && !AfxUnregisterFileType(strFileTypeId))
+      bRemoved = FALSE;
+  }
+  return bRemoved;
+}
+
 BOOL CDocManager::SaveAllModified() {
   for (const auto& pTemplate : m_templates)
     if (!pTemplate->SaveAllModified())

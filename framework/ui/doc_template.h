@@ -104,6 +104,9 @@ public:
   BOOL SaveAllModified();
   void CloseAllDocuments();
   int GetOpenDocumentCount() const;
+  // Removes the desktop's registration of each template's document type
+  // (its file type identifier); FALSE when one stays behind.
+  BOOL UnregisterFileTypes();
 
 private:
   std::vector<std::unique_ptr<CDocTemplate>> m_templates;  // the templates, in the order added

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/core/path_name.h"
 #include "framework/core/text_codec.h"
 #include "framework/ui/settings_store.h"
 
@@ -47,6 +48,15 @@ std::string DisplayText(std::string_view path) {
   return shown;
 }
 
+// Tells an entry that names the same file as the path, by the system's rules
+// for names (path_name.h): bytes on Linux; on Windows without regard to case,
+// "/" as "\\", a relative name as its full path.
+auto SameFileAs(const CString& strPathName) {
+  return [&strPathName](const CString& strEntry) {
+    return !strEntry.IsEmpty() && IsSamePathName(strEntry.View(), strPathName.View());
+  };
+}
+
 }  // namespace
 
 CRecentFileList::CRecentFileList(UINT nStart, const char* pszSection, const char* pszEntryFormat, int nSize,
@@ -65,13 +75,15 @@ int CRecentFileList::GetCount() const {
 }
 
 void CRecentFileList::Add(const CString& strPathName) {
-  auto it = std::find(m_arrNames.begin(), m_arrNames.end(), strPathName);
+  // The entry that names the same file (on Windows perhaps spelt otherwise)
+  // moves to the top, spelt as now.
+  auto it = std::find_if(m_arrNames.begin(), m_arrNames.end(), SameFileAs(strPathName));
   if (it == m_arrNames.end())
     it = m_arrNames.end() - 1;  // the oldest falls off
   std::rotate(m_arrNames.begin(), it, it + 1);
   m_arrNames.front() = strPathName;
-  std::erase(m_arrRemoved, strPathName);
-  std::erase(m_arrAdded, strPathName);
+  std::erase_if(m_arrRemoved, SameFileAs(strPathName));
+  std::erase_if(m_arrAdded, SameFileAs(strPathName));
   m_arrAdded.insert(m_arrAdded.begin(), strPathName);
   if (m_arrAdded.size() > m_arrNames.size())
     m_arrAdded.pop_back();
@@ -83,7 +95,7 @@ void CRecentFileList::Remove(int nIndex) {
   m_arrNames.erase(m_arrNames.begin() + nIndex);
   m_arrNames.emplace_back();
   if (!strPathName.IsEmpty()) {
-    std::erase(m_arrAdded, strPathName);
+    std::erase_if(m_arrAdded, SameFileAs(strPathName));
     m_arrRemoved.push_back(strPathName);
   }
 }
@@ -122,8 +134,9 @@ void CRecentFileList::WriteList(CSettingsStore& store) {
   std::vector<CString> merged = m_arrAdded;
   for (std::size_t i = 0; i < m_arrNames.size(); ++i) {
     CString strPathName = store.GetPath(m_strSectionName.GetString(), EntryName(m_strEntryFormat, static_cast<int>(i)).c_str());
-    if (!strPathName.IsEmpty() && std::find(merged.begin(), merged.end(), strPathName) == merged.end() &&
-        std::find(m_arrRemoved.begin(), m_arrRemoved.end(), strPathName) == m_arrRemoved.end())
+    // A file this run added or removed is this run's, however the settings spell it.
+    if (!strPathName.IsEmpty() && std::none_of(merged.begin(), merged.end(), SameFileAs(strPathName)) &&
+        std::none_of(m_arrRemoved.begin(), m_arrRemoved.end(), SameFileAs(strPathName)))
       merged.push_back(strPathName);
   }
   merged.resize(m_arrNames.size());

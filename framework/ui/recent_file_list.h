@@ -1,7 +1,10 @@
 // CRecentFileList: the paths of the documents used last, newest first.
 //
 // The list holds at most its size of paths. Adding a path that is already
-// there moves it to the top. Entries are read from and written to one section
+// there moves it to the top, spelt as it was added now. Two paths are one
+// entry when they name the same file by the system's rules (path_name.h): on
+// Linux when their bytes are equal; on Windows also when they differ in case,
+// in "/" against "\", or as a relative name against its full path. Entries are read from and written to one section
 // of the settings, each under the entry format with its number from 1
 // ("File1", "File2", ...). Several runs may share the settings: writing the
 // list merges this run's additions and removals into the list the settings

@@ -119,10 +119,14 @@ struct CDialogResource {
   std::span<const CDialogItemResource> m_items;  // controls in tab order
 };
 
-// One picture of an icon, as PNG bytes.
+// One picture of an icon, as an icon resource holds it: a device-independent
+// bitmap (BITMAPINFOHEADER, whose height counts the colour rows and the mask
+// rows; the palette; the colour rows; then the AND mask, one bit a pixel, set
+// where the background shows through), rows from the bottom up, each padded
+// to a multiple of 4 bytes.
 struct CIconImageResource {
   int m_cx, m_cy;                        // size in pixels
-  std::span<const unsigned char> m_png;  // the picture with its transparency
+  std::span<const unsigned char> m_dib;  // the bitmap and its mask
 };
 
 struct CIconResource {

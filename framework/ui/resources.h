@@ -5,6 +5,9 @@
 // default texts); everything else comes from the program's module.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "framework/core/cstring.h"
 #include "framework/ui/resource_types.h"
 
@@ -45,3 +48,10 @@ const CMenuResource* AfxFindMenu(UINT nID);
 const CAccelTableResource* AfxFindAccelTable(UINT nID);
 const CDialogResource* AfxFindDialog(UINT nID);
 const CIconResource* AfxFindIcon(UINT nID);
+
+// The pixels of an icon's picture, row by row from the top, each as
+// 0xAARRGGBB: the colour of its palette entry, opaque, or 0 (transparent)
+// where the mask lets the background through. Empty when the picture is no
+// uncompressed bitmap of its size with a palette (1, 4 or 8 bits per pixel)
+// and a mask, whole.
+std::vector<std::uint32_t> AfxIconPixels(const CIconImageResource& image);

@@ -227,12 +227,14 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
       return FALSE;
 
     case CCommandLineInfo::AppUnregister: {
-      // No file type was registered with the desktop, so only the settings go.
-      BOOL bDeleted = Store()->DeleteAll();
+      // The desktop's registration of the document types, then the settings.
+      const BOOL bTypesRemoved = m_pDocManager ? m_pDocManager->UnregisterFileTypes() : TRUE;
+      const BOOL bSettingsDeleted = Store()->DeleteAll();
+      const BOOL bDeleted = bTypesRemoved && bSettingsDeleted;
       m_bUnregistered = TRUE;
-      // Only the news of success is left out for an embedded start: settings
-      // that stay are always said.
-      if (!bDeleted && Store()->GetProblem() == CSettingsStore::Problem::Locked) {
+      // Only the news of success is left out for an embedded start: what
+      // stays is always said.
+      if (!bSettingsDeleted && Store()->GetProblem() == CSettingsStore::Problem::Locked) {
         ShowSettingsMessage(IDP_UNREG_LOCKED, MB_ICONERROR);
       } else if (Store()->GetProblem() == CSettingsStore::Problem::NoHome) {
         // There was no place for settings, so nothing was deleted: the

@@ -42,6 +42,18 @@ void AfxRunEventLoop(CWinApp& app);
 // AfxDispatchPostedMessage in its turn; FALSE when there is no event loop yet.
 BOOL AfxQueueMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Removes the desktop's registration of the document type of that
+// identifier (a template's sub-string "file type identifier", such as
+// "Kem.Document"), when there is one. On Windows that is the current user's
+// key HKEY_CURRENT_USER\Software\Classes\<identifier> with everything below
+// it; nothing of the machine's registration (which HKEY_CLASSES_ROOT shows
+// as well) is touched, nor any other key. An identifier that is no program
+// identifier (letters, digits and dots, beginning with a letter) names no
+// registration and is left alone. On Linux the program registers no type
+// with the desktop, so there is nothing to remove. FALSE when a
+// registration stays behind.
+BOOL AfxUnregisterFileType(const CString& strFileTypeId);
+
 // A filter of a file dialog.
 struct CFileFilter {
   CString m_strName;     // what the person reads, code page 932

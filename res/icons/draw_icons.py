@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Draws Kem's icons and writes them as 16-colour PNG files.
+"""Draws Kem's icons and writes each picture as an icon file of its own.
 
-icon128_32.png, icon128_16.png: the application, three cubes stacked two and one.
-icon129_32.png, icon129_16.png: the document type, a ruled page with a red label.
+icon128_32.ico, icon128_16.ico: the application, three cubes stacked two and one.
+icon129_32.ico, icon129_16.ico: the document type, a ruled page with a red label.
 
-Each picture uses a palette of 16 entries (4 bits per pixel); entry 0 is fully
-transparent and plays the part of the icon's mask. Run it from this folder;
-the PNG files are committed, so the build needs no Python.
+Each file holds one picture as an icon resource holds it: a device-independent
+bitmap of 16 colours (4 bits per pixel, a palette of 16 entries) followed by its
+AND mask (1 bit per pixel, set where the background shows through). Entry 0 of
+the palette is black and marks the pixels the mask lets through. Both builds
+take the pictures from these files (res/embed_icons.cmake): Windows as they are,
+Linux decoded into pixels. Run it from this folder; the files are committed, so
+the build needs no Python.
 """
 import struct
-import zlib
 
-# The palette: index 0 is the transparent mask colour.
+# The palette: index 0, black, is where the mask lets the background through.
 PALETTE = [
     (0, 0, 0),        # 0 transparent
     (0, 0, 0),        # 1 black: outlines
@@ -80,21 +83,35 @@ class Picture:
             for x in range(x0, x1 + 1):
                 self.px[y][x] = colour
 
-    def png(self):
-        rows = b""
-        for row in self.px:
+    def dib(self):
+        """The picture as a bitmap: header, palette, colour rows, mask rows.
+
+        Rows run from the bottom up and each is padded to a multiple of 4 bytes;
+        the header's height counts the colour rows and the mask rows."""
+        def row_bytes(bits):
+            return (self.size * bits + 31) // 32 * 4
+
+        colours = b""
+        mask = b""
+        for row in reversed(self.px):
             packed = bytes((row[i] << 4) | row[i + 1] for i in range(0, self.size, 2))
-            rows += b"\x00" + packed
+            colours += packed.ljust(row_bytes(4), b"\0")
+            bits = 0
+            for x, index in enumerate(row):
+                if index == T:
+                    bits |= 1 << (self.size - 1 - x)
+            mask += bits.to_bytes(self.size // 8, "big").ljust(row_bytes(1), b"\0")
+        header = struct.pack("<IiiHHIIiiII", 40, self.size, 2 * self.size, 1, 4, 0,
+                             len(colours) + len(mask), 0, 0, 0, 0)
+        palette = b"".join(bytes((b, g, r, 0)) for r, g, b in PALETTE)
+        return header + palette + colours + mask
 
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-        header = struct.pack(">IIBBBBB", self.size, self.size, 4, 3, 0, 0, 0)
-        palette = b"".join(bytes(c) for c in PALETTE)
-        alpha = bytes([0] + [255] * 15)
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", palette) +
-                chunk(b"tRNS", alpha) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+    def ico(self):
+        """An icon file holding the one picture: its directory, then the bitmap."""
+        image = self.dib()
+        directory = struct.pack("<HHH", 0, 1, 1)
+        entry = struct.pack("<BBBBHHII", self.size, self.size, len(PALETTE), 0, 1, 4, len(image), 6 + 16)
+        return directory + entry + image
 
 
 def cube(pic, cx, top, half, height, light, mid, dark):
@@ -154,7 +171,7 @@ def ruled_page(size):
 
 
 if __name__ == "__main__":
-    for name, pic in [("icon128_32.png", cubes(32)), ("icon128_16.png", cubes(16)),
-                      ("icon129_32.png", ruled_page(32)), ("icon129_16.png", ruled_page(16))]:
+    for name, pic in [("icon128_32.ico", cubes(32)), ("icon128_16.ico", cubes(16)),
+                      ("icon129_32.ico", ruled_page(32)), ("icon129_16.ico", ruled_page(16))]:
         with open(name, "wb") as f:
-            f.write(pic.png())
+            f.write(pic.ico())

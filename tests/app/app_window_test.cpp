@@ -5,11 +5,15 @@
 #include <QAction>
 #include <QDialog>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -201,6 +205,44 @@ TEST_F(AppWindowTest, TheAboutBoxIsModalOverADisabledMainWindow) {
   EXPECT_TRUE(bMainDisabled);
   EXPECT_TRUE(m_pFrame->IsWindowEnabled());
   DrainEvents();
+}
+
+// The About box and the frame show the application's icon as its picture
+// of 16 colours has it: each pixel its palette's colour, transparent where
+// the mask lets the background through.
+TEST_F(AppWindowTest, TheAboutBoxAndTheFrameShowTheIconsPicture) {
+  const CIconResource* pIcon = AfxFindIcon(IDR_MAINFRAME);
+  ASSERT_TRUE(pIcon);
+  auto expected = [&](int nSize) {
+    for (const CIconImageResource& image : pIcon->m_images)
+      if (image.m_cx == nSize)
+        return AfxIconPixels(image);
+    return std::vector<std::uint32_t>();
+  };
+  auto pixelsOf = [](const QPixmap& pixmap) {
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = image.pixel(x, y);
+        pixels.push_back(qAlpha(pixel) == 0 ? 0u : pixel);
+      }
+    return pixels;
+  };
+  std::vector<std::uint32_t> shown;
+  WhenModal([&](QWidget* pModal) {
+    for (QLabel* pLabel : pModal->findChildren<QLabel*>())
+      if (!pLabel->pixmap().isNull())
+        shown = pixelsOf(pLabel->pixmap());
+    pModal->close();
+  });
+  Items(MenuPopupsOf(*m_pFrame).at(2)).at(0)->trigger();
+  DrainEvents();
+  ASSERT_EQ(expected(32).size(), 32u * 32u);
+  EXPECT_EQ(shown, expected(32)) << "the About box's icon";
+  const QIcon frameIcon = WidgetOf(*m_pFrame)->windowIcon();
+  for (int nSize : {32, 16})
+    EXPECT_EQ(pixelsOf(frameIcon.pixmap(nSize, nSize)), expected(nSize)) << "the frame's icon at " << nSize;
 }
 
 // Its template puts the About box at 0,0 of the frame's client area: right

@@ -2,10 +2,15 @@
 
 #include <QFile>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
+
+#include <cstdint>
+#include <vector>
 
 #include "framework/core/text_codec.h"
 #include "framework/ui/resource_types.h"
+#include "framework/ui/resources.h"
 
 QString ToQString(const CString& strText) { return QString::fromStdString(TextToUtf8(strText.View())); }
 
@@ -19,9 +24,14 @@ CString PathFromQString(const QString& path) {
 QIcon IconFromResource(const CIconResource& icon) {
   QIcon result;
   for (const CIconImageResource& image : icon.m_images) {
-    QPixmap pixmap;
-    if (pixmap.loadFromData(image.m_png.data(), static_cast<uint>(image.m_png.size()), "PNG"))
-      result.addPixmap(pixmap);
+    std::vector<std::uint32_t> pixels = AfxIconPixels(image);
+    if (pixels.empty())
+      continue;
+    // Each pixel is 0xAARRGGBB, as Qt's ARGB32 holds it; the image is copied
+    // before the pixels go.
+    QImage picture(reinterpret_cast<const uchar*>(pixels.data()), image.m_cx, image.m_cy,
+                   static_cast<qsizetype>(image.m_cx * sizeof(std::uint32_t)), QImage::Format_ARGB32);
+    result.addPixmap(QPixmap::fromImage(picture.copy()));
   }
   return result;
 }

@@ -13,6 +13,7 @@
 #include "framework/ui/win32/windows_text.h"
 #include "framework/ui/window_system.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 namespace {
@@ -32,6 +33,10 @@ bool IsInteractiveWindowStation() {
 }  // namespace
 
 void AfxStartWindowSystem(const char* /*pszProgram*/) {
+  // The common controls of version 6, which the program's manifest asks for:
+  // the system's buttons and texts in the look of the user's Windows.
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
   if (!AfxRegisterWindowClasses()) {
     AfxWriteMessageLineUtf8(AfxGetAppTitle(), MessageUtf8(MessageId::NoWindowSystem));
     std::_Exit(1);

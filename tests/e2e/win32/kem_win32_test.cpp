@@ -7,10 +7,12 @@
 #include <chrono>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/crlf_lines.h"
 #include "support/plain_model.h"
+#include "res/kem_version.h"
 #include "support/win32/kem_run.h"
 
 namespace {
@@ -193,6 +195,25 @@ TEST(KemWin32Test, ADocumentRunPutsItsPathFirstInTheRecentFileList) {
   EXPECT_EQ(Utf8(SettingsValue(L"Recent File List", L"File1")), Utf8((folder.Path() / L"doc.txt").wstring()));
 }
 
+// One file opened under two spellings of its name is one entry of the
+// recent-file list, in the spelling of the later run.
+TEST(KemWin32Test, OneDocumentSpeltTwoWaysIsOneRecentFile) {
+  TempFolder folder;
+  folder.Write(L"temp.txt", kSmallInput);
+  folder.Write(L"c.txt", "");
+  ASSERT_EQ(RunKem(folder.Path(), {L"c.txt"}).exitCode, 0);
+  ASSERT_EQ(Utf8(SettingsValue(L"Recent File List", L"File1")), Utf8((folder.Path() / L"c.txt").wstring()));
+  std::wstring upper = folder.Path().wstring();
+  CharUpperW(upper.data());
+  ASSERT_EQ(RunKem(folder.Path(), {upper + L"\\C.TXT"}).exitCode, 0);
+  EXPECT_EQ(Utf8(SettingsValue(L"Recent File List", L"File1")), Utf8(upper + L"\\C.TXT"));
+  const std::wstring file = upper + L"\\C.TXT";
+  for (const wchar_t* pszEntry : {L"File2", L"File3", L"File4"}) {
+    const std::wstring value = SettingsValue(L"Recent File List", pszEntry);
+    EXPECT_NE(CompareStringOrdinal(value.c_str(), -1, file.c_str(), -1, 1), CSTR_EQUAL) << Utf8(value);
+  }
+}
+
 TEST(KemWin32Test, ADocumentThatCannotBeOpenedIsReportedWithoutAConversion) {
   TempFolder folder;
   folder.Write(L"temp.txt", kSmallInput);
@@ -201,6 +222,24 @@ TEST(KemWin32Test, ADocumentThatCannotBeOpenedIsReportedWithoutAConversion) {
   ASSERT_EQ(result.boxes.size(), 1u);
   EXPECT_NE(result.boxes[0].text.find("missing.txt: "), std::string::npos) << result.boxes[0].text;
   EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "(none)");
+}
+
+// On Windows an argument that begins with "/" is a flag, whatever follows:
+// "/home/me/doc.txt" names no document (an unknown flag, ignored), so the
+// conversion runs as without arguments and the recent-file list stays.
+TEST(KemWin32Test, AnArgumentBeginningWithASlashIsAFlag) {
+  TempFolder folder;
+  folder.Write(L"temp.txt", kSmallInput);
+  folder.Write(L"doc.txt", "");
+  RunResult result = RunKem(folder.Path(), {L"doc.txt"});
+  ASSERT_EQ(result.exitCode, 0);
+  const std::wstring before = SettingsValue(L"Recent File List", L"File1");
+  DeleteFileW((folder.Path() / L"jwc_temp.txt").c_str());
+  result = RunKem(folder.Path(), {L"/home/me/doc.txt"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.boxes.empty()) << "no document to open, so no file-error box: " << result.boxes[0].text;
+  EXPECT_EQ(folder.Read(L"jwc_temp.txt"), kSmallOutput);
+  EXPECT_EQ(Utf8(SettingsValue(L"Recent File List", L"File1")), Utf8(before));
 }
 
 TEST(KemWin32Test, UnregisterDeletesTheSettingsKey) {
@@ -221,11 +260,110 @@ TEST(KemWin32Test, UnregisterDeletesTheSettingsKey) {
   EXPECT_FALSE(KeyExists(kSettingsKey));
 }
 
+// Unregistering removes the desktop's registration of the document type
+// "Kem.Document" from the current user's classes, with everything below it,
+// and nothing else: neither a key of a similar name nor the machine's own
+// registration, which HKEY_CLASSES_ROOT shows merged with the user's.
+TEST(KemWin32Test, UnregisterRemovesTheDocumentTypesRegistrationOfTheUserOnly) {
+  const std::wstring userType = L"Software\\Classes\\Kem.Document";
+  const std::vector<std::wstring> others = {L"Software\\Classes\\Kem.Document.1", L"Software\\Classes\\Kem.Documents",
+                                            L"Software\\Classes\\Kem"};
+  auto make = [](HKEY hRoot, const std::wstring& key) {
+    HKEY hKey = nullptr;
+    if (RegCreateKeyExW(hRoot, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+      return false;
+    const std::wstring value = L"Kem Document";
+    RegSetValueExW(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(hKey);
+    return true;
+  };
+  auto exists = [](HKEY hRoot, const std::wstring& key) {
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(hRoot, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+      return false;
+    RegCloseKey(hKey);
+    return true;
+  };
+  ASSERT_TRUE(make(HKEY_CURRENT_USER, userType + L"\\shell\\open\\command"));
+  ASSERT_TRUE(make(HKEY_CURRENT_USER, userType + L"\\DefaultIcon"));
+  for (const std::wstring& key : others)
+    ASSERT_TRUE(make(HKEY_CURRENT_USER, key));
+  // The machine's registration, where this user may make one (Wine's user may).
+  const bool bMachine = make(HKEY_LOCAL_MACHINE, userType + L"\\shell");
+
+  TempFolder folder;
+  RunResult result = RunKem(folder.Path(), {L"-Unregister", L"-Embedding"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.boxes.empty());
+  EXPECT_FALSE(exists(HKEY_CURRENT_USER, userType)) << "the user's registration is gone, with its subkeys";
+  for (const std::wstring& key : others)
+    EXPECT_TRUE(exists(HKEY_CURRENT_USER, key)) << Utf8(key) << " stays";
+  if (bMachine) {
+    EXPECT_TRUE(exists(HKEY_LOCAL_MACHINE, userType + L"\\shell")) << "the machine's registration stays";
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, userType.c_str());
+  }
+  for (const std::wstring& key : others)
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+
+  // Without a registration there is nothing to remove, and unregistering
+  // still succeeds.
+  result = RunKem(folder.Path(), {L"-Unregister"});
+  EXPECT_EQ(result.exitCode, 0);
+  ASSERT_EQ(result.boxes.size(), 1u);
+  EXPECT_EQ(result.boxes[0].text.rfind("ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。", 0), 0u) << result.boxes[0].text;
+}
+
+// --help and --version answer on standard output as the caller gave it: a
+// pipe, a file (a redirection); and, for a desktop program started from a
+// console window, which gives it no standard handles, in that window.
 TEST(KemWin32Test, VersionAndHelpAnswerOnStandardOutput) {
   TempFolder folder;
   RunResult result = RunKem(folder.Path(), {L"--version"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out.rfind("kem ", 0), 0u) << result.out;
+  EXPECT_EQ(result.out, "kem " KEM_VERSION "\r\n");
   EXPECT_TRUE(result.boxes.empty());
+  result = RunKem(folder.Path(), {L"--help"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out.rfind("Usage: kem [FILE]\r\n", 0), 0u) << result.out;
+  EXPECT_EQ(result.out.find('\n'), result.out.find("\r\n") + 1) << "lines end with CR LF";
   EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "(none)");
+}
+
+TEST(KemWin32Test, VersionAndHelpGoToAFileStandardOutputIsRedirectedTo) {
+  TempFolder folder;
+  for (const auto& [arg, start] : {std::pair{L"--version", "kem " KEM_VERSION "\r\n"}, {L"--help", "Usage: kem [FILE]\r\n"}}) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const fs::path out = folder.Path() / L"out.txt";
+    HANDLE hFile = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+    std::wstring commandLine = L"\"" + KemExecutable().wstring() + L"\" " + arg;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = hFile;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.Path().c_str(),
+                               &startup, &process));
+    CloseHandle(hFile);
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD dwCode = 255;
+    GetExitCodeProcess(process.hProcess, &dwCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(dwCode, 0u) << Utf8(arg);
+    EXPECT_EQ(folder.Read(L"out.txt").rfind(start, 0), 0u) << folder.Read(L"out.txt");
+  }
+}
+
+TEST(KemWin32Test, VersionAndHelpShowInTheConsoleWindowThatStartedTheProgram) {
+  TempFolder folder;
+  const fs::path host = BuildPath(KEM_CONSOLE_HOST);
+  RunResult result = RunProgram(host, folder.Path(), {KemExecutable().wstring(), L"--version"}, std::chrono::seconds(60));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "kem " KEM_VERSION "\n") << "the console's screen";
+  result = RunProgram(host, folder.Path(), {KemExecutable().wstring(), L"--help"}, std::chrono::seconds(60));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out.rfind("Usage: kem [FILE]\n", 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("  --version       show the version and exit\n"), std::string::npos) << result.out;
 }

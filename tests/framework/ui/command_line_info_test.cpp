@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ParseCase{{}, C::FileNew, "", false, "no argument: a new document"},
         ParseCase{{"a.txt"}, C::FileOpen, "a.txt", false, "a file name opens it"},
-        ParseCase{{"/tmp/a.txt"}, C::FileOpen, "/tmp/a.txt", false, "an absolute path is a file, not a flag"},
         ParseCase{{"a.txt", "b.txt"}, C::FileOpen, "a.txt", false, "only the first name counts"},
         ParseCase{{"-p", "a.txt"}, C::FilePrint, "a.txt", false, "print"},
         ParseCase{{"/p", "a.txt"}, C::FilePrint, "a.txt", false, "\"/\" also marks a flag"},
@@ -49,5 +49,36 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{{"-UNREGSERVER", "-Embedding"}, C::AppUnregister, "", true, "unregister quietly"},
         ParseCase{{"-unknown", "a.txt"}, C::FileOpen, "a.txt", false, "unknown flags are ignored"},
         ParseCase{{"-"}, C::FileNew, "", false, "an empty flag is ignored"}));
+
+// An argument that begins with "/" and holds another: a file's absolute
+// path on Linux, a flag (ignored) on Windows, where "/" begins only flags.
+TEST(CommandLineSlashTest, BeginsAPathOnlyWhereItBeginsAbsolutePaths) {
+  // Where "/" is the start of an absolute path: the system's own answer.
+  const bool bSlashBeginsPaths = std::filesystem::path("/tmp").is_absolute();
+  struct {
+    std::vector<std::string> args;
+    CCommandLineInfo::ShellCommand commandOnLinux;
+    std::string fileNameOnLinux;
+    CCommandLineInfo::ShellCommand commandOnWindows;
+    std::string fileNameOnWindows;
+    const char* why;
+  } cases[] = {
+      {{"/tmp/a.txt"}, C::FileOpen, "/tmp/a.txt", C::FileNew, "", "an absolute path on Linux, an unknown flag on Windows"},
+      {{"/home/me/doc.txt", "b.txt"}, C::FileOpen, "/home/me/doc.txt", C::FileOpen, "b.txt",
+       "on Windows the next name is the document"},
+      {{"/p/x", "a.txt"}, C::FileOpen, "/p/x", C::FileOpen, "a.txt", "\"/p/x\" is no flag \"p\" anywhere"},
+      {{"/p", "a.txt"}, C::FilePrint, "a.txt", C::FilePrint, "a.txt", "without another \"/\" a flag everywhere"},
+      {{"/", "a.txt"}, C::FileOpen, "a.txt", C::FileOpen, "a.txt", "\"/\" alone is an empty flag"},
+  };
+  for (const auto& c : cases) {
+    AfxGetApp()->m_arguments = c.args;
+    CCommandLineInfo info;
+    AfxGetApp()->ParseCommandLine(info);
+    AfxGetApp()->m_arguments.clear();
+    EXPECT_EQ(info.m_nShellCommand, bSlashBeginsPaths ? c.commandOnLinux : c.commandOnWindows) << c.why;
+    EXPECT_EQ(std::string(info.m_strFileName.View()), bSlashBeginsPaths ? c.fileNameOnLinux : c.fileNameOnWindows)
+        << c.why;
+  }
+}
 
 }  // namespace

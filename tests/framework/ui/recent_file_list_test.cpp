@@ -33,6 +33,8 @@ TEST(RecentFileListTest, NewestFirstWithoutDuplicates) {
       {{"/a", "/b", "/a"}, {"/a", "/b", ""}, "a path added again moves to the top"},
       {{"/a", "/b", "/c", "/d"}, {"/d", "/c", "/b"}, "the oldest falls off"},
       {{"/a", "/b", "/c", "/c"}, {"/c", "/b", "/a"}, "the top added again stays"},
+      {{"/a/c.txt", "/a/C.TXT"}, {"/a/C.TXT", "/a/c.txt", ""}, "names that differ in case are two files on Linux"},
+      {{"/a/e.txt", "/a//e.txt"}, {"/a//e.txt", "/a/e.txt", ""}, "and so are two spellings of one path: bytes count"},
   };
   for (const auto& c : cases) {
     CRecentFileList list(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 3, 30);

@@ -99,9 +99,10 @@ struct RunResult {
   std::string out;           // what it wrote to standard output
 };
 
-// The path of kem.exe: the build's program, as Wine names the Unix path.
-inline fs::path KemExecutable() {
-  std::wstring path = Wide(KEM_EXECUTABLE);
+// A path of the build as Windows names it: a Unix path (under Wine) on
+// drive Z:, with backslashes.
+inline fs::path BuildPath(const char* pszPath) {
+  std::wstring path = Wide(pszPath);
   if (!path.empty() && path[0] == L'/') {
     for (wchar_t& ch : path)
       if (ch == L'/')
@@ -110,6 +111,9 @@ inline fs::path KemExecutable() {
   }
   return path;
 }
+
+// The path of kem.exe: the build's program.
+inline fs::path KemExecutable() { return BuildPath(KEM_EXECUTABLE); }
 
 namespace detail {
 
@@ -139,12 +143,12 @@ inline std::wstring WindowText(HWND hWnd) {
 
 }  // namespace detail
 
-// Runs kem.exe in the folder with the arguments (each quoted), reading and
-// answering its message boxes, for at most the time given.
-inline RunResult RunKem(const fs::path& folder, const std::vector<std::wstring>& args = {},
-                        std::chrono::seconds timeout = std::chrono::seconds(60)) {
+// Runs the program in the folder with the arguments (each quoted), reading
+// and answering its message boxes, for at most the time given.
+inline RunResult RunProgram(const fs::path& program, const fs::path& folder, const std::vector<std::wstring>& args,
+                            std::chrono::seconds timeout) {
   RunResult result;
-  std::wstring commandLine = L"\"" + KemExecutable().wstring() + L"\"";
+  std::wstring commandLine = L"\"" + program.wstring() + L"\"";
   for (const std::wstring& arg : args)
     commandLine += L" \"" + arg + L"\"";
 
@@ -200,7 +204,7 @@ inline RunResult RunKem(const fs::path& folder, const std::vector<std::wstring>&
         Sleep(20);
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "kem.exe did not end within " << timeout.count() << " s";
+      ADD_FAILURE() << program.string() << " did not end within " << timeout.count() << " s";
       TerminateProcess(process.hProcess, 255);
       WaitForSingleObject(process.hProcess, INFINITE);
       CloseHandle(process.hProcess);
@@ -221,6 +225,12 @@ inline RunResult RunKem(const fs::path& folder, const std::vector<std::wstring>&
   CloseHandle(process.hProcess);
   CloseHandle(outRead);
   return result;
+}
+
+// Runs kem.exe as RunProgram does.
+inline RunResult RunKem(const fs::path& folder, const std::vector<std::wstring>& args = {},
+                        std::chrono::seconds timeout = std::chrono::seconds(60)) {
+  return RunProgram(KemExecutable(), folder, args, timeout);
 }
 
 }  // namespace kem_win32
