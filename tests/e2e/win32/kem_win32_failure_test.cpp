@@ -3,11 +3,16 @@
 // sees it: the exit code, the message box, the output's bytes and every file
 // left. The input changed by a program that heeds no share modes (the Linux
 // host's, under Wine: kem.exe is stopped at a known moment, the file changed,
-// and kem.exe let go on).
+// and kem.exe let go on), and each system call of the output's replacement
+// made to fail in turn by a test copy of kem.exe (tests/e2e/win32/failing_calls.cpp),
+// since nothing real makes them fail on demand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,5 +131,109 @@ INSTANTIATE_TEST_SUITE_P(
                      "printf 'lg 1\\r\\nnext\\r\\n' > next.txt && mv next.txt temp.txt && printf 'x\\r\\n' >> temp.txt",
                      true}),
     RowName);
+
+// ---------------------------------------------------------------------------
+// The replacement's system calls failing, each in turn.
+
+// The calls a run of the test copy made, in order, as its log says.
+std::vector<std::string> CallsOf(const fs::path& log) {
+  std::ifstream in(log);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);)
+    calls.push_back(line);
+  return calls;
+}
+
+// The error the test copy fails a call with (failing_calls.cpp).
+DWORD ErrorOf(const std::string& call) {
+  // An open, a move, the new file's information: refused.
+  if (call == "WriteFile")
+    return ERROR_DISK_FULL;
+  if (call == "FlushFileBuffers")
+    return ERROR_IO_DEVICE;
+  return ERROR_ACCESS_DENIED;
+}
+
+// A run of the test copy of kem.exe with the call numbered nFailing (from
+// 1; 0: none) made to fail, its calls written to the log.
+RunResult RunFailing(const TempFolder& folder, int nFailing, const fs::path& log) {
+  std::error_code ec;
+  fs::remove(log, ec);
+  SetEnvironmentVariableW(L"KEM_FAILING_CALL", std::to_wstring(nFailing).c_str());
+  SetEnvironmentVariableW(L"KEM_CALL_LOG", log.c_str());
+  RunResult result = RunProgram(BuiltProgram(KEM_FAILING_EXECUTABLE), folder.Path());
+  SetEnvironmentVariableW(L"KEM_FAILING_CALL", nullptr);
+  SetEnvironmentVariableW(L"KEM_CALL_LOG", nullptr);
+  return result;
+}
+
+// Every WriteFile, the flush, the setting of the new file's information, its
+// moves and its opens, failing each in turn: the run says which file and
+// why, ends with exit code 1, keeps the old output and leaves nothing else;
+// or, for the few calls the replacement can go on without, converts.
+TEST(KemWin32FailureTest, EachSystemCallOfTheReplacementFailingKeepsTheOldOutput) {
+  TempFolder folder;
+  TempFolder logs(L"kem-calls");
+  const fs::path log = logs.Path() / L"calls.txt";
+  folder.Write(L"temp.txt", kSmallInput);
+  folder.Write(L"jwc_temp.txt", "old output");
+  RunResult undisturbed = RunFailing(folder, 0, log);
+  ASSERT_EQ(undisturbed.exitCode, 0);
+  ASSERT_EQ(folder.Read(L"jwc_temp.txt"), kSmallOutput);
+  const std::vector<std::string> calls = CallsOf(log);
+  for (const char* kind :
+       {"CreateFileW(to ask)", "CreateFileW(to delete)", "CreateFileW(new)", "MoveFileExW", "CreateFileW(to write)",
+        "SetFileInformationByHandle(FileDispositionInfo, delete)", "WriteFile", "FlushFileBuffers",
+        "SetFileInformationByHandle(FileBasicInfo)", "SetFileInformationByHandle(FileDispositionInfo, keep)",
+        "MoveFileExW(replace)"})
+    EXPECT_NE(std::find(calls.begin(), calls.end(), kind), calls.end()) << kind << " in " << testing::PrintToString(calls);
+  const auto firstWrite = std::find(calls.begin(), calls.end(), "WriteFile") - calls.begin();
+  const std::string fullPath = Utf8((folder.Path() / L"jwc_temp.txt").wstring());
+
+  for (std::size_t n = 1; n <= calls.size(); ++n) {
+    const std::string& call = calls[n - 1];
+    SCOPED_TRACE("call " + std::to_string(n) + ", " + call);
+    folder.Write(L"jwc_temp.txt", "old output");
+    RunResult result = RunFailing(folder, static_cast<int>(n), log);
+    // The same course up to the call that failed.
+    std::vector<std::string> course = CallsOf(log);
+    ASSERT_GE(course.size(), n);
+    EXPECT_EQ(std::vector<std::string>(course.begin(), course.begin() + n - 1),
+              std::vector<std::string>(calls.begin(), calls.begin() + n - 1));
+    EXPECT_EQ(course[n - 1], call + " failed");
+    EXPECT_EQ(folder.Entries(), kUsualEntries) << "nothing left";
+    const bool bOpen = static_cast<std::ptrdiff_t>(n - 1) < firstWrite;
+    // What the replacement goes on without: the mark that deletes the new
+    // file with its handle (a failure then deletes it by name), and the
+    // removal of a leftover (its own live file is the one found here).
+    if ((bOpen && call == "SetFileInformationByHandle(FileDispositionInfo, delete)") ||
+        call == "CreateFileW(to remove)") {
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_TRUE(result.boxes.empty()) << result.boxes.front().text;
+      EXPECT_EQ(folder.Read(L"jwc_temp.txt"), kSmallOutput);
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 1);
+    ASSERT_EQ(result.boxes.size(), 1u);
+    // The open's failures name the file as the program gives it; the later
+    // ones, its full path (as on Linux).
+    EXPECT_EQ(result.boxes[0].text, (bOpen ? std::string("jwc_temp.txt") : fullPath) + ": " + SystemWords(ErrorOf(call)));
+    EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "old output");
+  }
+}
+
+// The seam that makes the calls fail is in the test copy alone: kem.exe has
+// nothing that its environment or its arguments could switch on.
+TEST(KemWin32FailureTest, OnlyTheTestCopyCanFailItsCalls) {
+  auto holds = [](const fs::path& program, const std::wstring& text) {
+    std::ifstream in(program, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    return bytes.find(wide) != std::string::npos;
+  };
+  EXPECT_TRUE(holds(BuiltProgram(KEM_FAILING_EXECUTABLE), L"KEM_FAILING_CALL"));
+  EXPECT_FALSE(holds(KemExecutable(), L"KEM_FAILING_CALL"));
+  EXPECT_FALSE(holds(KemExecutable(), L"KEM_CALL_LOG"));
+}
 
 }  // namespace

@@ -39,6 +39,19 @@ inline std::wstring Wide(const std::string& text) {
   return out;
 }
 
+// The system's words for an error, as a message of kem.exe shows them.
+inline std::string SystemWords(DWORD nError) {
+  wchar_t* pText = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 nError, 0, reinterpret_cast<wchar_t*>(&pText), 0, nullptr);
+  std::wstring text = pText ? pText : L"";
+  if (pText)
+    LocalFree(pText);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+    text.pop_back();
+  return Utf8(text);
+}
+
 // A fresh folder under the system's temporary folder, its last part named as
 // given (any characters), removed with everything in it at the end.
 class TempFolder {
@@ -99,9 +112,9 @@ struct RunResult {
   std::string out;           // what it wrote to standard output
 };
 
-// The path of kem.exe: the build's program, as Wine names the Unix path.
-inline fs::path KemExecutable() {
-  std::wstring path = Wide(KEM_EXECUTABLE);
+// The path of a program of the build, as Wine names the Unix path.
+inline fs::path BuiltProgram(const char* unixPath) {
+  std::wstring path = Wide(unixPath);
   if (!path.empty() && path[0] == L'/') {
     for (wchar_t& ch : path)
       if (ch == L'/')
@@ -110,6 +123,9 @@ inline fs::path KemExecutable() {
   }
   return path;
 }
+
+// The path of kem.exe.
+inline fs::path KemExecutable() { return BuiltProgram(KEM_EXECUTABLE); }
 
 namespace detail {
 
@@ -139,12 +155,13 @@ inline std::wstring WindowText(HWND hWnd) {
 
 }  // namespace detail
 
-// Runs kem.exe in the folder with the arguments (each quoted), reading and
-// answering its message boxes, for at most the time given.
-inline RunResult RunKem(const fs::path& folder, const std::vector<std::wstring>& args = {},
-                        std::chrono::seconds timeout = std::chrono::seconds(60)) {
+// Runs the program (kem.exe or a test copy of it) in the folder with the
+// arguments (each quoted), reading and answering its message boxes, for at
+// most the time given.
+inline RunResult RunProgram(const fs::path& program, const fs::path& folder, const std::vector<std::wstring>& args = {},
+                            std::chrono::seconds timeout = std::chrono::seconds(60)) {
   RunResult result;
-  std::wstring commandLine = L"\"" + KemExecutable().wstring() + L"\"";
+  std::wstring commandLine = L"\"" + program.wstring() + L"\"";
   for (const std::wstring& arg : args)
     commandLine += L" \"" + arg + L"\"";
 
@@ -221,6 +238,12 @@ inline RunResult RunKem(const fs::path& folder, const std::vector<std::wstring>&
   CloseHandle(process.hProcess);
   CloseHandle(outRead);
   return result;
+}
+
+// Runs kem.exe as RunProgram does.
+inline RunResult RunKem(const fs::path& folder, const std::vector<std::wstring>& args = {},
+                        std::chrono::seconds timeout = std::chrono::seconds(60)) {
+  return RunProgram(KemExecutable(), folder, args, timeout);
 }
 
 }  // namespace kem_win32
