@@ -60,12 +60,14 @@ public:
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
 
-  // Opens the file; on failure returns FALSE and fills *pError when given.
-  // The name is the system's (UTF-8 on Windows). A file opened for reading
-  // that another holds against the sharing mode is waited for up to
-  // lockWait; held still, the open fails (sharingViolation). Anything but a
-  // regular file where a replacement should go fails with the cause
-  // invalidFile.
+  // Opens the file; on failure returns FALSE and fills *pError when given,
+  // naming the file as passed (a replacement that another's hold on the old
+  // file stops, sharingViolation, names it by its full path, as a failure
+  // to complete it does). The name is the system's (UTF-8 on Windows). A
+  // file opened for reading that another holds against the sharing mode is
+  // waited for up to lockWait; held still, the open fails
+  // (sharingViolation). Anything but a regular file where a replacement
+  // should go fails with the cause invalidFile.
   // REQUIRES: modeWrite and modeCreate come together (checked in debug builds).
   BOOL Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr,
             std::chrono::milliseconds lockWait = {});
