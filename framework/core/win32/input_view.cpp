@@ -29,13 +29,16 @@
 // those of the file's own name count: a write, a cut, an extension, a hole
 // punched, whether or not the writer puts the size and the time back. The
 // watch is set up before the view first looks at the file. A thread of its
-// own takes the notifications as they come, so that the system's buffer of
-// them does not overflow while the run writes its output beside the input
-// (each write of the output is a notification of another name); if it
-// overflows all the same (the system then gives no names), a change of the
-// file cannot be told from another's and it counts as one: a run that fails
-// for nothing keeps the old output, one that missed a change would replace
-// it with the conversion of no input. Notifications come a while after the
+// own takes the notifications, a few dozen milliseconds' worth at a time, so
+// that the system's buffer of them does not overflow while the run writes
+// its output beside the input (each write of the output is a notification of
+// another name); if it overflows all the same (the system then gives no
+// names), a change of the file cannot be told from another's and it counts
+// as one: a run that fails for nothing keeps the old output, one that missed
+// a change would replace it with the conversion of no input. Ending the
+// watch does not wait for the thread, and the folder's handle stays open
+// until the process ends (LetGoOfFolder): under Wine, closing it costs more
+// than all the rest of the watch. Notifications come a while after the
 // change, so HasChanged first makes a mark in the folder (an empty hidden
 // file ".name.kem-mark-P-N", P the process's number, that goes as it is
 // closed: only a power cut in that instant can leave it) and waits for the
@@ -59,6 +62,8 @@
 #include <cassert>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -202,19 +207,42 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
                                             TRUE) == CSTR_EQUAL;
 }
 
+// Lets go of a folder that was watched. Closing it makes the system take
+// its watch down, which can cost several milliseconds (more than all the
+// rest of a watch); so the last few stay open, unwatched, until the process
+// ends, and only older ones are closed.
+void LetGoOfFolder(HANDLE hFolder) {
+  static std::mutex mutex;
+  static HANDLE kept[16] = {};
+  static std::size_t nNext = 0;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::swap(hFolder, kept[nNext]);
+  nNext = (nNext + 1) % std::size(kept);
+  if (hFolder)
+    CloseHandle(hFolder);
+}
+
 // The watch of a file through the notifications of its folder, taken by a
 // thread of its own from when it is armed until it is stopped or has seen a
-// change (after which nothing more is to be learnt).
-class CChangeWatch {
+// change (after which nothing more is to be learnt). The thread holds the
+// watch as long as it runs, so that stopping it need not wait for its end.
+class CChangeWatch : public std::enable_shared_from_this<CChangeWatch> {
 public:
   CChangeWatch() = default;
-  ~CChangeWatch() { Stop(); }
+  ~CChangeWatch() {
+    if (m_hFolder != INVALID_HANDLE_VALUE)
+      LetGoOfFolder(m_hFolder);
+    for (HANDLE h : {m_overlapped.hEvent, m_hStop, m_hEnded, m_hMarkSeen, m_hHurry})
+      if (h)
+        CloseHandle(h);
+  }
   CChangeWatch(const CChangeWatch&) = delete;
   CChangeWatch& operator=(const CChangeWatch&) = delete;
 
   // Watches the file of the path (the folder and the name as the file system
   // keeps them), known by its identity, and returns once the watch is armed;
   // false when the system gives no watch.
+  // REQUIRES: the watch is held by a shared_ptr.
   bool Start(const std::wstring& finalPath, const FileIdentity& identity) {
     const std::wstring::size_type slash = finalPath.find_last_of(L'\\');
     if (slash == std::wstring::npos || slash + 1 == finalPath.size())
@@ -223,37 +251,33 @@ public:
     m_name = finalPath.substr(slash + 1);
     m_markPrefix = L"." + m_name.substr(0, 200) + L".kem-mark-" + std::to_wstring(GetCurrentProcessId()) + L"-";
     m_identity = identity;
-    // A writer that names the file by its short name is reported by it.
-    wchar_t shortPath[MAX_PATH];
-    const DWORD nShort = GetShortPathNameW(finalPath.c_str(), shortPath, MAX_PATH);
-    if (nShort > 0 && nShort < MAX_PATH) {
-      const std::wstring_view path(shortPath, nShort);
-      m_shortName = std::wstring(path.substr(path.find_last_of(L'\\') + 1));
-    }
     m_hFolder = CreateFileW(m_folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     m_overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_hStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_hEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_hMarkSeen = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_hHurry = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     m_pBuffer.reset(new (std::nothrow) DWORD[kBufferBytes / sizeof(DWORD)]);
-    if (m_hFolder == INVALID_HANDLE_VALUE || !m_overlapped.hEvent || !m_hStop || !m_hEnded || !m_hMarkSeen ||
+    if (m_hFolder == INVALID_HANDLE_VALUE || !m_overlapped.hEvent || !m_hStop || !m_hEnded || !m_hMarkSeen || !m_hHurry ||
         !m_pBuffer)
       return false;
-    // Armed by the thread that takes the notifications: a request of the
-    // system's ends with the thread that made it.
-    HANDLE hArmed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!hArmed)
+    // Armed here, so that it is in place when this returns; the thread then
+    // takes the notifications and asks for the next. (A request of the
+    // system's ends with the thread that made it: should this one end
+    // first, the watch can no longer tell, and counts that as a change.)
+    if (!Ask())
       return false;
     try {
-      m_thread = std::thread([this, hArmed] { Run(hArmed); });
+      std::thread([self = shared_from_this()] { self->Run(); }).detach();
     } catch (const std::system_error&) {
-      CloseHandle(hArmed);
+      CancelIoEx(m_hFolder, &m_overlapped);
+      DWORD nIgnored = 0;
+      GetOverlappedResult(m_hFolder, &m_overlapped, &nIgnored, TRUE);
       return false;
     }
-    WaitForSingleObject(hArmed, INFINITE);
-    CloseHandle(hArmed);
-    return m_bArmed;
+    m_bArmed = true;
+    return true;
   }
 
   // True once the watch has seen a change of the file (or could no longer tell).
@@ -274,6 +298,7 @@ public:
       m_mark = mark;
     }
     ResetEvent(m_hMarkSeen);
+    SetEvent(m_hHurry);
     HANDLE h = CreateFileW((m_folder + mark).c_str(), DELETE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
@@ -285,17 +310,10 @@ public:
     m_mark.clear();
   }
 
-  // Ends the watch; what it has seen stays.
+  // Ends the watch: its thread takes back its request and ends by itself.
   void Stop() noexcept {
-    if (m_thread.joinable()) {
+    if (m_hStop)
       SetEvent(m_hStop);
-      m_thread.join();
-    }
-    for (HANDLE* ph : {&m_hFolder, &m_overlapped.hEvent, &m_hStop, &m_hEnded, &m_hMarkSeen}) {
-      if (*ph && *ph != INVALID_HANDLE_VALUE)
-        CloseHandle(*ph);
-      *ph = nullptr;
-    }
   }
 
 private:
@@ -308,6 +326,10 @@ private:
   static constexpr DWORD kFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
   // How long a mark may take to be reported: far longer than the system takes.
   static constexpr DWORD kMarkWaitMs = 2000;
+  // How long notifications gather before they are asked for again: a few
+  // dozen of the output's writes in the fastest run, where the buffer holds
+  // some eight hundred.
+  static constexpr DWORD kPauseMs = 20;
 
   bool Ask() {
     ResetEvent(m_overlapped.hEvent);
@@ -315,15 +337,11 @@ private:
                                  nullptr) != 0;
   }
 
-  void Run(HANDLE hArmed) {
+  void Run() {
     struct Ended {
       HANDLE m_hEvent;
       ~Ended() { SetEvent(m_hEvent); }
     } ended{m_hEnded};
-    m_bArmed = Ask();
-    SetEvent(hArmed);
-    if (!m_bArmed)
-      return;
     for (;;) {
       const HANDLE waits[] = {m_overlapped.hEvent, m_hStop};
       if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
@@ -334,8 +352,17 @@ private:
       }
       DWORD nBytes = 0;
       // No names (the buffer overflowed), or a failure: nothing more can be told.
-      if (!GetOverlappedResult(m_hFolder, &m_overlapped, &nBytes, FALSE) || nBytes == 0 || !Take(nBytes) ||
-          !Ask()) {
+      if (!GetOverlappedResult(m_hFolder, &m_overlapped, &nBytes, FALSE) || nBytes == 0 || !Take(nBytes)) {
+        m_bChanged.store(true, std::memory_order_release);
+        return;
+      }
+      // The next notifications gather in the system's buffer for a moment
+      // (the output's writes come by the hundred a second), unless a mark
+      // is waited for.
+      const HANDLE pause[] = {m_hStop, m_hHurry};
+      if (WaitForMultipleObjects(2, pause, FALSE, kPauseMs) == WAIT_OBJECT_0)
+        return;
+      if (!Ask()) {
         m_bChanged.store(true, std::memory_order_release);
         return;
       }
@@ -355,7 +382,7 @@ private:
     for (DWORD offset = 0; offset + sizeof(FILE_NOTIFY_INFORMATION) <= nBytes;) {
       const auto& info = *reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer + offset);
       const std::wstring_view name(info.FileName, info.FileNameLength / sizeof(wchar_t));
-      const bool bMine = SameName(name, m_name) || SameName(name, m_shortName);
+      const bool bMine = SameName(name, m_name) || (name.find(L'~') != name.npos && SameName(name, ShortName()));
       const bool bRenamedFromHere = std::exchange(bRenamedAway, false);
       switch (info.Action) {
         case FILE_ACTION_MODIFIED:
@@ -376,7 +403,7 @@ private:
           if (bRenamedFromHere) {
             // Renamed within the folder: followed to its new name.
             m_name = std::wstring(name);
-            m_shortName.clear();
+            m_shortName.reset();
             m_bNamed = true;
           } else if (bMine) {
             m_bNamed = NameHoldsTheFile();
@@ -398,6 +425,22 @@ private:
     return true;
   }
 
+  // The file's short name, which a writer that names the file so is reported
+  // by; asked only when a name could be one, since the system may have to
+  // read the whole folder for it.
+  const std::wstring& ShortName() {
+    if (!m_shortName) {
+      m_shortName.emplace();
+      wchar_t shortPath[MAX_PATH];
+      const DWORD nShort = GetShortPathNameW((m_folder + m_name).c_str(), shortPath, MAX_PATH);
+      if (nShort > 0 && nShort < MAX_PATH) {
+        const std::wstring_view path(shortPath, nShort);
+        m_shortName->assign(path.substr(path.find_last_of(L'\\') + 1));
+      }
+    }
+    return *m_shortName;
+  }
+
   // True when the file's name, come back, is the watched file's. One that
   // cannot be asked counts as the file (its changes then count): a false
   // failure keeps the old output.
@@ -415,17 +458,17 @@ private:
 
   std::wstring m_folder;       // the folder's full path, with its last backslash
   std::wstring m_name;         // the file's name in it (the thread's alone once it runs)
-  std::wstring m_shortName;    // its short name; empty when none (the thread's alone)
+  std::optional<std::wstring> m_shortName;  // its short name once asked; empty when none (the thread's alone)
   std::wstring m_markPrefix;   // the names of the marks, but for their number
   FileIdentity m_identity;     // the file itself
   HANDLE m_hFolder = INVALID_HANDLE_VALUE;  // the folder, opened to be watched
   HANDLE m_hStop = nullptr;    // set when the watch is to end
   HANDLE m_hEnded = nullptr;   // set when the thread has ended
   HANDLE m_hMarkSeen = nullptr;  // set when the thread has taken the notification of the mark
+  HANDLE m_hHurry = nullptr;   // set when a mark is waited for: the thread asks for notifications at once
   OVERLAPPED m_overlapped{};   // the request for notifications; its event is set when they come
   std::unique_ptr<DWORD[]> m_pBuffer;  // where the system puts them (aligned as it needs)
-  std::thread m_thread;        // takes them
-  bool m_bArmed = false;       // the first request was made
+  bool m_bArmed = false;       // the first request was made and the thread runs
   bool m_bNamed = true;        // the name holds the file (the thread's alone)
   bool m_bMarks = true;        // marks are reported (none has been missed)
   unsigned m_nMarks = 0;       // marks made
@@ -465,7 +508,7 @@ struct CInputView::CNative {
   HANDLE m_hFile = INVALID_HANDLE_VALUE;  // a handle of the file, the view's own; INVALID_HANDLE_VALUE when none
   HANDLE m_hMapping = nullptr;            // the mapping of the file; null when not mapped
   int m_nGuard = -1;                      // the guard slot of the view; -1 when not mapped
-  std::unique_ptr<CChangeWatch> m_pWatch;  // the watch of the file's folder; null when none or ended
+  std::shared_ptr<CChangeWatch> m_pWatch;  // the watch of the file's folder; null when none or ended
   std::uint64_t m_nFileSize = 0;          // the file's size when the view took it
   std::uint64_t m_nFileTime = 0;          // its last-write time then
 };
@@ -491,13 +534,14 @@ std::optional<std::uint64_t> CInputView::WatchFile(CFile& file) {
   }
   CNative& n = *m_pNative;
   n.m_hFile = hFile;
-  n.m_pWatch.reset(new (std::nothrow) CChangeWatch);
-  if (!n.m_pWatch) {
+  try {
+    n.m_pWatch = std::make_shared<CChangeWatch>();
+  } catch (const std::bad_alloc&) {
     Release();
     AfxThrowMemoryException();
   }
   if (!n.m_pWatch->Start(FinalPathOf(hFile), IdentityOf(info)))
-    n.m_pWatch.reset();  // the size and the time tell what they can
+    EndWatch();  // the size and the time tell what they can
   // Taken once the watch is armed: a write is seen by the one or the other.
   if (!GetFileInformationByHandle(hFile, &info)) {
     Release();
@@ -561,7 +605,12 @@ bool CInputView::FileChanged() const {
          TimeOf(info) != n.m_nFileTime;
 }
 
-void CInputView::EndWatch() const noexcept { m_pNative->m_pWatch.reset(); }
+void CInputView::EndWatch() const noexcept {
+  CNative& n = *m_pNative;
+  if (n.m_pWatch)
+    n.m_pWatch->Stop();
+  n.m_pWatch.reset();
+}
 
 void CInputView::ReleaseFile() noexcept {
   CNative& n = *m_pNative;
