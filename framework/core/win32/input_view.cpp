@@ -337,11 +337,20 @@ private:
                                  nullptr) != 0;
   }
 
-  void Run() {
+  void Run() noexcept {
     struct Ended {
       HANDLE m_hEvent;
       ~Ended() { SetEvent(m_hEvent); }
     } ended{m_hEnded};
+    try {
+      TakeUntilStopped();
+    } catch (...) {
+      // Memory ran out for a name: nothing more can be told.
+      m_bChanged.store(true, std::memory_order_release);
+    }
+  }
+
+  void TakeUntilStopped() {
     for (;;) {
       const HANDLE waits[] = {m_overlapped.hEvent, m_hStop};
       if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {

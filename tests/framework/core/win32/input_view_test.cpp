@@ -96,7 +96,8 @@ TEST(CInputViewWin32Test, AnInputOverTheLimitIsRefusedBeforeItIsMapped) {
 
 // A program that ignores share modes changes the file while the view holds
 // it: every write counts, whatever it puts back, and nothing else does
-// (another file renamed over it, the folder's other files, a read).
+// (another file renamed over it, the folder's other files, a read), but for
+// so many changes at once that the system can no longer name them.
 TEST(CInputViewWin32Test, AChangeByAProgramThatIgnoresShareModesIsSeenWhateverItKeeps) {
   if (!linux_host::Available())
     GTEST_SKIP() << kNoHost;
@@ -116,6 +117,8 @@ TEST(CInputViewWin32Test, AChangeByAProgramThatIgnoresShareModesIsSeenWhateverIt
        TimeKept("mv temp.txt moved.txt && printf 'lg 9' | dd of=moved.txt conv=notrunc status=none", "moved.txt"), true},
       {"renamed away and back, then rewritten, the time kept",
        TimeKept("mv temp.txt away.txt && mv away.txt temp.txt && " + kRewrite), true},
+      {"the folder flooded with new names until its notifications overflow, which tell no names",
+       "n=$(printf '%0200d' 0) && touch $(seq -f \"$n%g\" 1000)", true},
       {"contrast: read", "cat temp.txt > /dev/null", false},
       {"contrast: another file of the folder written", "printf x > other.txt && printf y >> other.txt", false},
       {"contrast: another file renamed over it", "printf other > o.txt && mv o.txt temp.txt", false},
