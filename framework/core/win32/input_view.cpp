@@ -276,7 +276,6 @@ public:
       GetOverlappedResult(m_hFolder, &m_overlapped, &nIgnored, TRUE);
       return false;
     }
-    m_bArmed = true;
     return true;
   }
 
@@ -321,8 +320,8 @@ private:
   // characters takes about 520 bytes.
   static constexpr DWORD kBufferBytes = 64 * 1024;
   // Writes, cuts and extensions (the size and the last-write time) and the
-  // names that come and go; not the attributes, so that a new time alone,
-  // which the comparison sees, is not reported twice.
+  // names that come and go; not the attributes: a new time alone is seen by
+  // the comparison, and new rights change none of the bytes.
   static constexpr DWORD kFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
   // How long a mark may take to be reported: far longer than the system takes.
   static constexpr DWORD kMarkWaitMs = 2000;
@@ -477,7 +476,6 @@ private:
   HANDLE m_hHurry = nullptr;   // set when a mark is waited for: the thread asks for notifications at once
   OVERLAPPED m_overlapped{};   // the request for notifications; its event is set when they come
   std::unique_ptr<DWORD[]> m_pBuffer;  // where the system puts them (aligned as it needs)
-  bool m_bArmed = false;       // the first request was made and the thread runs
   bool m_bNamed = true;        // the name holds the file (the thread's alone)
   bool m_bMarks = true;        // marks are reported (none has been missed)
   unsigned m_nMarks = 0;       // marks made
