@@ -26,9 +26,14 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
       HeldByThisProgram(lpszFileName))
     cause = CFileException::heldByThisProgram;
   Abort();
-  if (pError)
-    *pError = CFileException(cause != CFileException::none ? cause : CFileException::CauseFromOsError(nOsError),
-                             nOsError, m_strFileName);
+  if (pError) {
+    if (cause == CFileException::none)
+      cause = CFileException::CauseFromOsError(nOsError);
+    // A replacement that another's hold on the old file stops names the
+    // file it found there by its full path, as a failure to complete it does.
+    const bool bHeld = (nOpenFlags & modeCreate) && cause == CFileException::sharingViolation;
+    *pError = CFileException(cause, nOsError, bHeld ? m_strFilePath : m_strFileName);
+  }
   return FALSE;
 }
 

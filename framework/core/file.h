@@ -60,14 +60,16 @@ public:
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
 
-  // Opens the file; on failure returns FALSE and fills *pError when given.
-  // The name is the system's (UTF-8 on Windows). A file opened for reading
-  // that another holds against the sharing mode is waited for up to
-  // lockWait; held still, the open fails (sharingViolation), or with the
-  // cause heldByThisProgram when the system tells that the holder is
-  // another process of this same program. Where a replacement should go, a
-  // FIFO, a socket or a device fails with the cause invalidFile, and a folder
-  // with accessDenied.
+  // Opens the file; on failure returns FALSE and fills *pError when given,
+  // naming the file as passed (a replacement that another's hold on the old
+  // file stops, sharingViolation, names it by its full path, as a failure
+  // to complete it does). The name is the system's (UTF-8 on Windows). A
+  // file opened for reading that another holds against the sharing mode is
+  // waited for up to lockWait; held still, the open fails
+  // (sharingViolation), or with the cause heldByThisProgram when the system
+  // tells that the holder is another process of this same program. Where a
+  // replacement should go, a FIFO, a socket or a device fails with the cause
+  // invalidFile, and a folder with accessDenied.
   // REQUIRES: modeWrite and modeCreate come together (checked in debug builds).
   BOOL Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr,
             std::chrono::milliseconds lockWait = {});

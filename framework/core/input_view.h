@@ -10,9 +10,11 @@
 // text ends there, see text_mode.h), so a pipe or a terminal is never asked
 // for more; ending the text at that byte is the line scanner's work.
 //
-// Where the system lets another process cut a mapped file short while it is
-// in use (POSIX), the view guards its mapping so that this is seen rather
-// than fatal: pages the file no longer backs read as zero bytes, and
+// Where another process can cut a mapped file short while it is in use, or
+// its pages can become unreadable (POSIX; on Windows a program that heeds no
+// share modes, or a network share whose server goes away), the view guards
+// its mapping so that this is seen rather than fatal: pages it can no longer
+// read read as zero bytes (on Windows the whole view then does), and
 // IntactLength() says how many leading bytes still hold the input. Where a
 // mapped file can be changed in place (rewritten, cut short, a hole punched),
 // HasChanged() tells whether the file has been changed since the view took

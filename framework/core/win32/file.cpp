@@ -38,7 +38,12 @@
 //     removes such a file only when the number in its name is its own, it
 //     belongs to this user, and no replacement holds it open (every live one
 //     does, letting nobody else delete it): a file that another program
-//     named is never removed.
+//     named is never removed. An open that fails after its new file took
+//     its numbered name removes that file by the same proof.
+// The system calls of a replacement's course (its opens, writes, flush, the
+// new file's information and its moves) go through a table that only a test
+// copy of the program replaces, so that each can be made to fail in turn
+// (file_test_hook.h).
 #include "framework/core/file.h"
 
 #include <algorithm>
@@ -52,9 +57,18 @@
 
 #include "framework/core/text_codec.h"
 #include "framework/core/win32/file_native.h"
+#include "framework/core/win32/file_test_hook.h"
 #include "framework/core/win32/wide_text.h"
 
+const CReplacementCalls kSystemReplacementCalls = {::CreateFileW, ::WriteFile, ::FlushFileBuffers,
+                                                   ::SetFileInformationByHandle, ::MoveFileExW};
+
 namespace {
+
+// The calls a replacement makes: the system's own (see file_test_hook.h).
+const CReplacementCalls* g_pReplacementCalls = &kSystemReplacementCalls;
+
+const CReplacementCalls& Calls() { return *g_pReplacementCalls; }
 
 // The longest part of a chunk given to ReadFile or WriteFile, whose counts
 // are 32 bits.
@@ -137,7 +151,7 @@ HANDLE OpenHeldFile(const std::wstring& path, DWORD nShare, std::chrono::millise
 bool MarkForDeletion(HANDLE h, bool bDelete) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = bDelete ? TRUE : FALSE;
-  return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+  return Calls().pfnSetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
 std::uint64_t FileNumber(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -157,8 +171,9 @@ int ResolveTarget(const std::wstring& fullPath, std::wstring* pTarget, bool* pbE
   *pbExists = false;
   const std::wstring path = SystemPath(fullPath);
   // Opened to be asked about, for nothing else: every other opener may go on.
-  HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = Calls().pfnCreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD nError = GetLastError();
     return nError == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(nError);
@@ -196,8 +211,9 @@ int ResolveTarget(const std::wstring& fullPath, std::wstring* pTarget, bool* pbE
   if (nError != 0 || cause != CFileException::none || !*pbExists)
     return nError;
   // The old file must be deletable for the move to put the new one in its place.
-  HANDLE hOld = CreateFileW(SystemPath(*pTarget).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE hOld = Calls().pfnCreateFileW(SystemPath(*pTarget).c_str(), DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (hOld == INVALID_HANDLE_VALUE)
     return LastError();
   CloseHandle(hOld);
@@ -284,10 +300,25 @@ bool BelongsToThisUser(HANDLE hFile) {
   return EqualSid(pOwner, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid) != 0;
 }
 
+// Removes the file under the temporary name when it is provably one a
+// replacement made: it carries its own number nFile, belongs to this user,
+// and no process holds it open. It is opened letting nobody else have it: a
+// live replacement's file (which every live replacement holds open, letting
+// nobody else delete it) is not had, and none can be had once this holds it.
+void RemoveOwnTemp(const std::wstring& path, std::uint64_t nFile) {
+  HANDLE h = Calls().pfnCreateFileW(SystemPath(path).c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) && FileNumber(info) == nFile &&
+      !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) && BelongsToThisUser(h))
+    MarkForDeletion(h, true);
+  CloseHandle(h);
+}
+
 // Removes the temporary files that an earlier replacement of the same name
-// left when it was killed or the power failed: those under a temporary name
-// that carries their own number, of this user, that no process holds open.
-// Every live replacement holds its file open and lets nobody else delete it.
+// left when it was killed or the power failed (RemoveOwnTemp says which).
 void RemoveStaleTempNames(const std::wstring& folder, const std::wstring& prefix) {
   WIN32_FIND_DATAW found{};
   HANDLE hFind = FindFirstFileW(SystemPath(folder + prefix + L"*").c_str(), &found);
@@ -295,19 +326,8 @@ void RemoveStaleTempNames(const std::wstring& folder, const std::wstring& prefix
     return;
   do {
     const std::uint64_t nFile = TempNameNumber(found.cFileName, prefix);
-    if (nFile == 0 || (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-      continue;
-    // Opened letting nobody else have it: a live replacement's file is not
-    // had, and none can be had once this one holds it.
-    HANDLE h = CreateFileW(SystemPath(folder + found.cFileName).c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES, 0,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-      continue;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) && FileNumber(info) == nFile &&
-        !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) && BelongsToThisUser(h))
-      MarkForDeletion(h, true);
-    CloseHandle(h);
+    if (nFile != 0 && !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+      RemoveOwnTemp(folder + found.cFileName, nFile);
   } while (FindNextFileW(hFind, &found));
   FindClose(hFind);
 }
@@ -325,8 +345,8 @@ HANDLE CreateTemp(const std::wstring& folder, const std::wstring& prefix, std::w
   constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
   for (int nTry = 0; nTry < 100; ++nTry) {
     const std::wstring first = folder + NewTempName(prefix, 0);
-    HANDLE h = CreateFileW(SystemPath(first).c_str(), kAccess, kShare, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN,
-                           nullptr);
+    HANDLE h = Calls().pfnCreateFileW(SystemPath(first).c_str(), kAccess, kShare, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS)
         continue;
@@ -340,10 +360,13 @@ HANDLE CreateTemp(const std::wstring& folder, const std::wstring& prefix, std::w
     // deleted under its old name when the handle closes.
     CloseHandle(h);
     h = INVALID_HANDLE_VALUE;
-    if (nError == ERROR_SUCCESS && !MoveFileExW(SystemPath(first).c_str(), SystemPath(named).c_str(), 0))
+    const bool bMoved =
+        nError == ERROR_SUCCESS && Calls().pfnMoveFileExW(SystemPath(first).c_str(), SystemPath(named).c_str(), 0);
+    if (nError == ERROR_SUCCESS && !bMoved)
       nError = GetLastError();
-    if (nError == ERROR_SUCCESS) {
-      h = CreateFileW(SystemPath(named).c_str(), kAccess, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (bMoved) {
+      h = Calls().pfnCreateFileW(SystemPath(named).c_str(), kAccess, kShare, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
       if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info) || FileNumber(info) != nFile)
         nError = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_FILE_EXISTS;
     }
@@ -354,7 +377,12 @@ HANDLE CreateTemp(const std::wstring& folder, const std::wstring& prefix, std::w
     }
     if (h != INVALID_HANDLE_VALUE)
       CloseHandle(h);
-    DeleteFileW(SystemPath(first).c_str());
+    // The file goes from whichever name it has; under its numbered name only
+    // when it is still the one made.
+    if (bMoved)
+      RemoveOwnTemp(named, nFile);
+    else
+      DeleteFileW(SystemPath(first).c_str());
     if (nError != ERROR_ALREADY_EXISTS && nError != ERROR_FILE_EXISTS) {
       SetLastError(nError);
       return INVALID_HANDLE_VALUE;
@@ -383,8 +411,8 @@ int OpenNewFile(CFile::CNative& n, const std::wstring& fullPath, CFileException:
 // True when another program holds the file open: an open that lets nobody
 // else have it is refused.
 bool HeldOpenByAnother(const std::wstring& path) {
-  HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = Calls().pfnCreateFileW(SystemPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     CloseHandle(h);
     return false;
@@ -396,21 +424,21 @@ bool HeldOpenByAnother(const std::wstring& path) {
 // old file; returns 0 or the system error code, with *pNamed telling whether
 // the new file has the name.
 int MoveNewFile(CFile::CNative& n, const std::function<void()>& fnBeforeNaming, bool* pNamed) {
-  if (!FlushFileBuffers(n.m_hFile))
+  if (!Calls().pfnFlushFileBuffers(n.m_hFile))
     return LastError();
   if (fnBeforeNaming)
     fnBeforeNaming();
   FILE_BASIC_INFO basic{};  // times of 0: kept as they are
   basic.FileAttributes = n.m_nAttributes;
-  if (!SetFileInformationByHandle(n.m_hFile, FileBasicInfo, &basic, sizeof basic))
+  if (!Calls().pfnSetFileInformationByHandle(n.m_hFile, FileBasicInfo, &basic, sizeof basic))
     return LastError();
   if (n.m_bMarked) {
     if (!MarkForDeletion(n.m_hFile, false))
       return LastError();
     n.m_bMarked = false;
   }
-  if (!MoveFileExW(SystemPath(n.m_wTempName).c_str(), SystemPath(n.m_wTarget).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!Calls().pfnMoveFileExW(SystemPath(n.m_wTempName).c_str(), SystemPath(n.m_wTarget).c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD nError = GetLastError();
     // A file that another program holds open cannot be replaced (whatever it
     // lets others do, as far as the system's own rename goes); the system then
@@ -488,7 +516,7 @@ void CFile::Write(const void* lpBuf, std::size_t nCount) {
   while (nCount > 0) {
     DWORD nWritten = 0;
     const DWORD nAsked = static_cast<DWORD>(std::min<std::size_t>(nCount, kLargestTransfer));
-    if (!WriteFile(m_pNative->m_hFile, p, nAsked, &nWritten, nullptr))
+    if (!Calls().pfnWriteFile(m_pNative->m_hFile, p, nAsked, &nWritten, nullptr))
       AfxThrowFileError(LastError(), m_strFilePath);
     if (nWritten == 0)
       AfxThrowFileError(ERROR_DISK_FULL, m_strFilePath);
@@ -514,4 +542,8 @@ void CFile::Abort() {
   n.m_wTempName.clear();
   n.m_bMarked = false;
   n.m_nAttributes = FILE_ATTRIBUTE_ARCHIVE;
+}
+
+void SetReplacementCallsForTest(const CReplacementCalls* pCalls) {
+  g_pReplacementCalls = pCalls ? pCalls : &kSystemReplacementCalls;
 }

@@ -138,7 +138,8 @@ TEST(KemWin32Test, AnInputHeldByAProducerIsWaitedForFiveSeconds) {
 
 // A reader that holds the output open without letting it be replaced (a
 // preview, the program that reads the result): the run fails with a box
-// naming the file, and the old output stays whole.
+// naming the file by its full path and the system's words for the sharing
+// violation, and the old output stays whole.
 TEST(KemWin32Test, AnOutputHeldOpenByAReaderStays) {
   TempFolder folder;
   folder.Write(L"temp.txt", kSmallInput);
@@ -150,7 +151,8 @@ TEST(KemWin32Test, AnOutputHeldOpenByAReaderStays) {
   CloseHandle(reader);
   EXPECT_EQ(result.exitCode, 1);
   ASSERT_EQ(result.boxes.size(), 1u);
-  EXPECT_NE(result.boxes[0].text.find("jwc_temp.txt: "), std::string::npos) << result.boxes[0].text;
+  EXPECT_EQ(result.boxes[0].text,
+            Utf8((folder.Path() / L"jwc_temp.txt").wstring()) + ": " + SystemWords(ERROR_SHARING_VIOLATION));
   EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "old output");
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
 }
@@ -358,7 +360,7 @@ TEST(KemWin32Test, VersionAndHelpGoToAFileStandardOutputIsRedirectedTo) {
 
 TEST(KemWin32Test, VersionAndHelpShowInTheConsoleWindowThatStartedTheProgram) {
   TempFolder folder;
-  const fs::path host = BuildPath(KEM_CONSOLE_HOST);
+  const fs::path host = BuiltProgram(KEM_CONSOLE_HOST);
   RunResult result = RunProgram(host, folder.Path(), {KemExecutable().wstring(), L"--version"}, std::chrono::seconds(60));
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "kem " KEM_VERSION "\n") << "the console's screen";

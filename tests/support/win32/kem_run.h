@@ -39,6 +39,19 @@ inline std::wstring Wide(const std::string& text) {
   return out;
 }
 
+// The system's words for an error, as a message of kem.exe shows them.
+inline std::string SystemWords(DWORD nError) {
+  wchar_t* pText = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 nError, 0, reinterpret_cast<wchar_t*>(&pText), 0, nullptr);
+  std::wstring text = pText ? pText : L"";
+  if (pText)
+    LocalFree(pText);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+    text.pop_back();
+  return Utf8(text);
+}
+
 // A fresh folder under the system's temporary folder, its last part named as
 // given (any characters), removed with everything in it at the end.
 class TempFolder {
@@ -99,10 +112,9 @@ struct RunResult {
   std::string out;           // what it wrote to standard output
 };
 
-// A path of the build as Windows names it: a Unix path (under Wine) on
-// drive Z:, with backslashes.
-inline fs::path BuildPath(const char* pszPath) {
-  std::wstring path = Wide(pszPath);
+// The path of a program of the build, as Wine names the Unix path.
+inline fs::path BuiltProgram(const char* unixPath) {
+  std::wstring path = Wide(unixPath);
   if (!path.empty() && path[0] == L'/') {
     for (wchar_t& ch : path)
       if (ch == L'/')
@@ -112,8 +124,8 @@ inline fs::path BuildPath(const char* pszPath) {
   return path;
 }
 
-// The path of kem.exe: the build's program.
-inline fs::path KemExecutable() { return BuildPath(KEM_EXECUTABLE); }
+// The path of kem.exe.
+inline fs::path KemExecutable() { return BuiltProgram(KEM_EXECUTABLE); }
 
 namespace detail {
 
@@ -143,10 +155,11 @@ inline std::wstring WindowText(HWND hWnd) {
 
 }  // namespace detail
 
-// Runs the program in the folder with the arguments (each quoted), reading
-// and answering its message boxes, for at most the time given.
-inline RunResult RunProgram(const fs::path& program, const fs::path& folder, const std::vector<std::wstring>& args,
-                            std::chrono::seconds timeout) {
+// Runs the program (kem.exe or a test copy of it) in the folder with the
+// arguments (each quoted), reading and answering its message boxes, for at
+// most the time given.
+inline RunResult RunProgram(const fs::path& program, const fs::path& folder, const std::vector<std::wstring>& args = {},
+                            std::chrono::seconds timeout = std::chrono::seconds(60)) {
   RunResult result;
   std::wstring commandLine = L"\"" + program.wstring() + L"\"";
   for (const std::wstring& arg : args)

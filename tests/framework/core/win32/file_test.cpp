@@ -135,7 +135,11 @@ TEST(CFileWin32Test, AReaderHoldingTheOldFileFailsTheReplacementAsASharingViolat
   {
     Handle reader(folder.Path() / "out.txt", GENERIC_READ, FILE_SHARE_READ);
     ASSERT_TRUE(reader.IsOpen());
-    EXPECT_EQ(OpenFailure("out.txt", kReplace), CFileException::sharingViolation);
+    CFile file;
+    CFileException error(CFileException::none, 0, CString());
+    EXPECT_FALSE(file.Open("out.txt", kReplace, &error));
+    EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+    EXPECT_EQ(error.m_strFileName, (folder.Path() / "out.txt").string()) << "the file held, by its full path";
   }
   EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty());
 

@@ -1,0 +1,239 @@
+// What kem.exe does when something goes wrong under it, run as a person or a
+// script runs it, each run in a folder of its own and checked as the user
+// sees it: the exit code, the message box, the output's bytes and every file
+// left. The input changed by a program that heeds no share modes (the Linux
+// host's, under Wine: kem.exe is stopped at a known moment, the file changed,
+// and kem.exe let go on), and each system call of the output's replacement
+// made to fail in turn by a test copy of kem.exe (tests/e2e/win32/failing_calls.cpp),
+// since nothing real makes them fail on demand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/plain_model.h"
+#include "support/win32/kem_run.h"
+#include "support/win32/linux_host.h"
+
+namespace {
+
+using namespace kem_win32;
+
+const std::string kSmallInput = "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\n";
+const std::string kSmallOutput = "hd\r\nlg 1\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\n";
+const std::vector<std::string> kUsualEntries = {"jwc_temp.txt", "temp.txt"};
+const char kNoHost[] = "needs Wine on a Linux host, whose programs heed no share modes";
+
+// An input large enough that a run is still reading it, or writing its
+// output, when the other program steps in (about 38 MB).
+const std::string& LargeInput() {
+  static const std::string input = [] {
+    std::string text;
+    text.reserve(40u << 20);
+    for (int i = 0; i < 1000000; ++i)
+      text += "lg " + std::to_string(i % 977) + "\r\n0 0 10 10 20 20 30 30 " + std::to_string(i) + "\r\n";
+    return text;
+  }();
+  return input;
+}
+
+// Its conversion, as the plain model makes it.
+const std::string& LargeOutput() {
+  static const std::string output = plain_model::Convert(LargeInput());
+  return output;
+}
+
+// The host's commands that put temp.txt's modification time back once
+// COMMANDS have changed it: the change is then one of the bytes alone.
+std::string TimeKept(const std::string& commands) {
+  return "t=$(stat -c %y temp.txt) && " + commands + " && touch -d \"$t\" temp.txt";
+}
+
+// One set-up of a program of the host changing temp.txt during a run.
+struct ChangedInput {
+  const char* variant;   // what the other program does
+  const char* moment;    // "mapped": while kem.exe reads the input; "writing": once it writes its output
+  std::string commands;  // the host shell's commands, run in the run's folder
+  bool bConverted;       // a contrast: no change, the input as it was read is converted
+};
+
+void PrintTo(const ChangedInput& row, std::ostream* os) { *os << row.variant; }
+
+// A row's name for the test: its variant, in words run together.
+std::string RowName(const testing::TestParamInfo<ChangedInput>& param) {
+  std::string name;
+  bool bWordStart = true;
+  for (const char* p = param.param.variant; *p; ++p) {
+    const unsigned char ch = static_cast<unsigned char>(*p);
+    if (!std::isalnum(ch)) {
+      bWordStart = true;
+      continue;
+    }
+    name += bWordStart ? static_cast<char>(std::toupper(ch)) : static_cast<char>(ch);
+    bWordStart = false;
+  }
+  return name;
+}
+
+class KemWin32ChangedInputTest : public testing::TestWithParam<ChangedInput> {};
+
+// The input as the other program leaves it is whatever it is; kem.exe must
+// either fail as the Linux build does, with its old output kept and nothing
+// else left, or (a contrast) convert the input it read.
+TEST_P(KemWin32ChangedInputTest, FailsTheRunAsOnLinux) {
+  if (!linux_host::Available())
+    GTEST_SKIP() << kNoHost;
+  const ChangedInput& row = GetParam();
+  TempFolder folder;
+  folder.Write(L"temp.txt", LargeInput());
+  folder.Write(L"jwc_temp.txt", "old output");
+  linux_host::ScratchFolder scratch;
+  const std::string change = scratch.Write("change.sh", row.commands + "\n");
+  const std::string status = linux_host::UnixPath(scratch.Path() / "status");
+  ASSERT_TRUE(linux_host::Start({"/bin/bash", KEM_SOURCE_DIR "/tests/e2e/win32/change_input_of_run.sh",
+                                 linux_host::UnixPath(folder.Path()), row.moment, change, status}));
+  RunResult result = RunKem(folder.Path());
+  EXPECT_EQ(linux_host::WaitForFile(scratch.Path() / "status"), "changed\n") << "the other program stepped in";
+  EXPECT_EQ(folder.Entries(), kUsualEntries);
+  if (row.bConverted) {
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.boxes.empty()) << result.boxes.front().text;
+    EXPECT_TRUE(folder.Read(L"jwc_temp.txt") == LargeOutput()) << "the input as it was read";
+    return;
+  }
+  EXPECT_EQ(result.exitCode, 1);
+  ASSERT_EQ(result.boxes.size(), 1u);
+  EXPECT_EQ(result.boxes[0].text, Utf8((folder.Path() / L"temp.txt").wstring()) + ": 読み込み中に変更されました");
+  EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "old output");
+}
+
+const std::string kRewrite = "printf 'lg 999' | dd of=temp.txt bs=1 seek=100000 conv=notrunc status=none";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KemWin32ChangedInputTest,
+    testing::Values(
+        ChangedInput{"rewritten in place, the size and the time kept", "mapped", TimeKept(kRewrite), false},
+        ChangedInput{"cut short and written again", "mapped", "printf 'lg 1\\r\\nother\\r\\n' > temp.txt", false},
+        ChangedInput{"cut short, the pages read gone", "mapped", "truncate -s 1000 temp.txt", false},
+        ChangedInput{"a hole punched, the time kept", "mapped", TimeKept("fallocate -p -o 1048576 -l 1048576 temp.txt"),
+                     false},
+        ChangedInput{"cut short while the output is written", "writing", "truncate -s 1000000 temp.txt", false},
+        ChangedInput{"rewritten in place while the output is written, the size and the time kept", "writing",
+                     TimeKept("printf 'lg 999' | dd of=temp.txt bs=1 seek=30000000 conv=notrunc status=none"), false},
+        ChangedInput{"contrast: another file renamed over temp.txt", "mapped",
+                     "printf 'lg 1\\r\\nnext\\r\\n' > next.txt && mv next.txt temp.txt", true},
+        ChangedInput{"contrast: another file renamed over temp.txt, then that one written", "mapped",
+                     "printf 'lg 1\\r\\nnext\\r\\n' > next.txt && mv next.txt temp.txt && printf 'x\\r\\n' >> temp.txt",
+                     true}),
+    RowName);
+
+// ---------------------------------------------------------------------------
+// The replacement's system calls failing, each in turn.
+
+// The calls a run of the test copy made, in order, as its log says.
+std::vector<std::string> CallsOf(const fs::path& log) {
+  std::ifstream in(log);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);)
+    calls.push_back(line);
+  return calls;
+}
+
+// The error the test copy fails a call with (failing_calls.cpp).
+DWORD ErrorOf(const std::string& call) {
+  // An open, a move, the new file's information: refused.
+  if (call == "WriteFile")
+    return ERROR_DISK_FULL;
+  if (call == "FlushFileBuffers")
+    return ERROR_IO_DEVICE;
+  return ERROR_ACCESS_DENIED;
+}
+
+// A run of the test copy of kem.exe with the call numbered nFailing (from
+// 1; 0: none) made to fail, its calls written to the log.
+RunResult RunFailing(const TempFolder& folder, int nFailing, const fs::path& log) {
+  std::error_code ec;
+  fs::remove(log, ec);
+  SetEnvironmentVariableW(L"KEM_FAILING_CALL", std::to_wstring(nFailing).c_str());
+  SetEnvironmentVariableW(L"KEM_CALL_LOG", log.c_str());
+  RunResult result = RunProgram(BuiltProgram(KEM_FAILING_EXECUTABLE), folder.Path());
+  SetEnvironmentVariableW(L"KEM_FAILING_CALL", nullptr);
+  SetEnvironmentVariableW(L"KEM_CALL_LOG", nullptr);
+  return result;
+}
+
+// Every WriteFile, the flush, the setting of the new file's information, its
+// moves and its opens, failing each in turn: the run says which file and
+// why, ends with exit code 1, keeps the old output and leaves nothing else;
+// or, for the few calls the replacement can go on without, converts.
+TEST(KemWin32FailureTest, EachSystemCallOfTheReplacementFailingKeepsTheOldOutput) {
+  TempFolder folder;
+  TempFolder logs(L"kem-calls");
+  const fs::path log = logs.Path() / L"calls.txt";
+  folder.Write(L"temp.txt", kSmallInput);
+  folder.Write(L"jwc_temp.txt", "old output");
+  RunResult undisturbed = RunFailing(folder, 0, log);
+  ASSERT_EQ(undisturbed.exitCode, 0);
+  ASSERT_EQ(folder.Read(L"jwc_temp.txt"), kSmallOutput);
+  const std::vector<std::string> calls = CallsOf(log);
+  for (const char* kind :
+       {"CreateFileW(to ask)", "CreateFileW(to delete)", "CreateFileW(new)", "MoveFileExW", "CreateFileW(to write)",
+        "SetFileInformationByHandle(FileDispositionInfo, delete)", "WriteFile", "FlushFileBuffers",
+        "SetFileInformationByHandle(FileBasicInfo)", "SetFileInformationByHandle(FileDispositionInfo, keep)",
+        "MoveFileExW(replace)"})
+    EXPECT_NE(std::find(calls.begin(), calls.end(), kind), calls.end()) << kind << " in " << testing::PrintToString(calls);
+  const auto firstWrite = std::find(calls.begin(), calls.end(), "WriteFile") - calls.begin();
+  const std::string fullPath = Utf8((folder.Path() / L"jwc_temp.txt").wstring());
+
+  for (std::size_t n = 1; n <= calls.size(); ++n) {
+    const std::string& call = calls[n - 1];
+    SCOPED_TRACE("call " + std::to_string(n) + ", " + call);
+    folder.Write(L"jwc_temp.txt", "old output");
+    RunResult result = RunFailing(folder, static_cast<int>(n), log);
+    // The same course up to the call that failed.
+    std::vector<std::string> course = CallsOf(log);
+    ASSERT_GE(course.size(), n);
+    EXPECT_EQ(std::vector<std::string>(course.begin(), course.begin() + n - 1),
+              std::vector<std::string>(calls.begin(), calls.begin() + n - 1));
+    EXPECT_EQ(course[n - 1], call + " failed");
+    EXPECT_EQ(folder.Entries(), kUsualEntries) << "nothing left";
+    const bool bOpen = static_cast<std::ptrdiff_t>(n - 1) < firstWrite;
+    // What the replacement goes on without: the mark that deletes the new
+    // file with its handle (a failure then deletes it by name), and the
+    // removal of a leftover (its own live file is the one found here).
+    if ((bOpen && call == "SetFileInformationByHandle(FileDispositionInfo, delete)") ||
+        call == "CreateFileW(to remove)") {
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_TRUE(result.boxes.empty()) << result.boxes.front().text;
+      EXPECT_EQ(folder.Read(L"jwc_temp.txt"), kSmallOutput);
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 1);
+    ASSERT_EQ(result.boxes.size(), 1u);
+    // The open's failures name the file as the program gives it; the later
+    // ones, its full path (as on Linux).
+    EXPECT_EQ(result.boxes[0].text, (bOpen ? std::string("jwc_temp.txt") : fullPath) + ": " + SystemWords(ErrorOf(call)));
+    EXPECT_EQ(folder.Read(L"jwc_temp.txt"), "old output");
+  }
+}
+
+// The seam that makes the calls fail is in the test copy alone: kem.exe has
+// nothing that its environment or its arguments could switch on.
+TEST(KemWin32FailureTest, OnlyTheTestCopyCanFailItsCalls) {
+  auto holds = [](const fs::path& program, const std::wstring& text) {
+    std::ifstream in(program, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string wide(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    return bytes.find(wide) != std::string::npos;
+  };
+  EXPECT_TRUE(holds(BuiltProgram(KEM_FAILING_EXECUTABLE), L"KEM_FAILING_CALL"));
+  EXPECT_FALSE(holds(KemExecutable(), L"KEM_FAILING_CALL"));
+  EXPECT_FALSE(holds(KemExecutable(), L"KEM_CALL_LOG"));
+}
+
+}  // namespace
