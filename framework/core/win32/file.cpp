@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cwchar>
 #include <random>
 #include <string>
 #include <thread>
@@ -479,22 +480,85 @@ int CFile::OpenForReplacing(const char* lpszFileName, CFileException::Cause& cau
   return fullPath.empty() ? ERROR_PATH_NOT_FOUND : OpenNewFile(*m_pNative, fullPath, cause);
 }
 
+namespace {
+
+// The identity of an open file: its volume's serial number and its index.
+std::wstring IdentityText(HANDLE hFile) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(hFile, &info))
+    return {};
+  wchar_t text[40];
+  swprintf(text, std::size(text), L"%08lx-%016llx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
+           static_cast<unsigned long long>(FileNumber(info)));
+  return text;
+}
+
+// The name of the mark by which a process of this program says that it
+// holds the file: the identity of this program's executable and of the
+// file. Empty when either cannot be had.
+std::wstring HeldMarkName(HANDLE hFile) {
+  static const std::wstring program = [] {
+    std::vector<wchar_t> path(MAX_PATH);
+    DWORD n = 0;
+    while ((n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) == path.size())
+      path.resize(path.size() * 2);
+    if (n == 0)
+      return std::wstring();
+    HANDLE h = CreateFileW(SystemPath(std::wstring(path.data(), n)).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+      return std::wstring();
+    std::wstring identity = IdentityText(h);
+    CloseHandle(h);
+    return identity;
+  }();
+  const std::wstring file = IdentityText(hFile);
+  return program.empty() || file.empty() ? std::wstring() : L"Local\\HeldForReading-" + program + L"-" + file;
+}
+
+}  // namespace
+
+// A file opened for reading is held against other openers by its share
+// mode, and the system does not tell who holds a file. So a process of this
+// program also holds a named mark of the file while it holds the file (the
+// input view keeps it as long as it keeps the file): another process of this
+// program that finds the file held asks whether the mark exists. The system
+// drops the mark with the last handle, whatever ends the process.
 int CFile::OpenForReading(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait) {
   const std::wstring fullPath = FullPathOf(lpszFileName, &m_strFilePath);
   if (fullPath.empty())
     return ERROR_PATH_NOT_FOUND;
   const DWORD nShare = (nOpenFlags & shareDenyWrite) ? FILE_SHARE_READ : 0;
   m_pNative->m_hFile = OpenHeldFile(SystemPath(fullPath), nShare, lockWait);
-  return m_pNative->m_hFile == INVALID_HANDLE_VALUE ? LastError() : 0;
+  if (m_pNative->m_hFile == INVALID_HANDLE_VALUE)
+    return LastError();
+  if (const std::wstring mark = HeldMarkName(m_pNative->m_hFile); !mark.empty())
+    m_pNative->m_hHeldMark = CreateMutexW(nullptr, FALSE, mark.c_str());
+  return 0;
 }
 
 int CFile::CommitReplacement(const std::function<void()>& fnBeforeNaming, bool* pNamed) {
   return MoveNewFile(*m_pNative, fnBeforeNaming, pNamed);
 }
 
-bool CFile::HeldByThisProgram(const char*) const { return false; }
+bool CFile::HeldByThisProgram(const char* lpszFileName) const {
+  // Asked about, not opened for reading or writing: no share mode keeps that out.
+  HANDLE h = CreateFileW(SystemPath(FullPath(WideFromUtf8(lpszFileName))).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return false;
+  const std::wstring mark = HeldMarkName(h);
+  CloseHandle(h);
+  HANDLE hMark = mark.empty() ? nullptr : OpenMutexW(SYNCHRONIZE, FALSE, mark.c_str());
+  if (!hMark)
+    return false;
+  CloseHandle(hMark);
+  return true;
+}
 
 int CFile::CloseReading() {
+  if (HANDLE hMark = std::exchange(m_pNative->m_hHeldMark, nullptr))
+    CloseHandle(hMark);
   const HANDLE h = std::exchange(m_pNative->m_hFile, INVALID_HANDLE_VALUE);
   return CloseHandle(h) ? 0 : LastError();
 }
@@ -534,6 +598,8 @@ void CFile::Abort() {
     n.m_bMarked = MarkForDeletion(n.m_hFile, true);
   if (n.m_hFile != INVALID_HANDLE_VALUE)
     CloseHandle(n.m_hFile);
+  if (n.m_hHeldMark)
+    CloseHandle(std::exchange(n.m_hHeldMark, nullptr));
   if (bDiscard && !n.m_bMarked)
     DeleteFileW(SystemPath(n.m_wTempName).c_str());
   n.m_hFile = INVALID_HANDLE_VALUE;

@@ -10,6 +10,7 @@
 
 struct CFile::CNative {
   HANDLE m_hFile = INVALID_HANDLE_VALUE;  // the handle; INVALID_HANDLE_VALUE when closed
+  HANDLE m_hHeldMark = nullptr;  // a file opened for reading: the named mark that this program holds it; null when none
   bool m_bReplacing = false;   // a replacement is open
   std::wstring m_wTarget;      // the full path the new file takes (links followed)
   std::wstring m_wTempName;    // the new file's temporary full path; empty once it has the name

@@ -513,6 +513,7 @@ std::uint64_t TimeOf(const BY_HANDLE_FILE_INFORMATION& info) {
 
 struct CInputView::CNative {
   HANDLE m_hFile = INVALID_HANDLE_VALUE;  // a handle of the file, the view's own; INVALID_HANDLE_VALUE when none
+  HANDLE m_hHeldMark = nullptr;           // the mark that this program holds the file (file_native.h); null when none
   HANDLE m_hMapping = nullptr;            // the mapping of the file; null when not mapped
   int m_nGuard = -1;                      // the guard slot of the view; -1 when not mapped
   std::shared_ptr<CChangeWatch> m_pWatch;  // the watch of the file's folder; null when none or ended
@@ -541,6 +542,9 @@ std::optional<std::uint64_t> CInputView::WatchFile(CFile& file) {
   }
   CNative& n = *m_pNative;
   n.m_hFile = hFile;
+  // The mark that this program holds the file lives as long as the hold.
+  if (HANDLE hMark = file.GetNative().m_hHeldMark)
+    DuplicateHandle(GetCurrentProcess(), hMark, GetCurrentProcess(), &n.m_hHeldMark, 0, FALSE, DUPLICATE_SAME_ACCESS);
   try {
     n.m_pWatch = std::make_shared<CChangeWatch>();
   } catch (const std::bad_alloc&) {
@@ -624,6 +628,8 @@ void CInputView::ReleaseFile() const noexcept {
   if (n.m_hFile != INVALID_HANDLE_VALUE)
     CloseHandle(n.m_hFile);
   n.m_hFile = INVALID_HANDLE_VALUE;
+  if (n.m_hHeldMark)
+    CloseHandle(std::exchange(n.m_hHeldMark, nullptr));
 }
 
 void CInputView::ReleaseNative() noexcept {

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/plain_model.h"
@@ -131,6 +132,43 @@ INSTANTIATE_TEST_SUITE_P(
                      "printf 'lg 1\\r\\nnext\\r\\n' > next.txt && mv next.txt temp.txt && printf 'x\\r\\n' >> temp.txt",
                      true}),
     RowName);
+
+// Two runs in one folder: the first, stopped while it reads temp.txt (by the
+// host, for longer than the second waits), holds it. The second finds it
+// held by a run of Kem, not by a producer: it leaves the old output as it
+// is and says why; the first, let go on, writes the conversion.
+TEST(KemWin32HeldInputTest, ARunThatFindsAnotherRunReadingLeavesTheOutputAsItIs) {
+  if (!linux_host::Available())
+    GTEST_SKIP() << kNoHost;
+  TempFolder folder;
+  folder.Write(L"temp.txt", LargeInput());
+  folder.Write(L"jwc_temp.txt", "old output");
+  linux_host::ScratchFolder scratch;
+  const std::string stopped = linux_host::UnixPath(scratch.Path() / "stopped");
+  const std::string hold = scratch.Write("hold.sh", "touch '" + stopped + "' && sleep 9\n");
+  const std::string status = linux_host::UnixPath(scratch.Path() / "status");
+  ASSERT_TRUE(linux_host::Start({"/bin/bash", KEM_SOURCE_DIR "/tests/e2e/win32/change_input_of_run.sh",
+                                 linux_host::UnixPath(folder.Path()), "mapped", hold, status}));
+  RunResult first;
+  std::thread firstRun([&] { first = RunKem(folder.Path()); });
+  linux_host::WaitForFile(scratch.Path() / "stopped");  // empty, once the first run stands still
+  const bool bStopped = fs::exists(scratch.Path() / "stopped");
+  RunResult second;
+  if (bStopped)
+    second = RunKem(folder.Path());
+  const std::string secondOutput = folder.Read(L"jwc_temp.txt");
+  firstRun.join();
+  ASSERT_TRUE(bStopped) << "the first run was not stopped while it read";
+  EXPECT_EQ(second.exitCode, 1);
+  ASSERT_EQ(second.boxes.size(), 1u);
+  EXPECT_EQ(second.boxes[0].text, "temp.txt: ほかの Kem の実行が使用中のため、出力はそのままです");
+  EXPECT_EQ(secondOutput, "old output") << "the second run replaced the output";
+  EXPECT_EQ(linux_host::WaitForFile(scratch.Path() / "status"), "changed\n");
+  EXPECT_EQ(first.exitCode, 0);
+  EXPECT_TRUE(first.boxes.empty());
+  EXPECT_TRUE(folder.Read(L"jwc_temp.txt") == LargeOutput()) << "the first run's conversion";
+  EXPECT_EQ(folder.Entries(), kUsualEntries);
+}
 
 // ---------------------------------------------------------------------------
 // The replacement's system calls failing, each in turn.
