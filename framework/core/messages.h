@@ -54,6 +54,7 @@ enum class MessageId {
   SettingsNotDeletedLocked,  // after the lock file's name and ": "
   SettingsWithoutHome,
   NoWindowSystem,  // the window system could not be started or was lost
+  NotTheStartingFolder,  // after the folder's name and ": ": the system gave the process another folder
 };
 
 // The text of a message in UTF-8. It takes no memory and no conversion, so a
@@ -88,6 +89,7 @@ constexpr const char* MessageUtf8(MessageId id) noexcept {
     case MessageId::SettingsNotDeletedLocked: return "設定をロックできないため削除できません";
     case MessageId::SettingsWithoutHome: return "ホームフォルダがないため設定を使用できません";
     case MessageId::NoWindowSystem: return "ウィンドウ システムを使用できません。";
+    case MessageId::NotTheStartingFolder: return "起動したフォルダではないため、何も読み書きしません";
   }
   return "";  // not reached: every id has its text above
 }

@@ -13,7 +13,18 @@
 // place where DLLs are looked for; the C runtime keeps its "C" locale.
 #pragma once
 
+#include "framework/core/cstring.h"
+
 // Prepares the process; false when it cannot be made safe to run (a closed
 // standard stream that cannot be opened again), and the program should end at
 // once.
 bool AfxPrepareProcess();
+
+// The current folder, when the system started the process in another folder
+// than the one it was started from (so that nothing may be read or written
+// by relative names); empty when it is that folder. On Linux, and on
+// Windows itself, whose start of a process fails rather than give it another
+// folder, that is always so. Wine starts a Windows program whose folder it
+// cannot give it (a path of MAX_PATH characters or more) in the Windows
+// folder, which is how it is told.
+CString AfxFolderNotStartedIn();

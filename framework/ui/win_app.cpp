@@ -10,6 +10,8 @@
 #include "framework/core/command_ids.h"
 #include "framework/core/exceptions.h"
 #include "framework/core/message_box.h"
+#include "framework/core/messages.h"
+#include "framework/core/process_start.h"
 #include "framework/core/text_codec.h"
 #include "framework/ui/frame_wnd.h"
 #include "framework/ui/resources.h"
@@ -352,6 +354,14 @@ int AfxWinMain(int argc, char* argv[]) {
   if (!pApp)
     return 1;
   AfxWinInit(argc, argv);
+  // Files are read and written by relative names: in a folder the process
+  // was not started in, nothing may be, neither the program's files nor its
+  // settings.
+  if (const CString strFolder = AfxFolderNotStartedIn(); !strFolder.IsEmpty()) {
+    AfxMessageBox(FileMessageText(strFolder, MessageText(MessageId::NotTheStartingFolder)), MB_ICONERROR);
+    AfxWinTerm();
+    return 1;
+  }
   int nReturnCode = 0;
   try {
     if (!pApp->InitInstance()) {

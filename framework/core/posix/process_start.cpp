@@ -22,3 +22,5 @@ bool AfxPrepareProcess() {
   std::signal(SIGPIPE, SIG_IGN);
   return true;
 }
+
+CString AfxFolderNotStartedIn() { return {}; }

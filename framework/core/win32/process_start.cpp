@@ -6,8 +6,12 @@
 // 932 text and of UTF-8 names by that code page.
 #include "framework/core/process_start.h"
 
+#include <cwchar>
 #include <initializer_list>
+#include <string>
 
+#include "framework/core/text_codec.h"
+#include "framework/core/win32/wide_text.h"
 #include "framework/core/win32/windows_api.h"
 
 namespace {
@@ -39,4 +43,42 @@ bool AfxPrepareProcess() {
   // from anywhere: the system does not look there for DLLs.
   SetDllDirectoryW(L"");
   return true;
+}
+
+namespace {
+
+// The folder a full path names, without a trailing backslash.
+std::wstring WithoutTrailingSlash(std::wstring path) {
+  while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/'))
+    path.pop_back();
+  return path;
+}
+
+// True under Wine, which names its own version in ntdll.
+bool RunsUnderWine() {
+  HMODULE hNtdll = GetModuleHandleW(L"ntdll.dll");
+  return hNtdll && GetProcAddress(hNtdll, "wine_get_version") != nullptr;
+}
+
+}  // namespace
+
+CString AfxFolderNotStartedIn() {
+  if (!RunsUnderWine())
+    return {};
+  wchar_t windows[MAX_PATH + 1];
+  const UINT nWindows = GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
+  std::wstring current(MAX_PATH + 1, L'\0');
+  DWORD nCurrent = GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data());
+  if (nCurrent >= current.size()) {
+    current.resize(nCurrent);
+    nCurrent = GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data());
+  }
+  if (nWindows == 0 || nWindows > MAX_PATH || nCurrent == 0 || nCurrent >= current.size())
+    return {};
+  current.resize(nCurrent);
+  // Nobody keeps temp.txt in the Windows folder: a program that Wine puts
+  // there was started somewhere else.
+  if (_wcsicmp(WithoutTrailingSlash(current).c_str(), WithoutTrailingSlash(std::wstring(windows, nWindows)).c_str()) != 0)
+    return {};
+  return TextFromSystem(Utf8FromWide(current));
 }

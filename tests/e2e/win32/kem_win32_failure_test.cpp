@@ -145,7 +145,7 @@ TEST(KemWin32HeldInputTest, ARunThatFindsAnotherRunReadingLeavesTheOutputAsItIs)
   folder.Write(L"jwc_temp.txt", "old output");
   linux_host::ScratchFolder scratch;
   const std::string stopped = linux_host::UnixPath(scratch.Path() / "stopped");
-  const std::string hold = scratch.Write("hold.sh", "touch '" + stopped + "' && sleep 9\n");
+  const std::string hold = scratch.Write("hold.sh", "touch '" + stopped + "' && sleep 15\n");
   const std::string status = linux_host::UnixPath(scratch.Path() / "status");
   ASSERT_TRUE(linux_host::Start({"/bin/bash", KEM_SOURCE_DIR "/tests/e2e/win32/change_input_of_run.sh",
                                  linux_host::UnixPath(folder.Path()), "mapped", hold, status}));
@@ -168,6 +168,82 @@ TEST(KemWin32HeldInputTest, ARunThatFindsAnotherRunReadingLeavesTheOutputAsItIs)
   EXPECT_TRUE(first.boxes.empty());
   EXPECT_TRUE(folder.Read(L"jwc_temp.txt") == LargeOutput()) << "the first run's conversion";
   EXPECT_EQ(folder.Entries(), kUsualEntries);
+}
+
+// The text of a visible message box captioned "Kem" of any process (one the
+// host started) whose text begins with the prefix, answered with OK; empty
+// while there is none. Boxes of other runs (of tests running beside this
+// one) are left alone.
+std::string AnswerAKemBox(const std::string& prefix) {
+  struct Search {
+    const std::string& prefix;
+    HWND box = nullptr;
+  } search{prefix};
+  EnumWindows(
+      [](HWND hWnd, LPARAM lParam) -> BOOL {
+        wchar_t className[64];
+        if (!IsWindowVisible(hWnd) || !GetClassNameW(hWnd, className, 64) || std::wstring(className) != L"#32770" ||
+            detail::WindowText(hWnd) != L"Kem")
+          return TRUE;
+        auto* pSearch = reinterpret_cast<Search*>(lParam);
+        if (Utf8(detail::WindowText(GetDlgItem(hWnd, 0xFFFF))).rfind(pSearch->prefix, 0) != 0)
+          return TRUE;
+        pSearch->box = hWnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  if (!search.box)
+    return {};
+  const std::string text = Utf8(detail::WindowText(GetDlgItem(search.box, 0xFFFF)));
+  if (HWND button = GetDlgItem(search.box, IDOK))
+    SendMessageW(button, BM_CLICK, 0, 0);
+  for (int i = 0; i < 250 && IsWindow(search.box); ++i)
+    Sleep(20);
+  return text;
+}
+
+// A folder of 259 characters or more, the current folder of the host's shell
+// that starts kem.exe: Wine cannot give a Windows program such a folder and
+// starts it in the Windows folder instead. There kem.exe reads and writes
+// nothing: it says so, ends with exit code 1, and no jwc_temp.txt appears,
+// neither in the Windows folder nor in the folder it was started from.
+TEST(KemWin32LongFolderTest, StartedInAFolderWineCannotGiveItKemReadsAndWritesNothing) {
+  if (!linux_host::Available())
+    GTEST_SKIP() << kNoHost;
+  // Made and removed by the host: Windows names such a folder only with "\\?\\".
+  linux_host::ScratchFolder base;
+  const std::string folder =
+      linux_host::UnixPath(base.Path()) + "/" + std::string(140, 'a') + "/" + std::string(140, 'b');
+  struct Removal {
+    std::string path;
+    ~Removal() { linux_host::Run("rm -rf '" + path + "'", fs::temp_directory_path()); }
+  } removal{linux_host::UnixPath(base.Path()) + "/" + std::string(140, 'a')};
+  ASSERT_EQ(linux_host::Run("mkdir -p '" + folder + "' && printf 'lg 1\\r\\nx\\r\\n' > '" + folder + "/temp.txt'",
+                            base.Path()),
+            0);
+  wchar_t windows[MAX_PATH + 1];
+  ASSERT_NE(GetSystemWindowsDirectoryW(windows, MAX_PATH + 1), 0u);
+  const fs::path strayOutput = fs::path(windows) / L"jwc_temp.txt";
+  ASSERT_FALSE(fs::exists(strayOutput));
+  linux_host::ScratchFolder scratch;
+  const std::string status = linux_host::UnixPath(scratch.Path() / "status");
+  const std::string run = scratch.Write(
+      "run.sh", "cd '" + folder + "' && \"${WINELOADER:-wine}\" '" + linux_host::UnixPath(KemExecutable()) +
+                    "' >/dev/null 2>&1 </dev/null\necho $? > '" + status + ".part' && mv '" + status + ".part' '" +
+                    status + "'\n");
+  ASSERT_TRUE(linux_host::Start({"/bin/sh", run}));
+  std::vector<std::string> boxes;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(scratch.Path() / "status") && std::chrono::steady_clock::now() < deadline) {
+    if (std::string text = AnswerAKemBox(Utf8(windows) + ": "); !text.empty())
+      boxes.push_back(text);
+    Sleep(20);
+  }
+  EXPECT_EQ(linux_host::WaitForFile(scratch.Path() / "status", std::chrono::seconds(1)), "1\n");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], Utf8(windows) + ": 起動したフォルダではないため、何も読み書きしません");
+  EXPECT_FALSE(fs::exists(strayOutput)) << "an output in the Windows folder";
+  EXPECT_EQ(linux_host::Run("cd '" + folder + "' && test \"$(ls -A)\" = temp.txt", base.Path()), 0);
 }
 
 // ---------------------------------------------------------------------------
