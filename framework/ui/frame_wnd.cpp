@@ -80,14 +80,9 @@ void CFrameWnd::InitialUpdateFrame() {
     SetActiveView(views.front());
   for (CView* pView : views)
     pView->SendMessage(WM_INITIALUPDATE);
-  int nCmdShow = -1;
+  // The start-up show state applies to the main window's first showing only.
   CWinApp* pApp = AfxGetApp();
-  if (pApp && pApp->m_pMainWnd == this) {
-    // The start-up show state applies to the main window's first showing only.
-    nCmdShow = pApp->m_nCmdShow;
-    pApp->m_nCmdShow = -1;
-  }
-  ActivateFrame(nCmdShow);
+  ActivateFrame(pApp ? pApp->TakeStartupShowState(*this) : -1);
   OnUpdateFrameTitle();
 }
 
@@ -128,7 +123,7 @@ BOOL CFrameWnd::OnAccelerator(UINT nID) {
 BOOL CFrameWnd::GetRecentFileItems(std::vector<CRecentFileItem>& items) const {
   items.clear();
   CWinApp* pApp = AfxGetApp();
-  CRecentFileList* pRecent = pApp ? pApp->m_pRecentFileList.get() : nullptr;
+  CRecentFileList* pRecent = pApp ? pApp->GetRecentFileList() : nullptr;
   if (!pRecent)
     return FALSE;
   int nCount = pRecent->GetCount();
@@ -148,7 +143,7 @@ void CFrameWnd::OnClose() {
     return;
   HWND hWnd = m_hWnd;
   CWinApp* pApp = AfxGetApp();
-  if (pApp && pApp->m_pMainWnd == this) {
+  if (pApp && pApp->GetMainWnd() == this) {
     if (!pDocument && !pApp->SaveAllModified())
       return;
     pApp->HideApplication();

@@ -22,12 +22,13 @@ class CWinApp;
 // Starts the window system for the program pszProgram (the name it was
 // started by, which the window system may show) and installs the presenter of
 // message boxes that suits it: real boxes with a display, lines on standard
-// error without one. Where the system tells how the process was asked to
-// show its first window (Windows), the application's start-up show state
-// (m_nCmdShow) becomes that. A window system that cannot start ends the
-// process with one message and exit code 1, so this returns only with it
-// running.
+// error without one. A window system that cannot start ends the process with
+// one message and exit code 1, so this returns only with it running.
 void AfxStartWindowSystem(const char* pszProgram);
+// How the process was asked to show its first window, where the system tells
+// (Windows: a shortcut's "minimized", a script's hidden start); -1 where it
+// does not.
+int AfxStartupShowState();
 // The process arguments from the first after the program's name, as the
 // system spells them: main's argv on Linux; on Windows the wide command line
 // in UTF-8, since argv there holds only what the ANSI code page can.

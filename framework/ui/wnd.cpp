@@ -74,12 +74,8 @@ BOOL CWnd::DestroyWindow() {
   while (!m_children.empty())
     m_children.back()->DestroyWindow();
   SendMessage(WM_DESTROY);
-  CWinApp* pApp = AfxGetApp();
-  if (pApp && pApp->m_pMainWnd == this) {
-    // The main window is gone: the application has nothing left to do.
-    pApp->m_pMainWnd = nullptr;
-    AfxPostQuitMessage(0);
-  }
+  if (CWinApp* pApp = AfxGetApp())
+    pApp->OnWindowDestroyed(*this);
   DetachNative();
   if (!m_bInDestructor)
     PostNcDestroy();
@@ -170,5 +166,5 @@ void AfxCallWndProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 CWnd* AfxGetMainWnd() {
   CWinApp* pApp = AfxGetApp();
-  return pApp ? pApp->m_pMainWnd : nullptr;
+  return pApp ? pApp->GetMainWnd() : nullptr;
 }

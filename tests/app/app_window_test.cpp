@@ -42,8 +42,8 @@ protected:
   // them: the registrations once, the command line (none) for each test.
   static void SetUpTestSuite() { theApp.RegisterServices(); }
   void SetUp() override {
-    while (theApp.m_pRecentFileList->GetCount() > 0)
-      theApp.m_pRecentFileList->Remove(0);
+    while (theApp.GetRecentFileList()->GetCount() > 0)
+      theApp.GetRecentFileList()->Remove(0);
     ASSERT_TRUE(theApp.ProcessCommandLine());
     m_pFrame = static_cast<CFrameWnd*>(AfxGetMainWnd());
     ASSERT_TRUE(m_pFrame);
@@ -229,7 +229,7 @@ TEST_F(AppWindowTest, ClosingNeverAsksToSave) {
   DrainEvents();
   EXPECT_TRUE(messages.m_texts.empty());
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
-  EXPECT_EQ(theApp.m_pDocManager->GetOpenDocumentCount(), 0);
+  EXPECT_EQ(theApp.GetOpenDocumentCount(), 0);
 }
 
 TEST_F(AppWindowTest, TheInitialUpdateShrinksTheFrameButNeverGrowsIt) {
@@ -273,7 +273,7 @@ TEST_F(AppWindowTest, OpeningReadsNothingAndEntersTheRecentFileList) {
     EXPECT_FALSE(pDocument->IsModified()) << c.name;
     EXPECT_EQ(std::string(pDocument->GetPathName().View()), fullPath);
     EXPECT_EQ(pDocument->GetTitle(), c.name);
-    EXPECT_EQ(std::string((*theApp.m_pRecentFileList)[0].View()), fullPath);
+    EXPECT_EQ(std::string((*theApp.GetRecentFileList())[0].View()), fullPath);
     EXPECT_EQ(m_folder.Read(c.name), c.contents) << "opening changes nothing";
   }
 }

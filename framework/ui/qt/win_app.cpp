@@ -25,8 +25,8 @@ CWindowedMessagePresenter g_windowedPresenter;
 // session; then the loop is over.
 void EndWithoutDisplay(CWinApp& app) {
   QCoreApplication::sendPostedEvents();
-  if (!AfxIsQuitting() && app.m_pMainWnd) {
-    app.m_pMainWnd->SendMessage(WM_CLOSE);
+  if (CWnd* pMainWnd = app.GetMainWnd(); !AfxIsQuitting() && pMainWnd) {
+    pMainWnd->SendMessage(WM_CLOSE);
     QCoreApplication::sendPostedEvents();
   }
   if (!AfxIsQuitting()) {
@@ -56,6 +56,8 @@ void AfxStartWindowSystem(const char* pszProgram) {
   InstallQtTranslations();
   AfxSetMessagePresenter(AfxHasDisplay() ? &g_windowedPresenter : nullptr);
 }
+
+int AfxStartupShowState() { return -1; }
 
 std::vector<std::string> AfxProcessArguments(int argc, char* argv[]) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -67,7 +67,7 @@ bool CNativeFrame::OnMessage(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_QUERYENDSESSION: {
       // The session may end only once the documents are settled.
       CWinApp* pApp = AfxGetApp();
-      rResult = pApp && pApp->m_pMainWnd == &frame ? pApp->SaveAllModified() : TRUE;
+      rResult = pApp && pApp->GetMainWnd() == &frame ? pApp->SaveAllModified() : TRUE;
       return true;
     }
     case WM_ENDSESSION: {
@@ -75,7 +75,7 @@ bool CNativeFrame::OnMessage(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lPar
       // documents with it) and the settings written, as at the end of a run.
       // Nothing of the frame is touched afterwards: it may be gone.
       CWinApp* pApp = AfxGetApp();
-      if (wParam && pApp && pApp->m_pMainWnd == &frame) {
+      if (wParam && pApp && pApp->GetMainWnd() == &frame) {
         AfxCallWndProc(&frame, WM_CLOSE, 0, 0);
         pApp->ExitInstance();
       }

@@ -36,14 +36,16 @@ void AfxStartWindowSystem(const char* /*pszProgram*/) {
     AfxWriteMessageLineUtf8(AfxGetAppTitle(), MessageUtf8(MessageId::NoWindowSystem));
     std::_Exit(1);
   }
+  AfxSetMessagePresenter(AfxHasDisplay() ? &g_windowsPresenter : nullptr);
+}
+
+int AfxStartupShowState() {
   // The show state the process was started with (a shortcut's "minimized",
   // a script's hidden start) is the main window's first.
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);
-  if (CWinApp* pApp = AfxGetApp(); pApp && (startup.dwFlags & STARTF_USESHOWWINDOW))
-    pApp->m_nCmdShow = startup.wShowWindow;
-  AfxSetMessagePresenter(AfxHasDisplay() ? &g_windowsPresenter : nullptr);
+  return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : -1;
 }
 
 std::vector<std::string> AfxProcessArguments(int /*argc*/, char* /*argv*/[]) {
