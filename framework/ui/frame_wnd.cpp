@@ -2,8 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "framework/core/command_ids.h"
 #include "framework/core/document.h"
+#include "framework/core/text_codec.h"
 #include "framework/ui/resources.h"
 #include "framework/ui/view.h"
 #include "framework/ui/win_app.h"
@@ -20,6 +23,15 @@ CString EscapeAccessKeys(const CString& strText) {
   return strEscaped;
 }
 
+bool IsRecentFileCommand(UINT nID) { return nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST; }
+
+// A menu item as its resource states it.
+CMenuItem ItemOf(const CMenuItemResource& item) {
+  if (item.m_nFlags & MF_SEPARATOR)
+    return {};
+  return {TextFromUtf8(item.m_pszText ? item.m_pszText : ""), item.m_nID, (item.m_nFlags & MF_GRAYED) ? FALSE : TRUE};
+}
+
 }  // namespace
 
 KEM_BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
@@ -29,6 +41,7 @@ KEM_BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 KEM_END_MESSAGE_MAP()
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
+  m_nIDResource = nIDResource;
   CString strFullString;
   if (AfxLoadString(nIDResource, strFullString))
     AfxExtractSubString(m_strTitle, strFullString, 0);
@@ -120,20 +133,58 @@ BOOL CFrameWnd::OnAccelerator(UINT nID) {
   return TRUE;
 }
 
-BOOL CFrameWnd::GetRecentFileItems(std::vector<CRecentFileItem>& items) const {
-  items.clear();
+std::vector<CMenuPopup> CFrameWnd::GetMenuBar() const {
+  std::vector<CMenuPopup> bar;
+  const CMenuResource* pMenu = AfxFindMenu(m_nIDResource);
+  if (!pMenu)
+    return bar;
+  for (const CPopupResource& popup : pMenu->m_popups) {
+    CMenuPopup& shown = bar.emplace_back();
+    shown.m_strTitle = TextFromUtf8(popup.m_pszText ? popup.m_pszText : "");
+    for (const CMenuItemResource& item : popup.m_items)
+      shown.m_items.push_back(ItemOf(item));
+  }
+  return bar;
+}
+
+std::vector<CMenuItem> CFrameWnd::GetPopupItems(int nPopup) {
+  std::vector<CMenuItem> items;
+  const CMenuResource* pMenu = AfxFindMenu(m_nIDResource);
+  if (!pMenu || nPopup < 0 || static_cast<std::size_t>(nPopup) >= pMenu->m_popups.size())
+    return items;
   CWinApp* pApp = AfxGetApp();
   CRecentFileList* pRecent = pApp ? pApp->GetRecentFileList() : nullptr;
-  if (!pRecent)
-    return FALSE;
-  int nCount = pRecent->GetCount();
-  CString strCurDir = nCount > 0 ? AfxFullPath(".") : CString();
-  for (int i = 0; i < nCount; ++i) {
-    CString strText("&" + std::to_string(i + 1) + " ");
-    items.push_back({strText + EscapeAccessKeys(pRecent->GetDisplayName(i, strCurDir)),
-                     pRecent->m_nStart + static_cast<UINT>(i)});
+  bool bRecentShown = false;
+  for (const CMenuItemResource& resource : pMenu->m_popups[static_cast<std::size_t>(nPopup)].m_items) {
+    CMenuItem item = ItemOf(resource);
+    if (!IsRecentFileCommand(item.m_nID)) {
+      if (item.m_nID != 0)
+        item.m_bEnabled = IsCommandEnabled(item.m_nID);
+      items.push_back(item);
+      continue;
+    }
+    // The place holder (and whatever else the resource puts in the range)
+    // gives way to the list, shown once.
+    if (!pRecent) {
+      items.push_back(item);
+      continue;
+    }
+    if (std::exchange(bRecentShown, true))
+      continue;
+    int nCount = pRecent->GetCount();
+    if (nCount == 0) {
+      item.m_bEnabled = FALSE;
+      items.push_back(item);
+      continue;
+    }
+    CString strCurDir = AfxFullPath(".");
+    for (int i = 0; i < nCount; ++i) {
+      CString strText("&" + std::to_string(i + 1) + " ");
+      items.push_back({strText + EscapeAccessKeys(pRecent->GetDisplayName(i, strCurDir)),
+                       pRecent->m_nStart + static_cast<UINT>(i), TRUE});
+    }
   }
-  return TRUE;
+  return items;
 }
 
 void CFrameWnd::OnClose() {

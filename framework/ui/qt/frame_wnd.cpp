@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QShortcut>
 
-#include <algorithm>
+#include <vector>
 
 #include "framework/core/command_ids.h"
 #include "framework/ui/qt/native_window.h"
@@ -42,8 +42,6 @@ private:
   CFrameWnd* m_pOwner;  // the frame object; outlives the widget's events
 };
 
-bool IsRecentFileCommand(UINT nID) { return nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST; }
-
 // The Qt key of a virtual key code; 0 when there is none.
 int QtKeyOf(WORD key) {
   if (key >= 'A' && key <= 'Z')
@@ -60,9 +58,6 @@ int QtKeyOf(WORD key) {
   }
 }
 
-// The command an action sends; 0 for separators and popups.
-UINT CommandOf(const QAction* pAction) { return pAction->data().toUInt(); }
-
 // Sends the command to the window each time the action is triggered.
 void SendOnTrigger(QAction* pAction, CWnd* pWnd, UINT nID) {
   QObject::connect(pAction, &QAction::triggered, WidgetOf(*pWnd), [pWnd, nID] {
@@ -72,45 +67,22 @@ void SendOnTrigger(QAction* pAction, CWnd* pWnd, UINT nID) {
 
 QMainWindow* MainWindowOf(const CFrameWnd& frame) { return static_cast<QMainWindow*>(WidgetOf(frame)); }
 
-// Updates the items of a popup before it opens: the recent files in place of
-// their place holder, and the enabled states.
-void InitMenuPopup(CFrameWnd* pFrame, QMenu* pPopup) {
-  QList<QAction*> actions = pPopup->actions();
-  auto itFirst = std::find_if(actions.begin(), actions.end(), [](QAction* p) { return IsRecentFileCommand(CommandOf(p)); });
-  std::vector<CRecentFileItem> recent;
-  if (itFirst != actions.end() && pFrame->GetRecentFileItems(recent)) {
-    QAction* pHolder = *itFirst;
-    QAction* pAfter = nullptr;
-    for (auto it = itFirst + 1; it != actions.end(); ++it) {
-      if (!IsRecentFileCommand(CommandOf(*it))) {
-        pAfter = *it;
-        break;
-      }
-      pPopup->removeAction(*it);
-      (*it)->deleteLater();
-    }
-    if (recent.empty()) {
-      pHolder->setText(pHolder->property("kemResourceText").toString());
-      pHolder->setEnabled(false);
-    }
-    for (std::size_t i = 0; i < recent.size(); ++i) {
-      QAction* pAction = pHolder;
-      if (i > 0) {
-        pAction = new QAction(pPopup);
-        pPopup->insertAction(pAfter, pAction);
-        SendOnTrigger(pAction, pFrame, recent[i].m_nID);
-      }
-      pAction->setText(ToQString(recent[i].m_strText));
-      pAction->setData(recent[i].m_nID);
-      pAction->setEnabled(true);
-    }
-  }
-
+// Puts the items into the popup in place of those it holds.
+void ShowItems(CFrameWnd* pFrame, QMenu* pPopup, const std::vector<CMenuItem>& items) {
+  // An action may be inside its own handler right now; Qt deletes it once that is over.
   for (QAction* pAction : pPopup->actions()) {
-    UINT nID = CommandOf(pAction);
-    if (pAction->isSeparator() || nID == 0 || IsRecentFileCommand(nID))
+    pPopup->removeAction(pAction);
+    pAction->deleteLater();
+  }
+  for (const CMenuItem& item : items) {
+    if (item.m_nID == 0) {
+      pPopup->addSeparator();
       continue;
-    pAction->setEnabled(pFrame->IsCommandEnabled(nID));
+    }
+    QAction* pAction = pPopup->addAction(ToQString(item.m_strText));
+    pAction->setData(item.m_nID);
+    pAction->setEnabled(item.m_bEnabled != FALSE);
+    SendOnTrigger(pAction, pFrame, item.m_nID);
   }
 }
 
@@ -126,27 +98,19 @@ BOOL CFrameWnd::CreateNativeFrame(CCreateStruct& cs) {
   return AttachNative(NewWindowHandle(), MakeNativeWindow(pWidget), cs, nullptr);
 }
 
-void CFrameWnd::LoadMenu(UINT nIDResource) {
-  const CMenuResource* pMenu = AfxFindMenu(nIDResource);
-  if (!pMenu)
-    return;
+void CFrameWnd::LoadMenu(UINT /*nIDResource*/) {
   QMainWindow* pWidget = MainWindowOf(*this);
-  QMenuBar* pBar = pWidget->menuBar();
-  for (const CPopupResource& popup : pMenu->m_popups) {
-    QMenu* pPopup = pBar->addMenu(Utf8ToQString(popup.m_pszText));
-    for (const CMenuItemResource& item : popup.m_items) {
-      if (item.m_nFlags & MF_SEPARATOR) {
-        pPopup->addSeparator();
-        continue;
+  std::vector<CMenuPopup> bar = GetMenuBar();
+  for (std::size_t i = 0; i < bar.size(); ++i) {
+    QMenu* pPopup = pWidget->menuBar()->addMenu(ToQString(bar[i].m_strTitle));
+    ShowItems(this, pPopup, bar[i].m_items);
+    QObject::connect(pPopup, &QMenu::aboutToShow, pWidget, [this, pPopup, nPopup = static_cast<int>(i)] {
+      try {
+        ShowItems(this, pPopup, GetPopupItems(nPopup));
+      } catch (...) {
+        AfxReportCurrentException();
       }
-      QAction* pAction = pPopup->addAction(Utf8ToQString(item.m_pszText));
-      pAction->setData(item.m_nID);
-      pAction->setEnabled(!(item.m_nFlags & MF_GRAYED));
-      // The place holder keeps its text for when the list is empty again.
-      pAction->setProperty("kemResourceText", pAction->text());
-      SendOnTrigger(pAction, this, item.m_nID);
-    }
-    QObject::connect(pPopup, &QMenu::aboutToShow, pWidget, [this, pPopup] { InitMenuPopup(this, pPopup); });
+    });
   }
 }
 

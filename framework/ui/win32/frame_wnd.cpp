@@ -3,7 +3,6 @@
 // the program's module; the view fills its client area.
 #include "framework/ui/frame_wnd.h"
 
-#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,9 +17,7 @@
 
 namespace {
 
-bool IsRecentFileCommand(UINT nID) { return nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST; }
-
-// The window of a frame: its accelerators, its view, its menu's place holder.
+// The window of a frame: its accelerators, its view.
 class CNativeFrame : public CNativeWindow {
 public:
   explicit CNativeFrame(HWND hWnd) : CNativeWindow(hWnd) {}
@@ -34,14 +31,25 @@ public:
     return m_hAccel && TranslateAcceleratorW(m_hWnd, m_hAccel, &msg);
   }
 
-  // Brings a popup up to date before it opens: the recent files in place of
-  // their place holder, and each item's enabled state.
+  // Shows the frame's items in a popup of its menu bar before it opens.
   void InitMenuPopup(CFrameWnd& frame, HMENU hPopup) const;
 
-  HACCEL m_hAccel = nullptr;          // the accelerator table; nullptr when the program has none
-  HWND m_hViewWnd = nullptr;          // the view that fills the client area
-  std::wstring m_strPlaceHolderText;  // the recent files' place holder, as the menu resource words it
+  HACCEL m_hAccel = nullptr;  // the accelerator table; nullptr when the program has none
+  HWND m_hViewWnd = nullptr;  // the view that fills the client area
 };
+
+// Puts the items into the popup in place of those it holds.
+void ShowItems(HMENU hPopup, const std::vector<CMenuItem>& items) {
+  while (GetMenuItemCount(hPopup) > 0)
+    DeleteMenu(hPopup, 0, MF_BYPOSITION);
+  for (const CMenuItem& item : items) {
+    if (item.m_nID == 0)
+      AppendMenuW(hPopup, MF_SEPARATOR, 0, nullptr);
+    else
+      AppendMenuW(hPopup, MF_STRING | (item.m_bEnabled ? MF_ENABLED : MF_GRAYED), item.m_nID,
+                  WideFromText(item.m_strText.View()).c_str());
+  }
+}
 
 CNativeFrame* NativeFrameOf(const CFrameWnd& frame) { return static_cast<CNativeFrame*>(NativeOf(frame)); }
 
@@ -88,31 +96,12 @@ bool CNativeFrame::OnMessage(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 void CNativeFrame::InitMenuPopup(CFrameWnd& frame, HMENU hPopup) const {
-  int nCount = GetMenuItemCount(hPopup);
-  int nFirst = -1;
-  for (int i = 0; i < nCount && nFirst < 0; ++i)
-    if (IsRecentFileCommand(GetMenuItemID(hPopup, i)))
-      nFirst = i;
-  std::vector<CRecentFileItem> recent;
-  if (nFirst >= 0 && frame.GetRecentFileItems(recent)) {
-    while (nFirst < GetMenuItemCount(hPopup) && IsRecentFileCommand(GetMenuItemID(hPopup, nFirst)))
-      DeleteMenu(hPopup, static_cast<UINT>(nFirst), MF_BYPOSITION);
-    if (recent.empty())
-      InsertMenuW(hPopup, static_cast<UINT>(nFirst), MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1,
-                  m_strPlaceHolderText.c_str());
-    for (std::size_t i = 0; i < recent.size(); ++i)
-      InsertMenuW(hPopup, static_cast<UINT>(nFirst) + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING | MF_ENABLED,
-                  recent[i].m_nID, WideFromText(recent[i].m_strText.View()).c_str());
-  }
-
-  nCount = GetMenuItemCount(hPopup);
-  for (int i = 0; i < nCount; ++i) {
-    UINT nID = GetMenuItemID(hPopup, i);
-    // Separators have no command, popups answer -1, the recent files are done above.
-    if (nID == 0 || nID == static_cast<UINT>(-1) || IsRecentFileCommand(nID))
-      continue;
-    EnableMenuItem(hPopup, static_cast<UINT>(i), MF_BYPOSITION | (frame.IsCommandEnabled(nID) ? MF_ENABLED : MF_GRAYED));
-  }
+  HMENU hBar = GetMenu(m_hWnd);
+  for (int i = 0; hBar && i < GetMenuItemCount(hBar); ++i)
+    if (GetSubMenu(hBar, i) == hPopup) {
+      ShowItems(hPopup, frame.GetPopupItems(i));
+      return;
+    }
 }
 
 }  // namespace
@@ -129,14 +118,16 @@ BOOL CFrameWnd::CreateNativeFrame(CCreateStruct& cs) {
                                creation) != nullptr;
 }
 
-void CFrameWnd::LoadMenu(UINT nIDResource) {
-  HMENU hMenu = LoadMenuW(AfxResourceInstance(), MAKEINTRESOURCEW(nIDResource));
-  if (!hMenu)
+void CFrameWnd::LoadMenu(UINT /*nIDResource*/) {
+  std::vector<CMenuPopup> bar = GetMenuBar();
+  if (bar.empty())
     return;
-  // The place holder keeps its text for when the list is empty again.
-  wchar_t text[256];
-  if (GetMenuStringW(hMenu, ID_FILE_MRU_FILE1, text, static_cast<int>(std::size(text)), MF_BYCOMMAND) > 0)
-    NativeFrameOf(*this)->m_strPlaceHolderText = text;
+  HMENU hMenu = CreateMenu();
+  for (const CMenuPopup& popup : bar) {
+    HMENU hPopup = CreatePopupMenu();
+    ShowItems(hPopup, popup.m_items);
+    AppendMenuW(hMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(hPopup), WideFromText(popup.m_strTitle.View()).c_str());
+  }
   // The frame's window owns the menu from here and destroys it with itself.
   if (!SetMenu(m_hWnd, hMenu))
     DestroyMenu(hMenu);
