@@ -292,7 +292,7 @@ BOOL CDocManager::DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bO
   else
     for (const auto& p : m_templates)
       addFilter(p.get());
-  return AfxPromptFileName(strFileName, nIDSTitle, bOpenFileDialog, filters);
+  return AfxWindowSystem().PromptFileName(strFileName, nIDSTitle, bOpenFileDialog, filters);
 }
 
 BOOL CDocManager::SaveAllModified() {

@@ -10,6 +10,7 @@
 #include "framework/ui/resources.h"
 #include "framework/ui/view.h"
 #include "framework/ui/win_app.h"
+#include "framework/ui/window_system.h"
 
 KEM_IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -48,12 +49,20 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
 
   CCreateStruct cs;
   cs.lpCreateParams = pContext;
-  if (!CreateNativeFrame(cs))
+  if (!AfxWindowSystem().CreateFrame(*this, m_strTitle, Attacher(cs, nullptr)))
     return FALSE;
-  LoadMenu(nIDResource);
-  LoadAccelTable(nIDResource);
-  LoadIcon(nIDResource);
+  CNativeFrame* pNative = NativeFrame();
+  pNative->ShowMenu(GetMenuBar());
+  pNative->LoadAccelTable(nIDResource);
+  pNative->LoadIcon(nIDResource);
   return TRUE;
+}
+
+CNativeFrame* CFrameWnd::NativeFrame() const { return GetNative() ? GetNative()->Frame() : nullptr; }
+
+void CFrameWnd::RecalcLayout() {
+  if (CNativeFrame* pNative = NativeFrame())
+    pNative->RecalcLayout();
 }
 
 int CFrameWnd::OnCreate(CCreateStruct* lpCreateStruct) {
@@ -75,7 +84,7 @@ CView* CFrameWnd::CreateView(CCreateContext* pContext) {
   // A view that never got its window is deleted here, not by PostNcDestroy.
   if (!pView || !pView->Create(this, pContext))
     return nullptr;
-  PlaceView(pView.get());
+  NativeFrame()->PlaceView(*pView);
   // From here the view deletes itself when its window is destroyed.
   return pView.release();
 }
@@ -104,7 +113,7 @@ void CFrameWnd::ActivateFrame(int nCmdShow) {
     nCmdShow = IsWindowVisible() ? SW_SHOW : SW_SHOWNORMAL;
   ShowWindow(nCmdShow);
   if (IsWindowVisible())
-    BringToTop();
+    NativeFrame()->BringToTop();
 }
 
 void CFrameWnd::OnUpdateFrameTitle() {

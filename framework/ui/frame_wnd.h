@@ -15,6 +15,7 @@
 #include "framework/ui/wnd.h"
 
 class CDocument;
+class CNativeFrame;
 class CView;
 
 // What a frame needs to make its view: handed to LoadFrame and on to OnCreate.
@@ -55,7 +56,7 @@ public:
   // Shows the frame (nCmdShow -1: as it was, or normally when hidden) and,
   // when it is visible, puts it on top as the active window.
   void ActivateFrame(int nCmdShow = -1);
-  // Lays the client area out again at once; the view fills it. The backend's.
+  // Lays the client area out again at once; the view fills it.
   void RecalcLayout();
   // Sets the caption: the active document's title, " - " and the frame's
   // title; without a document, the frame's title alone.
@@ -105,22 +106,8 @@ protected:
   UINT m_nIDResource = 0;  // the number of the frame's title, menu, accelerators and icon
 
 private:
-  // The backend's:
-  // Makes the frame's native window, captioned with m_strTitle, three
-  // quarters of the screen each way, and attaches it with cs (AttachNative);
-  // FALSE when OnCreate refuses.
-  BOOL CreateNativeFrame(CCreateStruct& cs);
-  // Gives the frame the menu bar of GetMenuBar, and the accelerators and the
-  // icon of that number, when the program has them. The menu's items send
-  // their commands to the frame, and each popup shows the items of
-  // GetPopupItems as it opens; an accelerator goes through OnAccelerator.
-  void LoadMenu(UINT nIDResource);
-  void LoadAccelTable(UINT nIDResource);
-  void LoadIcon(UINT nIDResource);
-  // Makes the view's window the content of the client area, filling it.
-  void PlaceView(CView* pView);
-  // Puts the frame above the other windows and makes it the active one.
-  void BringToTop();
+  // The native part's frame operations; nullptr when there is no window.
+  CNativeFrame* NativeFrame() const;
 
   CView* m_pViewActive = nullptr;  // the view commands go to first; not owned
 };

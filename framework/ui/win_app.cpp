@@ -125,7 +125,7 @@ int CWinApp::Run() {
   // Without a main window nothing would ever end the loop.
   if (!m_pMainWnd)
     AfxPostQuitMessage(0);
-  AfxRunEventLoop(*this);
+  AfxWindowSystem().RunEventLoop(*this);
   return ExitInstance();
 }
 
@@ -339,12 +339,13 @@ void AfxWinInit(int argc, char* argv[]) {
   if (pApp)
     AfxSetAppTitle(pApp->m_strAppName);
   SetTerminateHandler();
-  AfxStartWindowSystem(argc > 0 ? argv[0] : "kem");
+  CWindowSystem& windowSystem = AfxStartWindowSystem(argc > 0 ? argv[0] : "kem");
+  AfxSetMessagePresenter(windowSystem.GetMessagePresenter());
 
   if (pApp) {
-    if (int nCmdShow = AfxStartupShowState(); nCmdShow != -1)
+    if (int nCmdShow = windowSystem.GetStartupShowState(); nCmdShow != -1)
       pApp->m_nCmdShow = nCmdShow;
-    pApp->m_arguments = AfxProcessArguments(argc, argv);
+    pApp->m_arguments = windowSystem.GetProcessArguments(argc, argv);
   }
 }
 
@@ -355,8 +356,10 @@ void AfxWinTerm() {
       pMainWnd->DestroyWindow();
   }
   AfxSetMessagePresenter(nullptr);
-  AfxEndWindowSystem();
+  AfxWindowSystem().End();
 }
+
+BOOL AfxHasDisplay() { return AfxWindowSystem().HasDisplay(); }
 
 void AfxReportCurrentException() {
   assert(std::current_exception());

@@ -3,8 +3,9 @@
 //
 // A program defines exactly one object of a class derived from CWinApp and
 // calls AfxWinMain from main. AfxWinMain takes the application's name from
-// string 57344, starts the window system (on Linux Qt, on its offscreen
-// platform when there is no display; on Windows the system's windows), calls
+// string 57344, starts the window system of the run (window_system.h: on
+// Windows the system's windows; on Linux Qt when a display can be reached,
+// otherwise the built-in headless one, with no toolkit at all), calls
 // InitInstance and, when that succeeds, runs the message loop until the quit.
 // Without a display message boxes are written to standard error; the window
 // system's own diagnostics are always dropped, so a batch run prints nothing
@@ -146,19 +147,20 @@ CWinApp* AfxGetApp();
 // code: the application's, or 1 when a file or memory failure ended the run
 // (it was reported, the documents were closed and the settings written).
 int AfxWinMain(int argc, char* argv[]);
-// Starts the window system and readies the application object: arguments,
-// name, message boxes. Part of AfxWinMain; tests call it on their own. A
-// window system that cannot start ends the process with one message and exit
-// code 1, as every fatal error of the window system does, so this returns
-// only with it running. From here on, memory that runs out where no
-// exception may pass ends the run with one message and exit code 1 as well.
+// Chooses and starts the window system and readies the application object:
+// arguments, name, message boxes, the start-up show state. Part of
+// AfxWinMain; tests call it on their own. A window system that cannot start
+// ends the process with one message and exit code 1, as every fatal error of
+// the window system does, so this returns only with it running. From here
+// on, memory that runs out where no exception may pass ends the run with one
+// message and exit code 1 as well.
 void AfxWinInit(int argc, char* argv[]);
 // Closes what is left and ends the window system. Part of AfxWinMain.
 void AfxWinTerm();
 
-// TRUE when windows can be shown to a person: FALSE without a display (on
-// Linux, Qt's offscreen platform; on Windows, a window station nobody sees,
-// as a service's) and once the display has gone. The backend's.
+// TRUE when windows can be shown to a person: FALSE without a display (the
+// headless window system; on Windows, a window station nobody sees, as a
+// service's) and once the display has gone.
 BOOL AfxHasDisplay();
 
 // The controls of dialogs and forms are the framework's own and need nothing

@@ -15,6 +15,13 @@ class QDialog;
 // REQUIRES: Qt's application object does not exist yet (checked in debug builds).
 void AfxChoosePlatform();
 
+// Ends the run with one message and exit code 1, as when Qt cannot start,
+// when the process may open fewer descriptors than Qt and the libraries
+// under it need (the display's connection, their threads' wake-ups, shared
+// memory for drawing, the fonts' caches): with too few, some of them hang
+// waiting for a reply that never comes, or abort, instead of failing.
+void AfxRequireDescriptorsForQt();
+
 // Routes Qt's diagnostics: dropped, since they are for Qt's developers, except
 // a fatal one (Qt cannot start: too few file descriptors, too little memory),
 // which ends the run with one message and exit code 1; the old output stays
@@ -30,13 +37,16 @@ void AfxRouteQtMessages();
 void AfxReadLibraryDefaultsQuietly();
 
 // Notes whether the platform Qt started on shows windows to a person
-// (AfxHasDisplay), and starts watching the connection to the display, where
+// (AfxQtHasDisplay), and starts watching the connection to the display, where
 // the platform allows it (X). Qt ends the process with exit code 1 as soon as
 // it handles an event on a broken X connection, so every wait of the
 // framework is made through AfxPumpEventsUntil, which checks the connection
 // first.
 // REQUIRES: Qt's application object exists (checked in debug builds).
 void AfxWatchDisplay();
+// True when the platform Qt started on shows windows to a person, until the
+// display has gone.
+bool AfxQtHasDisplay();
 // True when the display's connection is watched.
 bool AfxIsDisplayWatched();
 // True once the connection to the display has broken (the X server has gone);

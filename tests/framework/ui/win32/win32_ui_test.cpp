@@ -467,7 +467,7 @@ TEST(FileDialogTest, TheSystemsOpenDialogGivesTheChosenPathInUTF8AndKeepsTheCurr
     SendMessageW(hDlg, WM_COMMAND, IDOK, 0);
   });
   CString strFileName;
-  BOOL bChosen = AfxPromptFileName(strFileName, IDS_OPENFILE, TRUE, {});
+  BOOL bChosen = AfxWindowSystem().PromptFileName(strFileName, IDS_OPENFILE, TRUE, {});
   DeleteFileW(chosen.c_str());
   EXPECT_TRUE(bChosen);
   EXPECT_EQ(std::string(strFileName.View()), Utf8FromWide(chosen));
@@ -484,8 +484,10 @@ int main(int argc, char* argv[]) {
   // its arguments, one on a line.
   if (argc > 1 && std::strcmp(argv[1], kPrintArguments) == 0) {
     _setmode(_fileno(stdout), _O_BINARY);
-    for (const std::string& argument : AfxProcessArguments(argc, argv))
+    AfxWinInit(argc, argv);
+    for (const std::string& argument : AfxWindowSystem().GetProcessArguments(argc, argv))
       std::printf("%s\n", argument.c_str());
+    AfxWinTerm();
     return 0;
   }
   testing::InitGoogleTest(&argc, argv);

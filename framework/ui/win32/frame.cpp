@@ -1,29 +1,38 @@
-// CFrameWnd on Win32: an overlapped window with the menu bar, the
-// accelerator table and the icon of the frame's resource number, taken from
-// the program's module; the view fills its client area.
-#include "framework/ui/frame_wnd.h"
-
+// A frame on Win32: an overlapped window with the menu bar the frame gives
+// it, and the accelerator table and the icon of the frame's resource number,
+// taken from the program's module; the view fills its client area.
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "framework/core/command_ids.h"
-#include "framework/ui/view.h"
+#include "framework/ui/frame_wnd.h"
 #include "framework/ui/resource_types.h"
 #include "framework/ui/win32/native_window.h"
+#include "framework/ui/win32/win32_window_system.h"
 #include "framework/ui/win32/windows_text.h"
 #include "framework/ui/win_app.h"
-#include "framework/ui/window_system.h"
 
 namespace {
 
 // The window of a frame: its accelerators, its view.
-class CNativeFrame : public CNativeWindow {
+class CWin32Frame : public CWin32Window, public CNativeFrame {
 public:
-  explicit CNativeFrame(HWND hWnd) : CNativeWindow(hWnd) {}
-  ~CNativeFrame() override {
+  explicit CWin32Frame(HWND hWnd) : CWin32Window(hWnd) {}
+  ~CWin32Frame() override {
     if (m_hAccel)
       DestroyAcceleratorTable(m_hAccel);
+  }
+
+  CNativeFrame* Frame() override { return this; }
+  void ShowMenu(const std::vector<CMenuPopup>& bar) override;
+  void LoadAccelTable(UINT nIDResource) override;
+  void LoadIcon(UINT nIDResource) override;
+  void PlaceView(CWnd& view) override;
+  void RecalcLayout() override;
+  void BringToTop() override {
+    BringWindowToTop(m_hWnd);
+    SetForegroundWindow(m_hWnd);
   }
 
   bool OnMessage(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& rResult) override;
@@ -34,6 +43,7 @@ public:
   // Shows the frame's items in a popup of its menu bar before it opens.
   void InitMenuPopup(CFrameWnd& frame, HMENU hPopup) const;
 
+private:
   HACCEL m_hAccel = nullptr;  // the accelerator table; nullptr when the program has none
   HWND m_hViewWnd = nullptr;  // the view that fills the client area
 };
@@ -51,9 +61,7 @@ void ShowItems(HMENU hPopup, const std::vector<CMenuItem>& items) {
   }
 }
 
-CNativeFrame* NativeFrameOf(const CFrameWnd& frame) { return static_cast<CNativeFrame*>(NativeOf(frame)); }
-
-bool CNativeFrame::OnMessage(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& rResult) {
+bool CWin32Frame::OnMessage(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& rResult) {
   auto& frame = static_cast<CFrameWnd&>(wnd);
   switch (message) {
     case WM_SIZE:
@@ -95,7 +103,7 @@ bool CNativeFrame::OnMessage(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lPar
   }
 }
 
-void CNativeFrame::InitMenuPopup(CFrameWnd& frame, HMENU hPopup) const {
+void CWin32Frame::InitMenuPopup(CFrameWnd& frame, HMENU hPopup) const {
   HMENU hBar = GetMenu(m_hWnd);
   for (int i = 0; hBar && i < GetMenuItemCount(hBar); ++i)
     if (GetSubMenu(hBar, i) == hPopup) {
@@ -104,22 +112,7 @@ void CNativeFrame::InitMenuPopup(CFrameWnd& frame, HMENU hPopup) const {
     }
 }
 
-}  // namespace
-
-BOOL CFrameWnd::CreateNativeFrame(CCreateStruct& cs) {
-  // The system's default place, three quarters of the work area each way.
-  RECT work{0, 0, 800, 600};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  SIZE size{(work.right - work.left) * 3 / 4, (work.bottom - work.top) * 3 / 4};
-  CNativeCreation creation;
-  creation.attach = [this, &cs](HWND hWnd) { return AttachNative(hWnd, MakeNative<CNativeFrame>(hWnd), cs, nullptr); };
-  return AfxCreateNativeWindow(0, kFrameClassName, WideFromText(m_strTitle.View()).c_str(),
-                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, POINT{CW_USEDEFAULT, CW_USEDEFAULT}, size, nullptr,
-                               creation) != nullptr;
-}
-
-void CFrameWnd::LoadMenu(UINT /*nIDResource*/) {
-  std::vector<CMenuPopup> bar = GetMenuBar();
+void CWin32Frame::ShowMenu(const std::vector<CMenuPopup>& bar) {
   if (bar.empty())
     return;
   HMENU hMenu = CreateMenu();
@@ -133,7 +126,7 @@ void CFrameWnd::LoadMenu(UINT /*nIDResource*/) {
     DestroyMenu(hMenu);
 }
 
-void CFrameWnd::LoadAccelTable(UINT nIDResource) {
+void CWin32Frame::LoadAccelTable(UINT nIDResource) {
   // A table loaded from a module lives as long as the module; a copy is the
   // frame's own, freed with its window.
   HACCEL hShared = LoadAcceleratorsW(AfxResourceInstance(), MAKEINTRESOURCEW(nIDResource));
@@ -142,10 +135,10 @@ void CFrameWnd::LoadAccelTable(UINT nIDResource) {
   int nCount = CopyAcceleratorTableW(hShared, nullptr, 0);
   std::vector<ACCEL> entries(static_cast<std::size_t>(nCount > 0 ? nCount : 0));
   if (nCount > 0 && CopyAcceleratorTableW(hShared, entries.data(), nCount) == nCount)
-    NativeFrameOf(*this)->m_hAccel = CreateAcceleratorTableW(entries.data(), nCount);
+    m_hAccel = CreateAcceleratorTableW(entries.data(), nCount);
 }
 
-void CFrameWnd::LoadIcon(UINT nIDResource) {
+void CWin32Frame::LoadIcon(UINT nIDResource) {
   // Shared icons are the module's and need no freeing.
   for (auto [nWhich, nWidth, nHeight] : {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON}, std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
     HANDLE hIcon = LoadImageW(AfxResourceInstance(), MAKEINTRESOURCEW(nIDResource), IMAGE_ICON, GetSystemMetrics(nWidth),
@@ -155,22 +148,30 @@ void CFrameWnd::LoadIcon(UINT nIDResource) {
   }
 }
 
-void CFrameWnd::PlaceView(CView* pView) {
-  NativeFrameOf(*this)->m_hViewWnd = pView->m_hWnd;
+void CWin32Frame::PlaceView(CWnd& view) {
+  m_hViewWnd = view.m_hWnd;
   RecalcLayout();
-  ::ShowWindow(pView->m_hWnd, SW_SHOW);
+  ::ShowWindow(view.m_hWnd, SW_SHOW);
 }
 
-void CFrameWnd::RecalcLayout() {
-  CNativeFrame* pNative = m_hWnd ? NativeFrameOf(*this) : nullptr;
-  if (!pNative || !pNative->m_hViewWnd || !IsWindow(pNative->m_hViewWnd))
+void CWin32Frame::RecalcLayout() {
+  if (!m_hViewWnd || !IsWindow(m_hViewWnd))
     return;
   RECT client{};
   GetClientRect(m_hWnd, &client);
-  MoveWindow(pNative->m_hViewWnd, 0, 0, client.right, client.bottom, TRUE);
+  MoveWindow(m_hViewWnd, 0, 0, client.right, client.bottom, TRUE);
 }
 
-void CFrameWnd::BringToTop() {
-  BringWindowToTop(m_hWnd);
-  SetForegroundWindow(m_hWnd);
+}  // namespace
+
+BOOL CWin32WindowSystem::CreateFrame(CFrameWnd& /*frame*/, const CString& strTitle, const CWnd::CAttach& attach) {
+  // The system's default place, three quarters of the work area each way.
+  RECT work{0, 0, 800, 600};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  SIZE size{(work.right - work.left) * 3 / 4, (work.bottom - work.top) * 3 / 4};
+  CNativeCreation creation;
+  creation.attach = [&attach](HWND hWnd) { return attach(hWnd, std::make_unique<CWin32Frame>(hWnd)); };
+  return AfxCreateNativeWindow(0, kFrameClassName, WideFromText(strTitle.View()).c_str(),
+                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, POINT{CW_USEDEFAULT, CW_USEDEFAULT}, size, nullptr,
+                               creation) != nullptr;
 }

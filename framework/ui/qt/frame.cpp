@@ -1,7 +1,5 @@
-// CFrameWnd on Qt: a main window whose menu bar and shortcuts are made from
-// the frame's resources.
-#include "framework/ui/frame_wnd.h"
-
+// A frame on Qt: a main window whose menu bar shows the frame's menu and
+// whose shortcuts are made from the frame's accelerators.
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -15,13 +13,12 @@
 
 #include <vector>
 
-#include "framework/core/command_ids.h"
+#include "framework/ui/frame_wnd.h"
 #include "framework/ui/qt/native_window.h"
 #include "framework/ui/qt/qt_support.h"
+#include "framework/ui/qt/qt_window_system.h"
 #include "framework/ui/qt/window_widgets.h"
 #include "framework/ui/resources.h"
-#include "framework/ui/view.h"
-#include "framework/ui/window_system.h"
 
 namespace {
 
@@ -65,8 +62,6 @@ void SendOnTrigger(QAction* pAction, CWnd* pWnd, UINT nID) {
   });
 }
 
-QMainWindow* MainWindowOf(const CFrameWnd& frame) { return static_cast<QMainWindow*>(WidgetOf(frame)); }
-
 // Puts the items into the popup in place of those it holds.
 void ShowItems(CFrameWnd* pFrame, QMenu* pPopup, const std::vector<CMenuItem>& items) {
   // An action may be inside its own handler right now; Qt deletes it once that is over.
@@ -86,27 +81,37 @@ void ShowItems(CFrameWnd* pFrame, QMenu* pPopup, const std::vector<CMenuItem>& i
   }
 }
 
-}  // namespace
+// A frame's native part: its main window.
+class CQtFrame : public CQtWindow, public CNativeFrame {
+public:
+  CQtFrame(CFrameWnd& frame, QMainWindow* pWidget) : CQtWindow(pWidget), m_frame(frame) {}
 
-BOOL CFrameWnd::CreateNativeFrame(CCreateStruct& cs) {
-  auto* pWidget = new CFrameWidget(this);
-  pWidget->setWindowTitle(ToQString(m_strTitle));
-  // The system's default size: three quarters of the screen each way.
-  QScreen* pScreen = QGuiApplication::primaryScreen();
-  QSize available = pScreen ? pScreen->availableGeometry().size() : QSize(800, 600);
-  pWidget->resize(available * 3 / 4);
-  return AttachNative(NewWindowHandle(), MakeNativeWindow(pWidget), cs, nullptr);
-}
+  CNativeFrame* Frame() override { return this; }
+  void ShowMenu(const std::vector<CMenuPopup>& bar) override;
+  void LoadAccelTable(UINT nIDResource) override;
+  void LoadIcon(UINT nIDResource) override;
+  void PlaceView(CWnd& view) override { MainWindow()->setCentralWidget(WidgetOf(view)); }
+  void RecalcLayout() override;
+  void BringToTop() override {
+    Widget()->raise();
+    Widget()->activateWindow();
+  }
 
-void CFrameWnd::LoadMenu(UINT /*nIDResource*/) {
-  QMainWindow* pWidget = MainWindowOf(*this);
-  std::vector<CMenuPopup> bar = GetMenuBar();
+  QMainWindow* MainWindow() const { return static_cast<QMainWindow*>(Widget()); }
+
+private:
+  CFrameWnd& m_frame;  // the frame it shows; outlives it
+};
+
+void CQtFrame::ShowMenu(const std::vector<CMenuPopup>& bar) {
+  QMainWindow* pWidget = MainWindow();
+  CFrameWnd* pFrame = &m_frame;
   for (std::size_t i = 0; i < bar.size(); ++i) {
     QMenu* pPopup = pWidget->menuBar()->addMenu(ToQString(bar[i].m_strTitle));
-    ShowItems(this, pPopup, bar[i].m_items);
-    QObject::connect(pPopup, &QMenu::aboutToShow, pWidget, [this, pPopup, nPopup = static_cast<int>(i)] {
+    ShowItems(pFrame, pPopup, bar[i].m_items);
+    QObject::connect(pPopup, &QMenu::aboutToShow, pWidget, [pFrame, pPopup, nPopup = static_cast<int>(i)] {
       try {
-        ShowItems(this, pPopup, GetPopupItems(nPopup));
+        ShowItems(pFrame, pPopup, pFrame->GetPopupItems(nPopup));
       } catch (...) {
         AfxReportCurrentException();
       }
@@ -114,11 +119,12 @@ void CFrameWnd::LoadMenu(UINT /*nIDResource*/) {
   }
 }
 
-void CFrameWnd::LoadAccelTable(UINT nIDResource) {
+void CQtFrame::LoadAccelTable(UINT nIDResource) {
   const CAccelTableResource* pTable = AfxFindAccelTable(nIDResource);
   if (!pTable)
     return;
-  QWidget* pWidget = WidgetOf(*this);
+  QWidget* pWidget = Widget();
+  CFrameWnd* pFrame = &m_frame;
   for (const CAccelResource& entry : pTable->m_entries) {
     int nKey = QtKeyOf(entry.m_key);
     if (!nKey)
@@ -133,9 +139,9 @@ void CFrameWnd::LoadAccelTable(UINT nIDResource) {
     auto* pShortcut = new QShortcut(QKeySequence(nModifiers | nKey), pWidget);
     pShortcut->setContext(Qt::WindowShortcut);
     UINT nID = entry.m_cmd;
-    QObject::connect(pShortcut, &QShortcut::activated, pWidget, [this, nID] {
+    QObject::connect(pShortcut, &QShortcut::activated, pWidget, [pFrame, nID] {
       try {
-        OnAccelerator(nID);
+        pFrame->OnAccelerator(nID);
       } catch (...) {
         AfxReportCurrentException();
       }
@@ -143,32 +149,35 @@ void CFrameWnd::LoadAccelTable(UINT nIDResource) {
   }
 }
 
-void CFrameWnd::LoadIcon(UINT nIDResource) {
-  const CIconResource* pIcon = AfxFindIcon(nIDResource);
-  if (!pIcon)
-    return;
-  WidgetOf(*this)->setWindowIcon(IconFromResource(*pIcon));
+void CQtFrame::LoadIcon(UINT nIDResource) {
+  if (const CIconResource* pIcon = AfxFindIcon(nIDResource))
+    Widget()->setWindowIcon(IconFromResource(*pIcon));
 }
 
-void CFrameWnd::PlaceView(CView* pView) { MainWindowOf(*this)->setCentralWidget(WidgetOf(*pView)); }
-
-void CFrameWnd::RecalcLayout() {
-  QWidget* pWidget = WidgetOf(*this);
-  if (!pWidget || !pWidget->layout())
+void CQtFrame::RecalcLayout() {
+  QWidget* pWidget = Widget();
+  if (!pWidget->layout())
     return;
   // Now, not on the next pass of the event loop: callers read sizes at once.
   pWidget->layout()->invalidate();
   pWidget->layout()->activate();
 }
 
-void CFrameWnd::BringToTop() {
-  WidgetOf(*this)->raise();
-  WidgetOf(*this)->activateWindow();
+}  // namespace
+
+BOOL CQtWindowSystem::CreateFrame(CFrameWnd& frame, const CString& strTitle, const CWnd::CAttach& attach) {
+  auto* pWidget = new CFrameWidget(&frame);
+  pWidget->setWindowTitle(ToQString(strTitle));
+  // The system's default size: three quarters of the screen each way.
+  QScreen* pScreen = QGuiApplication::primaryScreen();
+  QSize available = pScreen ? pScreen->availableGeometry().size() : QSize(800, 600);
+  pWidget->resize(available * 3 / 4);
+  return attach(AfxNewWindowHandle(), std::make_unique<CQtFrame>(frame, pWidget));
 }
 
 std::vector<QMenu*> MenuPopupsOf(const CFrameWnd& frame) {
   std::vector<QMenu*> popups;
-  QMainWindow* pWidget = MainWindowOf(frame);
+  auto* pWidget = static_cast<QMainWindow*>(WidgetOf(frame));
   if (!pWidget || !pWidget->menuWidget())
     return popups;
   for (QAction* pAction : pWidget->menuBar()->actions())
