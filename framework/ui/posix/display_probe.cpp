@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -27,12 +28,12 @@ std::string Environment(const char* pszName) {
 }
 
 // Connects to a local socket (a leading "@" names an abstract one) without
-// waiting; true when something listens there. A server too busy to take the
-// connection at once (EAGAIN) is there all the same.
-bool LocalSocketAnswers(const std::string& path) {
+// waiting; the connection when something listens there. A server too busy
+// to take the connection at once (EAGAIN) is there all the same.
+CProbeConnection LocalSocketAnswers(const std::string& path) {
   sockaddr_un address{};
   if (path.empty() || path.size() >= sizeof address.sun_path)
-    return false;
+    return {};
   address.sun_family = AF_UNIX;
   path.copy(address.sun_path, path.size());
   socklen_t nLength = sizeof address;
@@ -42,18 +43,19 @@ bool LocalSocketAnswers(const std::string& path) {
   }
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0)
-    return false;
+    return {};
   int nResult = connect(fd, reinterpret_cast<const sockaddr*>(&address), nLength);
-  bool bAnswers = nResult == 0 || errno == EAGAIN || errno == EINPROGRESS;
+  if (nResult == 0 || errno == EAGAIN || errno == EINPROGRESS)
+    return CProbeConnection(fd);
   close(fd);
-  return bAnswers;
+  return {};
 }
 
 // Connects to the address without waiting longer than until the deadline.
-bool TcpAnswers(const addrinfo& address, std::chrono::steady_clock::time_point deadline) {
+CProbeConnection TcpAnswers(const addrinfo& address, std::chrono::steady_clock::time_point deadline) {
   int fd = socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
   if (fd < 0)
-    return false;
+    return {};
   bool bAnswers = connect(fd, address.ai_addr, address.ai_addrlen) == 0;
   while (!bAnswers && (errno == EINPROGRESS || errno == EINTR)) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -68,8 +70,10 @@ bool TcpAnswers(const addrinfo& address, std::chrono::steady_clock::time_point d
     bAnswers = nReady > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &nError, &nSize) == 0 && nError == 0;
     break;
   }
+  if (bAnswers)
+    return CProbeConnection(fd);
   close(fd);
-  return bAnswers;
+  return {};
 }
 
 // The name's lookup, asynchronous so that it can be given up. A lookup that
@@ -82,7 +86,7 @@ struct CLookup {
   gaicb request{};
 };
 
-bool RemoteServerAnswers(const std::string& host, int nDisplay) {
+CProbeConnection RemoteServerAnswers(const std::string& host, int nDisplay) {
   const auto deadline = std::chrono::steady_clock::now() + kRemoteProbe;
   auto pLookup = std::make_unique<CLookup>();
   pLookup->host = host;
@@ -94,7 +98,7 @@ bool RemoteServerAnswers(const std::string& host, int nDisplay) {
   pLookup->request.ar_request = &pLookup->hints;
   gaicb* requests[] = {&pLookup->request};
   if (getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr) != 0)
-    return false;
+    return {};
   while (gai_error(&pLookup->request) == EAI_INPROGRESS) {
     auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
@@ -105,24 +109,42 @@ bool RemoteServerAnswers(const std::string& host, int nDisplay) {
   }
   if (gai_error(&pLookup->request) == EAI_INPROGRESS && gai_cancel(&pLookup->request) != EAI_CANCELED) {
     pLookup.release();  // the lookup still uses it; left to it for the rest of the process
-    return false;
+    return {};
   }
   addrinfo* pAddresses = gai_error(&pLookup->request) == 0 ? pLookup->request.ar_result : nullptr;
-  bool bAnswers = false;
-  for (const addrinfo* p = pAddresses; p && !bAnswers; p = p->ai_next)
-    bAnswers = TcpAnswers(*p, deadline);
+  CProbeConnection connection;
+  for (const addrinfo* p = pAddresses; p && !connection; p = p->ai_next)
+    connection = TcpAnswers(*p, deadline);
   if (pAddresses)
     freeaddrinfo(pAddresses);
-  return bAnswers;
+  return connection;
 }
 
 }  // namespace
 
-bool AfxXServerAnswers() {
+CProbeConnection::~CProbeConnection() {
+  if (m_fd >= 0)
+    close(m_fd);
+}
+
+CProbeConnection::CProbeConnection(CProbeConnection&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_bAnswers(std::exchange(other.m_bAnswers, false)) {}
+
+CProbeConnection& CProbeConnection::operator=(CProbeConnection&& other) noexcept {
+  if (this != &other) {
+    if (m_fd >= 0)
+      close(m_fd);
+    m_fd = std::exchange(other.m_fd, -1);
+    m_bAnswers = std::exchange(other.m_bAnswers, false);
+  }
+  return *this;
+}
+
+CProbeConnection AfxConnectToXServer() {
   std::string display = Environment("DISPLAY");
   std::string::size_type nColon = display.rfind(':');
   if (nColon == std::string::npos)
-    return false;
+    return {};
   std::string host = display.substr(0, nColon);
   std::string protocol;
   if (std::string::size_type nSlash = host.find('/'); nSlash != std::string::npos) {
@@ -133,31 +155,39 @@ bool AfxXServerAnswers() {
   std::string number = display.substr(nColon + 1);
   number = number.substr(0, number.find('.'));
   if (number.empty() || number.size() > 5 || number.find_first_not_of("0123456789") != std::string::npos)
-    return false;
+    return {};
   int nDisplay = std::atoi(number.c_str());
   if (host.empty() || host == "unix" || protocol == "unix" || protocol == "local") {
     std::string path = "/tmp/.X11-unix/X" + number;
-    return LocalSocketAnswers("@" + path) || LocalSocketAnswers(path);
+    if (CProbeConnection connection = LocalSocketAnswers("@" + path))
+      return connection;
+    return LocalSocketAnswers(path);
   }
   return RemoteServerAnswers(host, nDisplay);
 }
 
-bool AfxWaylandAnswers() {
+CProbeConnection AfxConnectToWaylandCompositor() {
   // A connection the compositor handed over when it started this process.
   if (!Environment("WAYLAND_SOCKET").empty())
-    return true;
+    return CProbeConnection(-1);
   std::string display = Environment("WAYLAND_DISPLAY");
   if (display.empty())
     display = "wayland-0";
   std::string runtimeDir = Environment("XDG_RUNTIME_DIR");
   if (display.front() != '/' && runtimeDir.empty())
-    return false;
+    return {};
   return LocalSocketAnswers(display.front() == '/' ? display : runtimeDir + "/" + display);
 }
 
-bool AfxDisplayAnswers() {
-  if (AfxXServerAnswers())
-    return true;
+CProbeConnection AfxConnectToDisplay() {
+  if (CProbeConnection connection = AfxConnectToXServer())
+    return connection;
   bool bWaylandNamed = !Environment("WAYLAND_DISPLAY").empty() || !Environment("WAYLAND_SOCKET").empty();
-  return bWaylandNamed && AfxWaylandAnswers();
+  return bWaylandNamed ? AfxConnectToWaylandCompositor() : CProbeConnection();
 }
+
+bool AfxXServerAnswers() { return static_cast<bool>(AfxConnectToXServer()); }
+
+bool AfxWaylandAnswers() { return static_cast<bool>(AfxConnectToWaylandCompositor()); }
+
+bool AfxDisplayAnswers() { return static_cast<bool>(AfxConnectToDisplay()); }

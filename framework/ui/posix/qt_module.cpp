@@ -1,7 +1,10 @@
 #include "framework/ui/posix/qt_module.h"
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +17,10 @@
 #include "framework/core/text_codec.h"
 
 namespace {
+
+// The fewest descriptors a process may open for Qt to start on a desktop,
+// with the conversion's own few beside it.
+constexpr rlim_t kDescriptorsForQt = 64;
 
 // The places the module may be, in the order they are tried.
 std::vector<std::filesystem::path> ModulePlaces() {
@@ -33,6 +40,11 @@ void ReportNotLoaded(const std::filesystem::path& module) {
 }  // namespace
 
 CWindowSystem* AfxLoadQtWindowSystem() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < kDescriptorsForQt) {
+    AfxWriteMessageLineUtf8(AfxGetAppTitle(), MessageUtf8(MessageId::NoWindowSystem));
+    std::_Exit(1);
+  }
   std::vector<std::filesystem::path> places = ModulePlaces();
   std::filesystem::path module = places.empty() ? std::filesystem::path(KEM_QT_MODULE_NAME) : places.back();
   for (const std::filesystem::path& place : places) {

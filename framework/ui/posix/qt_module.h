@@ -16,5 +16,10 @@ class CWindowSystem;
 // Qt's window system from its module, not started; nullptr, after one line
 // on standard error that names the module and says that the run goes on
 // without windows, when the module is missing, or it or a library it needs
-// cannot be loaded, or it is of another build.
+// cannot be loaded, or it is of another build. A process that may open
+// fewer descriptors than Qt and the libraries under it need (the display's
+// connection, their threads' wake-ups, shared memory for drawing, the fonts'
+// caches) ends here instead, with one message and exit code 1, as when Qt
+// cannot start: with too few, some of them hang waiting for a reply that
+// never comes, or abort, instead of failing.
 CWindowSystem* AfxLoadQtWindowSystem();

@@ -6,8 +6,9 @@
 
 CWindowSystem& AfxChooseWindowSystem(const char* pszProgram) {
   // Qt only for a display that answers: a run without one loads nothing of
-  // it, and QT_QPA_PLATFORM, which Qt alone reads, matters only then.
-  if (AfxDisplayAnswers()) {
+  // it, and QT_QPA_PLATFORM, which Qt alone reads, matters only then. The
+  // probe's connection stays open until Qt has its own.
+  if (CProbeConnection probe = AfxConnectToDisplay()) {
     if (CWindowSystem* pQt = AfxLoadQtWindowSystem()) {
       pQt->Start(pszProgram);
       // Qt may still find none of its platforms that shows windows here.

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,9 +32,6 @@ namespace {
 // The longest a platform may take to start on trial before it counts as
 // unable to.
 constexpr int kPlatformTrialMs = 5000;
-// The fewest descriptors a process may open for Qt to start on a desktop,
-// with the conversion's own few beside it.
-constexpr rlim_t kDescriptorsForQt = 64;
 // How often a wait with a watched display looks at the connection.
 constexpr int kDisplayWatchMs = 10;
 
@@ -166,14 +162,6 @@ void AfxChoosePlatform() {
   }
   chosen += "offscreen";
   setenv("QT_QPA_PLATFORM", chosen.c_str(), 1);
-}
-
-void AfxRequireDescriptorsForQt() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < kDescriptorsForQt) {
-    AfxWriteMessageLineUtf8(AfxGetAppTitle(), kWindowSystemFailed);
-    _exit(1);
-  }
 }
 
 void AfxRouteQtMessages() { qInstallMessageHandler(HandleQtMessage); }

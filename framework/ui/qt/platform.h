@@ -15,13 +15,6 @@ class QDialog;
 // REQUIRES: Qt's application object does not exist yet (checked in debug builds).
 void AfxChoosePlatform();
 
-// Ends the run with one message and exit code 1, as when Qt cannot start,
-// when the process may open fewer descriptors than Qt and the libraries
-// under it need (the display's connection, their threads' wake-ups, shared
-// memory for drawing, the fonts' caches): with too few, some of them hang
-// waiting for a reply that never comes, or abort, instead of failing.
-void AfxRequireDescriptorsForQt();
-
 // Routes Qt's diagnostics: dropped, since they are for Qt's developers, except
 // a fatal one (Qt cannot start: too few file descriptors, too little memory),
 // which ends the run with one message and exit code 1; the old output stays

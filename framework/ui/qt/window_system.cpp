@@ -41,7 +41,6 @@ void CQtWindowSystem::Start(const char* pszProgram) {
   AfxRouteQtMessages();
   AfxReadLibraryDefaultsQuietly();
   if (!m_pQtApp) {
-    AfxRequireDescriptorsForQt();
     AfxChoosePlatform();
     // Qt sees only the program's name: the arguments are the program's, and
     // Qt would take some of them ("-style", "-platform") for itself. A Qt

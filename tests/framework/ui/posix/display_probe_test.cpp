@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -85,6 +86,8 @@ public:
       close(m_fd);
   }
   bool Listening() const { return m_bListening; }
+  // The connection waiting to be taken; -1 when there is none.
+  int Accept() const { return accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); }
 
 private:
   explicit Listener(int fd) : m_fd(fd) {}
@@ -148,6 +151,31 @@ TEST(DisplayProbeTest, AnXServerAnswersWhereDisplayNamesIt) {
     EXPECT_EQ(AfxXServerAnswers(), c.answers) << c.why;
     std::filesystem::remove(socketPath);
   }
+}
+
+// An X server whose last client goes resets itself: the probe's connection
+// stays open for as long as its holder keeps it (while the window system
+// makes its own), and closes with it.
+TEST(DisplayProbeTest, TheConnectionStaysOpenWhileItIsHeld) {
+  const int n = FreeDisplayNumber();
+  ASSERT_GE(n, 0) << "no free display number";
+  Listener server = Listener::Local("@/tmp/.X11-unix/X" + std::to_string(n));
+  ASSERT_TRUE(server.Listening());
+  const std::string display = ":" + std::to_string(n);
+  ScopedEnvironment env(ScopedEnvironment::Entries{{"DISPLAY", display.c_str()}});
+  int client = -1;
+  {
+    CProbeConnection probe = AfxConnectToDisplay();
+    ASSERT_TRUE(probe);
+    client = server.Accept();
+    ASSERT_GE(client, 0);
+    char ch = 0;
+    EXPECT_EQ(recv(client, &ch, 1, MSG_DONTWAIT), -1) << "open, and nothing said on it";
+    EXPECT_EQ(errno, EAGAIN);
+  }
+  char ch = 0;
+  EXPECT_EQ(recv(client, &ch, 1, MSG_DONTWAIT), 0) << "closed with its holder";
+  close(client);
 }
 
 TEST(DisplayProbeTest, AWaylandCompositorCountsOnlyWhereItIsNamed) {
