@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,8 +43,16 @@ std::string Expand(std::string text, const fs::path& folder) {
   return text;
 }
 
-// The libraries of a window system: the toolkit, X and Wayland, fonts, graphics.
-const std::regex kWindowSystemLibrary(R"((^|/)lib(Qt6|X11|X[a-z]|xcb|xkbcommon|wayland|GL|EGL|OpenGL|gbm|drm|fontconfig|freetype|harfbuzz)[^/]*\.so)");
+// True for a library of a window system: the toolkit, X and Wayland, fonts,
+// graphics, named by its file or its path.
+bool IsWindowSystemLibrary(const std::string& library) {
+  const std::string name = fs::path(library).filename().string();
+  for (const char* pszPrefix : {"libQt6", "libX", "libxcb", "libxkbcommon", "libwayland", "libGL", "libEGL", "libOpenGL",
+                                "libgbm", "libdrm", "libfontconfig", "libfreetype", "libharfbuzz"})
+    if (name.rfind(pszPrefix, 0) == 0)
+      return true;
+  return false;
+}
 
 // The files of the libraries the process has mapped.
 std::set<std::string> MappedLibraries(pid_t pid) {
@@ -59,7 +67,7 @@ std::set<std::string> MappedLibraries(pid_t pid) {
 std::set<std::string> WindowSystemLibraries(const std::set<std::string>& libraries) {
   std::set<std::string> found;
   for (const std::string& library : libraries)
-    if (std::regex_search(library, kWindowSystemLibrary))
+    if (IsWindowSystemLibrary(library))
       found.insert(library);
   return found;
 }
@@ -276,7 +284,12 @@ TEST(KemEndToEndTest, TheProgramLinksNoLibraryOfAWindowSystem) {
     listing.append(buffer, n);
   ASSERT_EQ(pclose(pLdd), 0) << listing;
   EXPECT_NE(listing.find("libc.so"), std::string::npos) << listing;
-  EXPECT_FALSE(std::regex_search(listing, kWindowSystemLibrary)) << listing;
+  std::istringstream lines(listing);
+  for (std::string line, library; std::getline(lines, line);) {
+    if (std::istringstream(line) >> library) {
+      EXPECT_FALSE(IsWindowSystemLibrary(library)) << line;
+    }
+  }
 }
 
 // Looked at while the run reads a slow input, once every library it loads
@@ -293,6 +306,12 @@ TEST(KemEndToEndTest, ARunWithoutADisplayMapsNoLibraryOfAWindowSystem) {
       options.env.push_back("DISPLAY=" + display.Name());
     }
     TempFolder folder;
+    TempFolder apart;
+    if (bDisplay && kAddressSanitizer) {
+      // The X platform's session bus library leaks a little at exit; that is not kem's to find.
+      std::ofstream(apart.Path() / "leaks.supp") << "leak:libdbus-1.so\n";
+      options.env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + (apart.Path() / "leaks.supp").string());
+    }
     const fs::path input = folder.Path() / "temp.txt";
     ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
     // A writer is there before kem opens the input, so that it waits for the rest.
