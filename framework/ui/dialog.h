@@ -5,9 +5,10 @@
 // the application's main window) for as long as it runs, and returns the
 // code EndDialog was given. OK (control 1, and Enter on the default button)
 // ends it with IDOK through OnOK; Escape and the close box end it with
-// IDCANCEL through OnCancel. The dialog stands where its template puts it:
-// at the template's position from the top-left corner of the owner's client
-// area (of the screen's work area without an owner), kept on the screen.
+// IDCANCEL through OnCancel. On a screen the dialog stands where its
+// template puts it: at the template's position from the top-left corner of
+// the owner's client area (of the screen's work area without an owner), kept
+// on the screen.
 #pragma once
 
 #include "framework/ui/resource_types.h"

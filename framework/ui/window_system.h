@@ -35,7 +35,7 @@ public:
   virtual ~CNativeWindow() = default;
 
   // Shows or hides the window (SW_ states); returns whether it was visible.
-  // A top-level window that is shown becomes the active one.
+  // On a screen, a top-level window that is shown becomes the active one.
   virtual BOOL Show(int nCmdShow) = 0;
   // Repaints what is pending at once.
   virtual void Update() = 0;
@@ -71,7 +71,8 @@ public:
   virtual void PlaceView(CWnd& view) = 0;
   // Lays the client area out again at once.
   virtual void RecalcLayout() = 0;
-  // Puts the frame above the other windows and makes it the active one.
+  // Puts the frame above the other windows on the screen and makes it the
+  // active one; nothing without a screen.
   virtual void BringToTop() = 0;
 
 protected:
@@ -126,8 +127,9 @@ public:
   // modal one too) delivers it in its turn, to the window's WindowProc when
   // the window still exists and nowhere when it has gone since; the quit
   // (WM_QUIT to no window) ends the loop, and from then on AfxIsQuitting
-  // and AfxGetQuitCode tell of it. FALSE when there is no event loop yet
-  // (the window system not started).
+  // and AfxGetQuitCode tell of it. FALSE when it could not be queued: the
+  // system refused it (Win32: no such window), or there is no event loop yet
+  // (the headless and the Qt window systems before Start).
   virtual BOOL QueueMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
   // Runs the event loop until the quit has been delivered. When nothing can
   // come any more (the display has gone; headless, once the queue is dry),
@@ -141,7 +143,8 @@ public:
   // left, when it cannot be made or OnCreate refuses.
 
   // A frame: a top-level window captioned strTitle, three quarters of the
-  // screen each way, whose part is a CNativeFrame (Frame() is not nullptr).
+  // screen each way (of a nominal one without a screen), whose part is a
+  // CNativeFrame (Frame() is not nullptr).
   virtual BOOL CreateFrame(CFrameWnd& frame, const CString& strTitle, const CWnd::CAttach& attach) = 0;
   // A view: a plain area, a child of the parent's window.
   virtual BOOL CreateView(CWnd& view, CWnd* pParentWnd, const CWnd::CAttach& attach) = 0;
@@ -159,10 +162,10 @@ public:
   // a push button sends its control number to the dialog as a command;
   // Enter is OK, Escape and the close box are Cancel), attaches it, and runs
   // it modally: the owner (nullptr: none) takes no input while it runs and
-  // takes it again afterwards when it did before. The dialog stands at the
-  // template's position from the top-left corner of the owner's client area
-  // (of the screen's work area without an owner), kept on the screen. The
-  // run ends with EndModalDialog; without a display nobody can answer, so it
+  // takes it again afterwards when it did before. On a screen the dialog
+  // stands at the template's position from the top-left corner of the
+  // owner's client area (of the screen's work area without an owner), kept on
+  // the screen. The run ends with EndModalDialog; without a display nobody can answer, so it
   // ends as cancelled once what is queued for it has been handled (at once
   // on Win32, where such a dialog is never made).
   virtual CModalEnd RunModalDialog(CWnd& dialog, const CDialogResource& dlg, CWnd* pOwner,

@@ -70,7 +70,7 @@ public:
   // What the window looks like on the screen. Each does nothing (and
   // returns FALSE, or an empty size) when there is no window.
   // Shows or hides the window (SW_ states); returns whether it was visible.
-  // A top-level window that is shown becomes the active one.
+  // On a screen, a top-level window that is shown becomes the active one.
   BOOL ShowWindow(int nCmdShow);
   // Repaints what is pending at once.
   void UpdateWindow();
@@ -90,7 +90,7 @@ public:
   // Handles the message at once and returns the handler's result.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // Queues the message for the event loop; FALSE when there is no window (or
-  // no event loop yet).
+  // it could not be queued, CWindowSystem::QueueMessage).
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
   // The nearest frame window among the parents; nullptr when there is none.
