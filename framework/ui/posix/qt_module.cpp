@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -46,15 +45,22 @@ CWindowSystem* AfxLoadQtWindowSystem() {
     std::_Exit(1);
   }
   std::vector<std::filesystem::path> places = ModulePlaces();
-  std::filesystem::path module = places.empty() ? std::filesystem::path(KEM_QT_MODULE_NAME) : places.back();
+  if (places.empty()) {
+    // Without the program's own place (no /proc) there is nowhere it may be
+    // looked for: a bare name would be searched where the environment points.
+    ReportNotLoaded(KEM_QT_MODULE_NAME);
+    return nullptr;
+  }
+  std::filesystem::path module = places.back();
   for (const std::filesystem::path& place : places) {
     if (access(place.c_str(), F_OK) == 0) {
       module = place;
       break;
     }
   }
-  // Every symbol is bound at once: a library that is missing fails here,
-  // not in the middle of the run.
+  // Every symbol is bound at once: a library or a symbol that is missing
+  // fails here, not in the middle of the run. The path always has a slash,
+  // so nothing is searched for it.
   if (void* pModule = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL)) {
     using Entry = CWindowSystem* (*)(const char*);
     if (auto pfnEntry = reinterpret_cast<Entry>(dlsym(pModule, "KemQtWindowSystem")))
