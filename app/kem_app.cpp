@@ -46,9 +46,9 @@ BOOL CKemApp::ProcessCommandLine() {
 }
 
 void CKemApp::RunBatch() {
-  if (m_pMainWnd) {
-    m_pMainWnd->ShowWindow(SW_HIDE);
-    UpdateWindow(m_pMainWnd->m_hWnd);
+  if (CWnd* pMainWnd = AfxGetMainWnd()) {
+    pMainWnd->ShowWindow(SW_HIDE);
+    UpdateWindow(pMainWnd->m_hWnd);
   }
   Go1 converter;
   CInputErrorBox inputErrorBox;

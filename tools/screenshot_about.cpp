@@ -25,10 +25,11 @@
 #include "app/kem_app.h"
 #include "framework/core/command_ids.h"
 #include "framework/ui/frame_wnd.h"
+#include "framework/ui/qt/qt_window_system.h"
 #include "framework/ui/qt/window_widgets.h"
 #include "framework/ui/win_app.h"
 #include "res/kem_resources.h"
-#include "support/qt_test_shell.h"
+#include "support/ui_test_shell.h"
 
 namespace {
 
@@ -137,7 +138,8 @@ int main(int argc, char* argv[]) {
   std::string path = std::filesystem::absolute(argv[1]).string();
 
   // The application sees no arguments: the file name is the tool's.
-  QtTestShell shell(argv[0], KemResources(), QtTestShell::Display::Session);
+  // Qt's window system on the session's display, linked into the tool.
+  UiTestShell shell(argv[0], KemResources(), AfxQtWindowSystem());
   if (!shell.Started()) {
     std::perror("screenshot_about: mkdtemp");
     return 2;

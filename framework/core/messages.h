@@ -53,6 +53,10 @@ enum class MessageId {
   SettingsFolderNotFlushed,  // after the settings file's name and ": "
   SettingsNotDeletedLocked,  // after the lock file's name and ": "
   SettingsWithoutHome,
+  // After the name of the window system's module and ": ": a display could
+  // be reached, but the module (or a library it needs) cannot be loaded, so
+  // the run goes on without windows.
+  NoWindowSystemModule,
   NoWindowSystem,  // the window system could not be started or was lost
   NotTheStartingFolder,  // after the folder's name and ": ": the system gave the process another folder
 };
@@ -88,6 +92,7 @@ constexpr const char* MessageUtf8(MessageId id) noexcept {
     case MessageId::SettingsFolderNotFlushed: return "設定を保存しましたが、フォルダをディスクに書き込めません";
     case MessageId::SettingsNotDeletedLocked: return "設定をロックできないため削除できません";
     case MessageId::SettingsWithoutHome: return "ホームフォルダがないため設定を使用できません";
+    case MessageId::NoWindowSystemModule: return "ウィンドウ システムを読み込めないため、ウィンドウなしで続けます";
     case MessageId::NoWindowSystem: return "ウィンドウ システムを使用できません。";
     case MessageId::NotTheStartingFolder: return "起動したフォルダではないため、何も読み書きしません";
   }

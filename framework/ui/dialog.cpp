@@ -2,6 +2,7 @@
 
 #include "framework/core/message_box.h"
 #include "framework/ui/resources.h"
+#include "framework/ui/window_system.h"
 
 KEM_IMPLEMENT_RUNTIME_CLASS(CDialog, CWnd)
 
@@ -19,32 +20,24 @@ INT_PTR CDialog::DoModal() {
 
   m_nModalResult = -1;
   m_bRunning = TRUE;
-  if (!CreateNativeDialog(*pTemplate)) {
-    m_bRunning = FALSE;
-    return -1;
-  }
-
   // The owner takes no input while the dialog runs.
   CWnd* pOwner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-  HWND hOwner = pOwner ? pOwner->m_hWnd : nullptr;
-  BOOL bOwnerWasDisabled = pOwner ? pOwner->EnableWindow(FALSE) : FALSE;
-  BOOL bAccepted = RunNativeDialog(*pTemplate, pOwner);
-  // Without a display a dialog left open is cancelled, as by Escape.
-  if (m_nModalResult == -1)
-    m_nModalResult = bAccepted ? IDOK : IDCANCEL;
-
-  // The owner may have gone while the dialog ran; its handle tells.
-  if (CWnd* pStillOwner = CWnd::FromHandle(hOwner); pStillOwner && !bOwnerWasDisabled)
-    pStillOwner->EnableWindow(TRUE);
+  CCreateStruct cs;
+  CModalEnd eEnd = AfxWindowSystem().RunModalDialog(*this, *pTemplate, pOwner, Attacher(cs, nullptr));
   m_bRunning = FALSE;
+  // Without a display a dialog left open is cancelled, as by Escape.
+  if (eEnd == CModalEnd::NotMade)
+    m_nModalResult = -1;
+  else if (m_nModalResult == -1)
+    m_nModalResult = eEnd == CModalEnd::Accepted ? IDOK : IDCANCEL;
   DestroyWindow();
   return m_nModalResult;
 }
 
 void CDialog::EndDialog(int nResult) {
   m_nModalResult = nResult;
-  if (m_bRunning)
-    EndNativeDialog(nResult);
+  if (m_bRunning && m_hWnd)
+    AfxWindowSystem().EndModalDialog(*this, nResult);
 }
 
 void CDialog::OnOK() { EndDialog(IDOK); }

@@ -5,9 +5,10 @@
 // the application's main window) for as long as it runs, and returns the
 // code EndDialog was given. OK (control 1, and Enter on the default button)
 // ends it with IDOK through OnOK; Escape and the close box end it with
-// IDCANCEL through OnCancel. The dialog stands where its template puts it:
-// at the template's position from the top-left corner of the owner's client
-// area (of the screen's work area without an owner), kept on the screen.
+// IDCANCEL through OnCancel. On a screen the dialog stands where its
+// template puts it: at the template's position from the top-left corner of
+// the owner's client area (of the screen's work area without an owner), kept
+// on the screen.
 #pragma once
 
 #include "framework/ui/resource_types.h"
@@ -23,8 +24,9 @@ public:
   explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
 
   // Runs the dialog modally; returns the code it ended with, or -1 when it
-  // could not be made (the program has no template of its number). Without a
-  // display nobody can answer: a dialog left open ends as cancelled.
+  // could not be made (the program has no template of its number, or
+  // OnCreate refused). Without a display nobody can answer: a dialog left
+  // open ends as cancelled.
   INT_PTR DoModal();
   // Ends the modal dialog with nResult as DoModal's result.
   void EndDialog(int nResult);
@@ -35,24 +37,8 @@ public:
   void OnCancel();
 
 private:
-  // The backend's:
-  // Builds the dialog's native window from the template (its font, caption,
-  // size and controls; a push button sends its control number as a command)
-  // and attaches it (AttachNative). FALSE when OnCreate refuses. Where the
-  // system makes a dialog and runs it in one call (Windows), this only makes
-  // sure the module has the template (FALSE when not), and the run makes and
-  // attaches the window; a refusal then ends the run as cancelled.
-  BOOL CreateNativeDialog(const CDialogResource& dlg);
-  // Stands the dialog where its template puts it, from the owner's client
-  // area (pOwner nullptr: the screen's work area), and runs it modally until
-  // it ends: by EndDialog, or, without a display, at once or as soon as
-  // nothing more is queued for it. TRUE when its native side ended accepted.
-  BOOL RunNativeDialog(const CDialogResource& dlg, CWnd* pOwner);
-  // Ends the native dialog's modal run, as accepted for IDOK.
-  void EndNativeDialog(int nResult);
-
   UINT m_nIDTemplate;          // the dialog template
   CWnd* m_pParentWnd;          // the owner given; nullptr: the main window
   int m_nModalResult = -1;     // the code given to EndDialog; -1 while running
-  BOOL m_bRunning = FALSE;     // the native dialog is made and its run not over: EndDialog ends it too
+  BOOL m_bRunning = FALSE;     // the modal run is not over: EndDialog ends it too
 };

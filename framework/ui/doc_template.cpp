@@ -120,11 +120,11 @@ void CDocTemplate::CloseAllDocuments() {
 
 BOOL CDocTemplate::PromptSavePath(CDocument& doc, CString& strPathName) {
   CWinApp* pApp = AfxGetApp();
-  if (!pApp || !pApp->m_pDocManager)
+  if (!pApp)
     return FALSE;
   if (strPathName.IsEmpty())
     strPathName = TextToSystem(doc.GetTitle().View()).c_str();
-  return pApp->m_pDocManager->DoPromptFileName(strPathName, IDS_SAVEFILE, FALSE, this);
+  return pApp->DoPromptFileName(strPathName, IDS_SAVEFILE, FALSE, this);
 }
 
 void CDocTemplate::OnPathNameChanged(CDocument& doc) {
@@ -235,9 +235,8 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName) {
     OnPathNameChanged(*pDocument);
   }
 
-  CWinApp* pApp = AfxGetApp();
-  if (bCreated && pApp && !pApp->m_pMainWnd)
-    pApp->m_pMainWnd = pFrame;
+  if (CWinApp* pApp = AfxGetApp(); bCreated && pApp)
+    pApp->OnNewDocumentOpened(*pFrame);
   pFrame->InitialUpdateFrame();
   return pDocument;
 }
@@ -293,7 +292,7 @@ BOOL CDocManager::DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bO
   else
     for (const auto& p : m_templates)
       addFilter(p.get());
-  return AfxPromptFileName(strFileName, nIDSTitle, bOpenFileDialog, filters);
+  return AfxWindowSystem().PromptFileName(strFileName, nIDSTitle, bOpenFileDialog, filters);
 }
 
 BOOL CDocManager::UnregisterFileTypes() {

@@ -2,11 +2,15 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "framework/core/command_ids.h"
 #include "framework/core/document.h"
+#include "framework/core/text_codec.h"
 #include "framework/ui/resources.h"
 #include "framework/ui/view.h"
 #include "framework/ui/win_app.h"
+#include "framework/ui/window_system.h"
 
 KEM_IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -20,6 +24,15 @@ CString EscapeAccessKeys(const CString& strText) {
   return strEscaped;
 }
 
+bool IsRecentFileCommand(UINT nID) { return nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST; }
+
+// A menu item as its resource states it.
+CMenuItem ItemOf(const CMenuItemResource& item) {
+  if (item.m_nFlags & MF_SEPARATOR)
+    return {};
+  return {TextFromUtf8(item.m_pszText ? item.m_pszText : ""), item.m_nID, (item.m_nFlags & MF_GRAYED) ? FALSE : TRUE};
+}
+
 }  // namespace
 
 KEM_BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
@@ -29,18 +42,27 @@ KEM_BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 KEM_END_MESSAGE_MAP()
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
+  m_nIDResource = nIDResource;
   CString strFullString;
   if (AfxLoadString(nIDResource, strFullString))
     AfxExtractSubString(m_strTitle, strFullString, 0);
 
   CCreateStruct cs;
   cs.lpCreateParams = pContext;
-  if (!CreateNativeFrame(cs))
+  if (!AfxWindowSystem().CreateFrame(*this, m_strTitle, Attacher(cs, nullptr)))
     return FALSE;
-  LoadMenu(nIDResource);
-  LoadAccelTable(nIDResource);
-  LoadIcon(nIDResource);
+  CNativeFrame* pNative = NativeFrame();
+  pNative->ShowMenu(GetMenuBar());
+  pNative->LoadAccelTable(nIDResource);
+  pNative->LoadIcon(nIDResource);
   return TRUE;
+}
+
+CNativeFrame* CFrameWnd::NativeFrame() const { return GetNative() ? GetNative()->Frame() : nullptr; }
+
+void CFrameWnd::RecalcLayout() {
+  if (CNativeFrame* pNative = NativeFrame())
+    pNative->RecalcLayout();
 }
 
 int CFrameWnd::OnCreate(CCreateStruct* lpCreateStruct) {
@@ -62,7 +84,7 @@ CView* CFrameWnd::CreateView(CCreateContext* pContext) {
   // A view that never got its window is deleted here, not by PostNcDestroy.
   if (!pView || !pView->Create(this, pContext))
     return nullptr;
-  PlaceView(pView.get());
+  NativeFrame()->PlaceView(*pView);
   // From here the view deletes itself when its window is destroyed.
   return pView.release();
 }
@@ -80,14 +102,9 @@ void CFrameWnd::InitialUpdateFrame() {
     SetActiveView(views.front());
   for (CView* pView : views)
     pView->SendMessage(WM_INITIALUPDATE);
-  int nCmdShow = -1;
+  // The start-up show state applies to the main window's first showing only.
   CWinApp* pApp = AfxGetApp();
-  if (pApp && pApp->m_pMainWnd == this) {
-    // The start-up show state applies to the main window's first showing only.
-    nCmdShow = pApp->m_nCmdShow;
-    pApp->m_nCmdShow = -1;
-  }
-  ActivateFrame(nCmdShow);
+  ActivateFrame(pApp ? pApp->TakeStartupShowState(*this) : -1);
   OnUpdateFrameTitle();
 }
 
@@ -96,7 +113,7 @@ void CFrameWnd::ActivateFrame(int nCmdShow) {
     nCmdShow = IsWindowVisible() ? SW_SHOW : SW_SHOWNORMAL;
   ShowWindow(nCmdShow);
   if (IsWindowVisible())
-    BringToTop();
+    NativeFrame()->BringToTop();
 }
 
 void CFrameWnd::OnUpdateFrameTitle() {
@@ -125,20 +142,58 @@ BOOL CFrameWnd::OnAccelerator(UINT nID) {
   return TRUE;
 }
 
-BOOL CFrameWnd::GetRecentFileItems(std::vector<CRecentFileItem>& items) const {
-  items.clear();
-  CWinApp* pApp = AfxGetApp();
-  CRecentFileList* pRecent = pApp ? pApp->m_pRecentFileList.get() : nullptr;
-  if (!pRecent)
-    return FALSE;
-  int nCount = pRecent->GetCount();
-  CString strCurDir = nCount > 0 ? AfxFullPath(".") : CString();
-  for (int i = 0; i < nCount; ++i) {
-    CString strText("&" + std::to_string(i + 1) + " ");
-    items.push_back({strText + EscapeAccessKeys(pRecent->GetDisplayName(i, strCurDir)),
-                     pRecent->m_nStart + static_cast<UINT>(i)});
+std::vector<CMenuPopup> CFrameWnd::GetMenuBar() const {
+  std::vector<CMenuPopup> bar;
+  const CMenuResource* pMenu = AfxFindMenu(m_nIDResource);
+  if (!pMenu)
+    return bar;
+  for (const CPopupResource& popup : pMenu->m_popups) {
+    CMenuPopup& shown = bar.emplace_back();
+    shown.m_strTitle = TextFromUtf8(popup.m_pszText ? popup.m_pszText : "");
+    for (const CMenuItemResource& item : popup.m_items)
+      shown.m_items.push_back(ItemOf(item));
   }
-  return TRUE;
+  return bar;
+}
+
+std::vector<CMenuItem> CFrameWnd::GetPopupItems(int nPopup) {
+  std::vector<CMenuItem> items;
+  const CMenuResource* pMenu = AfxFindMenu(m_nIDResource);
+  if (!pMenu || nPopup < 0 || static_cast<std::size_t>(nPopup) >= pMenu->m_popups.size())
+    return items;
+  CWinApp* pApp = AfxGetApp();
+  CRecentFileList* pRecent = pApp ? pApp->GetRecentFileList() : nullptr;
+  bool bRecentShown = false;
+  for (const CMenuItemResource& resource : pMenu->m_popups[static_cast<std::size_t>(nPopup)].m_items) {
+    CMenuItem item = ItemOf(resource);
+    if (!IsRecentFileCommand(item.m_nID)) {
+      if (item.m_nID != 0)
+        item.m_bEnabled = IsCommandEnabled(item.m_nID);
+      items.push_back(item);
+      continue;
+    }
+    // The place holder (and whatever else the resource puts in the range)
+    // gives way to the list, shown once.
+    if (!pRecent) {
+      items.push_back(item);
+      continue;
+    }
+    if (std::exchange(bRecentShown, true))
+      continue;
+    int nCount = pRecent->GetCount();
+    if (nCount == 0) {
+      item.m_bEnabled = FALSE;
+      items.push_back(item);
+      continue;
+    }
+    CString strCurDir = AfxFullPath(".");
+    for (int i = 0; i < nCount; ++i) {
+      CString strText("&" + std::to_string(i + 1) + " ");
+      items.push_back({strText + EscapeAccessKeys(pRecent->GetDisplayName(i, strCurDir)),
+                       pRecent->m_nStart + static_cast<UINT>(i), TRUE});
+    }
+  }
+  return items;
 }
 
 void CFrameWnd::OnClose() {
@@ -148,7 +203,7 @@ void CFrameWnd::OnClose() {
     return;
   HWND hWnd = m_hWnd;
   CWinApp* pApp = AfxGetApp();
-  if (pApp && pApp->m_pMainWnd == this) {
+  if (pApp && pApp->GetMainWnd() == this) {
     if (!pDocument && !pApp->SaveAllModified())
       return;
     pApp->HideApplication();

@@ -15,6 +15,7 @@
 #include "framework/ui/wnd.h"
 
 class CDocument;
+class CNativeFrame;
 class CView;
 
 // What a frame needs to make its view: handed to LoadFrame and on to OnCreate.
@@ -23,10 +24,18 @@ struct CCreateContext {
   CDocument* m_pCurrentDoc = nullptr;              // the document the view shows
 };
 
-// An entry of the recent-file list as a menu shows it.
-struct CRecentFileItem {
-  CString m_strText;  // "&1 " (its number as access key) and the display name, whose "&"s are doubled
-  UINT m_nID;         // the command that opens it
+// An item of a popup as the menu shows it.
+struct CMenuItem {
+  CString m_strText;    // code page 932: "&" marks the access key, "\t" comes before the shortcut's text; empty for a separator
+  UINT m_nID = 0;       // the command it sends; 0 for a separator
+  BOOL m_bEnabled = FALSE;  // it can be chosen
+  friend bool operator==(const CMenuItem&, const CMenuItem&) = default;
+};
+
+// A popup of the menu bar.
+struct CMenuPopup {
+  CString m_strTitle;              // code page 932, with its access key
+  std::vector<CMenuItem> m_items;  // from the top
 };
 
 class CFrameWnd : public CWnd {
@@ -47,7 +56,7 @@ public:
   // Shows the frame (nCmdShow -1: as it was, or normally when hidden) and,
   // when it is visible, puts it on top as the active window.
   void ActivateFrame(int nCmdShow = -1);
-  // Lays the client area out again at once; the view fills it. The backend's.
+  // Lays the client area out again at once; the view fills it.
   void RecalcLayout();
   // Sets the caption: the active document's title, " - " and the frame's
   // title; without a document, the frame's title alone.
@@ -64,11 +73,19 @@ public:
   // Carries out the command of an accelerator when it is enabled; returns
   // whether it was carried out.
   BOOL OnAccelerator(UINT nID);
-  // The recent files a popup shows in place of their place holder when it
-  // opens, newest first; none when the list is empty (the place holder then
-  // shows its own text, disabled). FALSE when the application keeps no list:
-  // the place holder stays as it is.
-  BOOL GetRecentFileItems(std::vector<CRecentFileItem>& items) const;
+  // The menu bar of the frame's resource number, left to right, each popup
+  // with its items as the resource states them; empty when the program has
+  // no such menu. The window system shows it; before a popup opens, it shows
+  // the items GetPopupItems gives instead, exactly those.
+  std::vector<CMenuPopup> GetMenuBar() const;
+  // The items popup nPopup (from the left) shows as it opens: the resource's,
+  // each enabled only when some target on the route serves its command, and
+  // the recent files in place of their place holder, newest first ("&1 " and
+  // the display name, whose "&"s are doubled, each enabled). While the list
+  // is empty the place holder shows its own text, disabled; when the
+  // application keeps no list, it stays as the resource states it. Empty for
+  // a popup the menu does not have.
+  std::vector<CMenuItem> GetPopupItems(int nPopup);
 
   // WM_CREATE: makes the view from the creation context. Returns 0, or -1
   // when the view cannot be made.
@@ -86,25 +103,11 @@ protected:
   CView* CreateView(CCreateContext* pContext);
 
   CString m_strTitle;  // the frame's own title: sub-string 0 of the resource string
+  UINT m_nIDResource = 0;  // the number of the frame's title, menu, accelerators and icon
 
 private:
-  // The backend's:
-  // Makes the frame's native window, captioned with m_strTitle, three
-  // quarters of the screen each way, and attaches it with cs (AttachNative);
-  // FALSE when OnCreate refuses.
-  BOOL CreateNativeFrame(CCreateStruct& cs);
-  // Gives the frame the menu bar, the accelerators and the icon of that
-  // number, when the program has them. The menu's items send their commands
-  // to the frame, and each popup brings its items' enabled states (and the
-  // recent files) up to date before it opens; an accelerator goes through
-  // OnAccelerator.
-  void LoadMenu(UINT nIDResource);
-  void LoadAccelTable(UINT nIDResource);
-  void LoadIcon(UINT nIDResource);
-  // Makes the view's window the content of the client area, filling it.
-  void PlaceView(CView* pView);
-  // Puts the frame above the other windows and makes it the active one.
-  void BringToTop();
+  // The native part's frame operations; nullptr when there is no window.
+  CNativeFrame* NativeFrame() const;
 
   CView* m_pViewActive = nullptr;  // the view commands go to first; not owned
 };

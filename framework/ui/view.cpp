@@ -6,6 +6,8 @@
 #include "framework/core/command_ids.h"
 #include "framework/core/document.h"
 #include "framework/ui/frame_wnd.h"
+#include "framework/ui/resources.h"
+#include "framework/ui/window_system.h"
 
 KEM_IMPLEMENT_RUNTIME_CLASS(CView, CWnd)
 KEM_IMPLEMENT_RUNTIME_CLASS(CScrollView, CView)
@@ -64,6 +66,11 @@ BOOL CView::Create(CWnd* pParentWnd, CCreateContext* pContext) {
   return TRUE;
 }
 
+BOOL CView::CreateNativeView(CWnd* pParentWnd) {
+  CCreateStruct cs;
+  return AfxWindowSystem().CreateView(*this, pParentWnd, Attacher(cs, pParentWnd));
+}
+
 void CView::OnInitialUpdate() { Invalidate(); }
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode) {
@@ -90,6 +97,11 @@ void CView::PostNcDestroy() { delete this; }
 
 CScrollView::CScrollView() = default;
 
+BOOL CScrollView::CreateNativeView(CWnd* pParentWnd) {
+  CCreateStruct cs;
+  return AfxWindowSystem().CreateScrollView(*this, pParentWnd, m_totalDev, Attacher(cs, pParentWnd));
+}
+
 void CScrollView::ResizeParentToFit() {
   CFrameWnd* pFrame = GetParentFrame();
   if (!pFrame || !m_hWnd)
@@ -106,3 +118,11 @@ void CScrollView::ResizeParentToFit() {
 // ---- CFormView ----
 
 CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
+
+BOOL CFormView::CreateNativeView(CWnd* pParentWnd) {
+  const CDialogResource* pTemplate = AfxFindDialog(m_nIDTemplate);
+  if (!pTemplate)
+    return FALSE;
+  CCreateStruct cs;
+  return AfxWindowSystem().CreateFormView(*this, pParentWnd, *pTemplate, m_totalDev, Attacher(cs, pParentWnd));
+}

@@ -6,7 +6,7 @@
 // document goes, the document is closed (CDocument::OnCloseDocument). CScrollView
 // scrolls a fixed total size; CFormView shows a dialog template as that total
 // size, laid out in the template's dialog units. The window of each kind is
-// made by the backend (CreateNativeView).
+// made by the window system (CreateNativeView).
 #pragma once
 
 #include <vector>
@@ -47,9 +47,9 @@ public:
 
 protected:
   CView();
-  // Makes the native window that shows the view, as a child of the parent
-  // window's, and attaches it (AttachNative); FALSE when it cannot be made or
-  // OnCreate refuses. CView's is a plain area. The backend's, for each kind.
+  // Has the window system make the native window that shows the view, as a
+  // child of the parent window's, and attach it; FALSE when it cannot be
+  // made or OnCreate refuses. CView's is a plain area.
   virtual BOOL CreateNativeView(CWnd* pParentWnd);
 
   CDocument* m_pDocument = nullptr;  // the document shown; not owned

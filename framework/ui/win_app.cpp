@@ -90,8 +90,8 @@ void ReportOutOfMemory() {
 int AbortApplication(CWinApp* pApp) {
   try {
     pApp->CloseAllDocuments();
-    if (pApp->m_pMainWnd)
-      pApp->m_pMainWnd->DestroyWindow();
+    if (CWnd* pMainWnd = pApp->GetMainWnd())
+      pMainWnd->DestroyWindow();
     pApp->ExitInstance();
   } catch (...) {
     // Nothing more can be done in an orderly way.
@@ -127,7 +127,7 @@ int CWinApp::Run() {
   // Without a main window nothing would ever end the loop.
   if (!m_pMainWnd)
     AfxPostQuitMessage(0);
-  AfxRunEventLoop(*this);
+  AfxWindowSystem().RunEventLoop(*this);
   return ExitInstance();
 }
 
@@ -306,6 +306,31 @@ void CWinApp::HideApplication() {
     m_pMainWnd->ShowWindow(SW_HIDE);
 }
 
+void CWinApp::OnWindowDestroyed(const CWnd& wnd) {
+  if (m_pMainWnd != &wnd)
+    return;
+  // The main window is gone: the application has nothing left to do.
+  m_pMainWnd = nullptr;
+  AfxPostQuitMessage(0);
+}
+
+void CWinApp::OnNewDocumentOpened(CFrameWnd& frame) {
+  if (!m_pMainWnd)
+    m_pMainWnd = &frame;
+}
+
+int CWinApp::TakeStartupShowState(const CWnd& wnd) {
+  if (m_pMainWnd != &wnd)
+    return -1;
+  return std::exchange(m_nCmdShow, -1);
+}
+
+int CWinApp::GetOpenDocumentCount() const { return m_pDocManager ? m_pDocManager->GetOpenDocumentCount() : 0; }
+
+BOOL CWinApp::DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog, CDocTemplate* pTemplate) {
+  return DocManager().DoPromptFileName(strFileName, nIDSTitle, bOpenFileDialog, pTemplate);
+}
+
 // ---- start-up and shut-down ----
 
 void AfxEnableControlContainer() {}
@@ -318,21 +343,27 @@ void AfxWinInit(int argc, char* argv[]) {
   if (pApp)
     AfxSetAppTitle(pApp->m_strAppName);
   SetTerminateHandler();
-  AfxStartWindowSystem(argc > 0 ? argv[0] : "kem");
+  CWindowSystem& windowSystem = AfxStartWindowSystem(argc > 0 ? argv[0] : "kem");
+  AfxSetMessagePresenter(windowSystem.GetMessagePresenter());
 
-  if (pApp)
-    pApp->m_arguments = AfxProcessArguments(argc, argv);
+  if (pApp) {
+    if (int nCmdShow = windowSystem.GetStartupShowState(); nCmdShow != -1)
+      pApp->m_nCmdShow = nCmdShow;
+    pApp->m_arguments = windowSystem.GetProcessArguments(argc, argv);
+  }
 }
 
 void AfxWinTerm() {
   if (CWinApp* pApp = AfxGetApp()) {
     pApp->CloseAllDocuments();
-    if (pApp->m_pMainWnd)
-      pApp->m_pMainWnd->DestroyWindow();
+    if (CWnd* pMainWnd = pApp->GetMainWnd())
+      pMainWnd->DestroyWindow();
   }
   AfxSetMessagePresenter(nullptr);
-  AfxEndWindowSystem();
+  AfxWindowSystem().End();
 }
+
+BOOL AfxHasDisplay() { return AfxWindowSystem().HasDisplay(); }
 
 void AfxReportCurrentException() {
   assert(std::current_exception());
@@ -365,8 +396,8 @@ int AfxWinMain(int argc, char* argv[]) {
   int nReturnCode = 0;
   try {
     if (!pApp->InitInstance()) {
-      if (pApp->m_pMainWnd)
-        pApp->m_pMainWnd->DestroyWindow();
+      if (CWnd* pMainWnd = pApp->GetMainWnd())
+        pMainWnd->DestroyWindow();
       nReturnCode = pApp->ExitInstance();
     } else {
       nReturnCode = pApp->Run();

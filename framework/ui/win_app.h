@@ -3,8 +3,9 @@
 //
 // A program defines exactly one object of a class derived from CWinApp and
 // calls AfxWinMain from main. AfxWinMain takes the application's name from
-// string 57344, starts the window system (on Linux Qt, on its offscreen
-// platform when there is no display; on Windows the system's windows), calls
+// string 57344, starts the window system of the run (window_system.h: on
+// Windows the system's windows; on Linux Qt when a display can be reached,
+// otherwise the built-in headless one, with no toolkit at all), calls
 // InitInstance and, when that succeeds, runs the message loop until the quit.
 // Without a display message boxes are written to standard error; the window
 // system's own diagnostics are always dropped, so a batch run prints nothing
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/cmd_target.h"
@@ -22,6 +24,8 @@
 #include "framework/ui/recent_file_list.h"
 #include "framework/ui/settings_store.h"
 #include "framework/ui/wnd.h"
+
+class CFrameWnd;
 
 class CWinApp : public CCmdTarget {
   KEM_DECLARE_RUNTIME_CLASS(CWinApp)
@@ -82,16 +86,35 @@ public:
   // on standard error without a display), naming the file it concerns.
   void ReportSettingsProblem();
 
-  CString m_strAppName;       // the application's name: "Kem"
-  CString m_strRegistryKey;   // the organization the settings are kept under; empty: none
-  CWnd* m_pMainWnd = nullptr;  // the main window; nullptr when there is none
-  int m_nCmdShow = SW_SHOWNORMAL;  // how the main window shows first; -1 once used
-  std::unique_ptr<CDocManager> m_pDocManager;          // templates and documents
-  std::unique_ptr<CRecentFileList> m_pRecentFileList;  // nullptr before LoadStdProfileSettings
-  int m_nNumPreviewPages = 0;                          // print preview pages; 0: the default
-  std::vector<std::string> m_arguments;                // the process arguments, from the first after the program
+  // What the windows tell the application. A window is being destroyed:
+  // when it is the main window, the application forgets it and has nothing
+  // left to do, so the event loop is asked to end.
+  void OnWindowDestroyed(const CWnd& wnd);
+  // A new document has opened in its first frame: without a main window yet,
+  // that frame becomes the main window.
+  void OnNewDocumentOpened(CFrameWnd& frame);
+  // How the window is to show the first time it shows: for the main window,
+  // the start-up show state, once (used up by that call); -1 (as it is) for
+  // any other window and for every later showing.
+  int TakeStartupShowState(const CWnd& wnd);
+
+  // The main window; nullptr when there is none.
+  CWnd* GetMainWnd() const { return m_pMainWnd; }
+  // The recent-file list; nullptr before LoadStdProfileSettings.
+  CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+  // The documents open now, of every template.
+  int GetOpenDocumentCount() const;
+  // Asks for a file name with the Open (bOpenFileDialog) or Save As dialog,
+  // offering the template's filter (every template's with nullptr) and the
+  // all-files filter. FALSE when the person cancels or nobody can answer.
+  BOOL DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog, CDocTemplate* pTemplate);
+  // The process arguments ParseCommandLine reads, from the first after the
+  // program's name. AfxWinInit takes them from the window system.
+  void SetArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
 
 private:
+  friend void AfxWinInit(int argc, char* argv[]);
+
   // The settings, opened on first use.
   CSettingsStore* Store();
   // Shows the message with the name of the file the settings' latest problem
@@ -103,9 +126,17 @@ private:
   // REQUIRES: nID is the command of an entry of the list (checked in debug builds).
   void OnOpenRecentFile(UINT nID);
 
-  std::unique_ptr<CSettingsStore> m_pStore;  // the settings; opened on first use
-  BOOL m_bUnregistered = FALSE;              // the settings were deleted: nothing is written back
-  BOOL m_bSettingsReported = FALSE;          // a settings problem has been reported
+  CString m_strAppName;                                // the application's name: "Kem"
+  CString m_strRegistryKey;                            // the organization the settings are kept under; empty: none
+  CWnd* m_pMainWnd = nullptr;                          // the main window; nullptr when there is none
+  int m_nCmdShow = SW_SHOWNORMAL;                      // how the main window shows first; -1 once used
+  std::unique_ptr<CDocManager> m_pDocManager;          // templates and documents
+  std::unique_ptr<CRecentFileList> m_pRecentFileList;  // nullptr before LoadStdProfileSettings
+  int m_nNumPreviewPages = 0;                          // print preview pages; 0: the default
+  std::vector<std::string> m_arguments;                // the process arguments, from the first after the program
+  std::unique_ptr<CSettingsStore> m_pStore;            // the settings; opened on first use
+  BOOL m_bUnregistered = FALSE;                        // the settings were deleted: nothing is written back
+  BOOL m_bSettingsReported = FALSE;                    // a settings problem has been reported
 };
 
 // The application object; nullptr before it is constructed.
@@ -116,19 +147,20 @@ CWinApp* AfxGetApp();
 // code: the application's, or 1 when a file or memory failure ended the run
 // (it was reported, the documents were closed and the settings written).
 int AfxWinMain(int argc, char* argv[]);
-// Starts the window system and readies the application object: arguments,
-// name, message boxes. Part of AfxWinMain; tests call it on their own. A
-// window system that cannot start ends the process with one message and exit
-// code 1, as every fatal error of the window system does, so this returns
-// only with it running. From here on, memory that runs out where no
-// exception may pass ends the run with one message and exit code 1 as well.
+// Chooses and starts the window system and readies the application object:
+// arguments, name, message boxes, the start-up show state. Part of
+// AfxWinMain; tests call it on their own. A window system that cannot start
+// ends the process with one message and exit code 1, as every fatal error of
+// the window system does, so this returns only with it running. From here
+// on, memory that runs out where no exception may pass ends the run with one
+// message and exit code 1 as well.
 void AfxWinInit(int argc, char* argv[]);
 // Closes what is left and ends the window system. Part of AfxWinMain.
 void AfxWinTerm();
 
-// TRUE when windows can be shown to a person: FALSE without a display (on
-// Linux, Qt's offscreen platform; on Windows, a window station nobody sees,
-// as a service's) and once the display has gone. The backend's.
+// TRUE when windows can be shown to a person: FALSE without a display (the
+// headless window system; on Windows, a window station nobody sees, as a
+// service's) and once the display has gone.
 BOOL AfxHasDisplay();
 
 // The controls of dialogs and forms are the framework's own and need nothing

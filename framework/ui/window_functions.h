@@ -1,8 +1,8 @@
 // The system interface's message functions that take a window by its handle.
 //
 // They live apart from wnd.h because the Windows API declares functions of
-// the same names: a file of the Win32 backend, which includes that interface,
-// never includes this header.
+// the same names: a file of the Win32 window system, which includes that
+// interface, never includes this header.
 #pragma once
 
 #include "framework/ui/wnd.h"

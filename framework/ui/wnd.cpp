@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 
@@ -20,8 +21,9 @@ std::unordered_map<HWND, CWnd*>& HandleMap() {
   return map;
 }
 
-bool g_bQuitting = false;  // a quit has been delivered
-int g_nQuitCode = 0;       // its exit code
+bool g_bQuitting = false;          // a quit has been delivered
+int g_nQuitCode = 0;               // its exit code
+std::uintptr_t g_nLastHandle = 0;  // the last handle AfxNewWindowHandle gave out
 
 }  // namespace
 
@@ -39,6 +41,12 @@ CWnd::~CWnd() {
 CWnd* CWnd::FromHandle(HWND hWnd) {
   auto it = HandleMap().find(hWnd);
   return it == HandleMap().end() ? nullptr : it->second;
+}
+
+CWnd::CAttach CWnd::Attacher(CCreateStruct& cs, CWnd* pParentWnd) {
+  return [this, &cs, pParentWnd](HWND hWnd, CNativePtr pNative) {
+    return AttachNative(hWnd, std::move(pNative), cs, pParentWnd);
+  };
 }
 
 BOOL CWnd::AttachNative(HWND hWnd, CNativePtr pNative, CCreateStruct& cs, CWnd* pParentWnd) {
@@ -74,12 +82,8 @@ BOOL CWnd::DestroyWindow() {
   while (!m_children.empty())
     m_children.back()->DestroyWindow();
   SendMessage(WM_DESTROY);
-  CWinApp* pApp = AfxGetApp();
-  if (pApp && pApp->m_pMainWnd == this) {
-    // The main window is gone: the application has nothing left to do.
-    pApp->m_pMainWnd = nullptr;
-    AfxPostQuitMessage(0);
-  }
+  if (CWinApp* pApp = AfxGetApp())
+    pApp->OnWindowDestroyed(*this);
   DetachNative();
   if (!m_bInDestructor)
     PostNcDestroy();
@@ -88,10 +92,40 @@ BOOL CWnd::DestroyWindow() {
 
 void CWnd::PostNcDestroy() {}
 
+BOOL CWnd::ShowWindow(int nCmdShow) { return m_pNative ? m_pNative->Show(nCmdShow) : FALSE; }
+
+void CWnd::UpdateWindow() {
+  if (m_pNative)
+    m_pNative->Update();
+}
+
+void CWnd::Invalidate() {
+  if (m_pNative)
+    m_pNative->Invalidate();
+}
+
+BOOL CWnd::IsWindowVisible() const { return m_pNative && m_pNative->IsVisible(); }
+
+BOOL CWnd::EnableWindow(BOOL bEnable) { return m_pNative ? m_pNative->Enable(bEnable) : FALSE; }
+
+BOOL CWnd::IsWindowEnabled() const { return m_pNative && m_pNative->IsEnabled(); }
+
+void CWnd::SetWindowText(const CString& strText) {
+  if (m_pNative)
+    m_pNative->SetText(strText);
+}
+
+CSize CWnd::GetWindowSize() const { return m_pNative ? m_pNative->GetSize() : CSize{}; }
+
+void CWnd::SetWindowSize(CSize size) {
+  if (m_pNative)
+    m_pNative->SetSize(size);
+}
+
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) { return WindowProc(message, wParam, lParam); }
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  return m_hWnd ? AfxQueueMessage(m_hWnd, message, wParam, lParam) : FALSE;
+  return m_hWnd ? AfxWindowSystem().QueueMessage(m_hWnd, message, wParam, lParam) : FALSE;
 }
 
 CFrameWnd* CWnd::GetParentFrame() const {
@@ -131,7 +165,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/) 
 BOOL PostMessageA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hWnd && !CWnd::FromHandle(hWnd))
     return FALSE;
-  return AfxQueueMessage(hWnd, message, wParam, lParam);
+  return AfxWindowSystem().QueueMessage(hWnd, message, wParam, lParam);
 }
 
 BOOL UpdateWindow(HWND hWnd) {
@@ -142,7 +176,9 @@ BOOL UpdateWindow(HWND hWnd) {
   return TRUE;
 }
 
-void AfxPostQuitMessage(int nExitCode) { AfxQueueMessage(nullptr, WM_QUIT, static_cast<WPARAM>(nExitCode), 0); }
+void AfxPostQuitMessage(int nExitCode) {
+  AfxWindowSystem().QueueMessage(nullptr, WM_QUIT, static_cast<WPARAM>(nExitCode), 0);
+}
 
 BOOL AfxIsQuitting() { return g_bQuitting; }
 
@@ -170,5 +206,19 @@ void AfxCallWndProc(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 CWnd* AfxGetMainWnd() {
   CWinApp* pApp = AfxGetApp();
-  return pApp ? pApp->m_pMainWnd : nullptr;
+  return pApp ? pApp->GetMainWnd() : nullptr;
+}
+
+HWND AfxNewWindowHandle() { return reinterpret_cast<HWND>(++g_nLastHandle); }
+
+CModalOwner::CModalOwner(CWnd* pOwner) {
+  if (!pOwner || !pOwner->m_hWnd)
+    return;
+  m_hOwner = pOwner->m_hWnd;
+  m_bWasDisabled = pOwner->EnableWindow(FALSE);
+}
+
+CModalOwner::~CModalOwner() {
+  if (CWnd* pOwner = CWnd::FromHandle(m_hOwner); pOwner && !m_bWasDisabled)
+    pOwner->EnableWindow(TRUE);
 }

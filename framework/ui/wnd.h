@@ -1,26 +1,27 @@
 // CWnd: a window of the framework, with its handle, its message map and its
-// native part, the window the backend makes for it (a Qt widget on Linux, a
-// window of the system on Windows).
+// native part, the window the window system makes for it (framework/ui/
+// window_system.h: a headless record, a Qt widget, a window of the system).
 //
 // Every window has a handle (HWND) that no other window has while it exists
-// and that does not come back once it is gone (on Linux handles count up; on
-// Windows they are the system's, whose slot comes back only with a new use
-// count, after tens of thousands of windows): a message posted to a window
-// that is gone by the time it arrives is dropped, never delivered to a
-// stranger. Messages go through WindowProc:
-// WM_COMMAND is routed as a command (OnCommand, OnCmdMsg), other messages find
-// their handler in the message map, and what no entry takes goes to
-// DefWindowProc. Posted messages wait in the event loop's queue and are
-// delivered, in the order they were posted, by the event loop.
+// and that does not come back soon after it is gone (the headless and the Qt
+// window systems count handles up and never reuse one; Win32's are the
+// system's, whose slot comes back only with a new use count, after tens of
+// thousands of windows): a message posted to a window that is gone by the
+// time it arrives is dropped, never delivered to a stranger. Messages go
+// through WindowProc: WM_COMMAND is routed as a command (OnCommand,
+// OnCmdMsg), other messages find their handler in the message map, and what
+// no entry takes goes to DefWindowProc. Posted messages wait in the event
+// loop's queue and are delivered, in the order they were posted, by the
+// event loop.
 //
-// The handle map, the routing, the delivery of posted messages and the
-// destruction are written here once; what shows a window on the screen (its
-// native part, and the members marked as the backend's) and the event loop's
-// queue are the backend's: framework/ui/qt/ on Linux, framework/ui/win32/ on
-// Windows.
+// The handle map, the routing, the delivery of posted messages, the
+// destruction and what a window does on the screen are written here once,
+// through the native part; the window system makes that part and keeps the
+// event loop's queue.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,7 @@
 #include "framework/core/cstring.h"
 
 class CFrameWnd;
-class CNativeWindow;  // the backend's part of a window; defined by the backend
+class CNativeWindow;  // the window system's part of a window (window_system.h)
 
 struct HWND__;
 using HWND = HWND__*;  // a window's handle; nullptr for none
@@ -66,10 +67,10 @@ public:
   // its handle and then PostNcDestroy. Returns FALSE when there was no window.
   BOOL DestroyWindow();
 
-  // The backend's: what the window looks like on the screen. Each does
-  // nothing (and returns FALSE, or an empty size) when there is no window.
+  // What the window looks like on the screen. Each does nothing (and
+  // returns FALSE, or an empty size) when there is no window.
   // Shows or hides the window (SW_ states); returns whether it was visible.
-  // A top-level window that is shown becomes the active one.
+  // On a screen, a top-level window that is shown becomes the active one.
   BOOL ShowWindow(int nCmdShow);
   // Repaints what is pending at once.
   void UpdateWindow();
@@ -89,7 +90,7 @@ public:
   // Handles the message at once and returns the handler's result.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // Queues the message for the event loop; FALSE when there is no window (or
-  // no event loop yet).
+  // it could not be queued, CWindowSystem::QueueMessage).
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
   // The nearest frame window among the parents; nullptr when there is none.
@@ -106,31 +107,34 @@ public:
   // (frames, views) delete themselves here.
   virtual void PostNcDestroy();
 
-  // Frees a native part: takes it off the screen first. The backend's; it
-  // may leave the freeing of what the native part is still using (an event
-  // it is handling) to the event loop.
-  struct CNativeDeleter {
-    void operator()(CNativeWindow* pNative) const;
-  };
-  using CNativePtr = std::unique_ptr<CNativeWindow, CNativeDeleter>;
+  // The native part; deleting it takes the window off the screen and frees
+  // it. Owned by the window while the window exists.
+  using CNativePtr = std::unique_ptr<CNativeWindow>;
+  // What the window system calls once it has made a window's native part,
+  // with the handle it gives the window: attaches the part and sends
+  // WM_CREATE. FALSE, with nothing left attached (the part freed), when
+  // OnCreate refuses.
+  using CAttach = std::function<BOOL(HWND hWnd, CNativePtr pNative)>;
 
-  // The native part, for the backend; nullptr when there is no window.
+  // The native part, for the window system; nullptr when there is no window.
   CNativeWindow* GetNative() const { return m_pNative.get(); }
 
   HWND m_hWnd = nullptr;  // the handle; nullptr while there is no window
 
 protected:
-  // Gives the window its handle and native part, and sends WM_CREATE with cs.
-  // Returns FALSE, with no window left behind, when OnCreate refuses. The
-  // backend calls it once it has made the native part.
-  // REQUIRES: no window yet; hWnd is no other window's handle, and pNative
-  // is not null (checked in debug builds). A backend gives each window a
-  // handle no window had before, so that a late message finds no stranger.
-  BOOL AttachNative(HWND hWnd, CNativePtr pNative, CCreateStruct& cs, CWnd* pParentWnd);
+  // The attach of this window, created with cs and as a child of
+  // pParentWnd (nullptr: a top-level window), for the window system that
+  // makes its native part (AttachNative).
+  CAttach Attacher(CCreateStruct& cs, CWnd* pParentWnd);
   // The child windows, in the order they were made.
   const std::vector<CWnd*>& GetChildren() const { return m_children; }
 
 private:
+  // Gives the window its handle and native part, and sends WM_CREATE with cs.
+  // Returns FALSE, with no window left behind, when OnCreate refuses.
+  // REQUIRES: no window yet; hWnd is no living window's handle, and pNative
+  // is not null (checked in debug builds).
+  BOOL AttachNative(HWND hWnd, CNativePtr pNative, CCreateStruct& cs, CWnd* pParentWnd);
   // Takes the handle and the native part away.
   void DetachNative();
 

@@ -1,81 +1,42 @@
-// Kem's windows on Qt's offscreen platform: the application started the way
-// its start-up does, stopped before the batch run, so the main window stays.
+// Kem's windows on the headless window system, with no toolkit and no
+// display: the document, the menus and their enabling, the accelerators'
+// commands, the About box's modal run, opening and saving. What Qt shows of
+// them (its menus, its keys, its dialogs and where they stand) is in
+// qt/app_window_test.cpp.
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QDialog>
-#include <QFileDialog>
-#include <QIcon>
-#include <QImage>
-#include <QLabel>
-#include <QMenu>
-#include <QPixmap>
-#include <QPushButton>
-#include <QTest>
-
-#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/kem_app.h"
+#include "app/app_window_fixture.h"
 #include "framework/core/command_ids.h"
+#include "framework/core/message_box.h"
 #include "framework/core/text_codec.h"
-#include "framework/ui/frame_wnd.h"
-#include "framework/ui/qt/window_widgets.h"
-#include "framework/ui/resources.h"
+#include "framework/ui/headless/headless_window_system.h"
 #include "framework/ui/view.h"
-#include "framework/ui/win_app.h"
-#include "framework/ui/ui_test_support.h"
-#include "res/kem_resources.h"
-#include "res/kem_version.h"
 #include "res/resource.h"
-#include "support/qt_test_shell.h"
-#include "support/temp_folder.h"
 
-// The windows under test are Kem's: made from Kem's resources.
-const CResourceModule& TestResources() { return KemResources(); }
+void DeliverQueued() { AfxHeadlessDeliverQueued(); }
 
 namespace {
 
-QString Q(const char* pszUtf8) { return QString::fromUtf8(pszUtf8); }
+std::string Utf8(const CString& strText) { return TextToUtf8(strText.View()); }
 
-class AppWindowTest : public testing::Test {
-protected:
-  // The start-up's steps up to the batch run, as CKemApp::InitInstance takes
-  // them: the registrations once, the command line (none) for each test.
-  static void SetUpTestSuite() { theApp.RegisterServices(); }
-  void SetUp() override {
-    while (theApp.m_pRecentFileList->GetCount() > 0)
-      theApp.m_pRecentFileList->Remove(0);
-    ASSERT_TRUE(theApp.ProcessCommandLine());
-    m_pFrame = static_cast<CFrameWnd*>(AfxGetMainWnd());
-    ASSERT_TRUE(m_pFrame);
-    ASSERT_TRUE(ActivateWindow(WidgetOf(*m_pFrame)));
-  }
-  void TearDown() override {
-    if (CWnd* pMainWnd = AfxGetMainWnd())
-      pMainWnd->SendMessage(WM_CLOSE);
-    DrainEvents();
-  }
+std::string Caption(const CWnd& wnd) { return Utf8(AfxHeadlessWindowText(wnd)); }
 
-  CDocument* Document() const { return m_pFrame->GetActiveDocument(); }
-  QString Caption() const { return WidgetOf(*m_pFrame)->windowTitle(); }
-  // The popup's items that are not separators.
-  static std::vector<QAction*> Items(QMenu* pPopup) {
-    std::vector<QAction*> items;
-    for (QAction* pAction : pPopup->actions())
-      if (!pAction->isSeparator())
-        items.push_back(pAction);
-    return items;
-  }
-
-  TempFolder m_folder;
-  CFrameWnd* m_pFrame = nullptr;
-};
+// The texts of a popup's items that are not separators, and whether each is enabled.
+std::vector<std::pair<std::string, bool>> Items(const std::vector<CMenuItem>& items) {
+  std::vector<std::pair<std::string, bool>> shown;
+  for (const CMenuItem& item : items)
+    if (item.m_nID != 0)
+      shown.emplace_back(Utf8(item.m_strText), item.m_bEnabled != FALSE);
+  return shown;
+}
 
 TEST_F(AppWindowTest, ANewDocumentIsUntitledAndUnmodified) {
-  EXPECT_EQ(Caption(), Q("無題 - Kem"));
+  EXPECT_EQ(Caption(*m_pFrame), "無題 - Kem");
   EXPECT_EQ(Document()->GetTitle(), TextFromUtf8("無題"));
   EXPECT_FALSE(Document()->IsModified());
   EXPECT_TRUE(m_pFrame->IsWindowVisible());
@@ -102,164 +63,103 @@ TEST_F(AppWindowTest, RunTimeClassesNameEachClassAndItsBases) {
 }
 
 TEST_F(AppWindowTest, TheMenuBarHoldsThePopupsInOrder) {
-  std::vector<QMenu*> popups = MenuPopupsOf(*m_pFrame);
-  ASSERT_EQ(popups.size(), 3u);
-  EXPECT_EQ(popups[0]->title(), Q("ﾌｧｲﾙ(&F)"));
-  EXPECT_EQ(popups[1]->title(), Q("編集(&E)"));
-  EXPECT_EQ(popups[2]->title(), Q("ﾍﾙﾌﾟ(&H)"));
-  QStringList fileTexts;
-  Q_EMIT popups[0]->aboutToShow();
-  for (QAction* pAction : Items(popups[0]))
-    fileTexts << pAction->text();
-  EXPECT_EQ(fileTexts, (QStringList{Q("新規作成(&N)\tCtrl+N"), Q("開く(&O)...\tCtrl+O"), Q("上書き保存(&S)\tCtrl+S"),
-                                    Q("名前を付けて保存(&A)..."), Q("最近使ったﾌｧｲﾙ"), Q("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)")}));
+  std::vector<CMenuPopup> bar = AfxHeadlessMenuBar(*m_pFrame);
+  ASSERT_EQ(bar.size(), 3u);
+  EXPECT_EQ(Utf8(bar[0].m_strTitle), "ﾌｧｲﾙ(&F)");
+  EXPECT_EQ(Utf8(bar[1].m_strTitle), "編集(&E)");
+  EXPECT_EQ(Utf8(bar[2].m_strTitle), "ﾍﾙﾌﾟ(&H)");
   // Everything is served but the empty recent-file list's place holder.
-  std::vector<bool> enabled;
-  for (QAction* pAction : Items(popups[0]))
-    enabled.push_back(pAction->isEnabled());
-  EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true, false, true}));
+  EXPECT_EQ(Items(AfxHeadlessOpenPopup(*m_pFrame, 0)),
+            (std::vector<std::pair<std::string, bool>>{{"新規作成(&N)\tCtrl+N", true},
+                                                       {"開く(&O)...\tCtrl+O", true},
+                                                       {"上書き保存(&S)\tCtrl+S", true},
+                                                       {"名前を付けて保存(&A)...", true},
+                                                       {"最近使ったﾌｧｲﾙ", false},
+                                                       {"ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", true}}));
 }
 
 TEST_F(AppWindowTest, TheEditPopupShowsEveryItemDisabled) {
-  QMenu* pEdit = MenuPopupsOf(*m_pFrame).at(1);
-  Q_EMIT pEdit->aboutToShow();
-  std::vector<QAction*> items = Items(pEdit);
+  std::vector<std::pair<std::string, bool>> items = Items(AfxHeadlessOpenPopup(*m_pFrame, 1));
   ASSERT_EQ(items.size(), 4u);
-  for (QAction* pAction : items)
-    EXPECT_FALSE(pAction->isEnabled()) << pAction->text().toStdString();
+  for (const auto& [text, enabled] : items)
+    EXPECT_FALSE(enabled) << text;
 }
 
 TEST_F(AppWindowTest, TheEditAcceleratorsDoNothing) {
   struct {
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
+    BYTE modifiers;
+    WORD key;
     UINT command;
   } cases[] = {
-      {Qt::Key_C, Qt::ControlModifier, ID_EDIT_COPY},      {Qt::Key_X, Qt::ControlModifier, ID_EDIT_CUT},
-      {Qt::Key_V, Qt::ControlModifier, ID_EDIT_PASTE},     {Qt::Key_Z, Qt::ControlModifier, ID_EDIT_UNDO},
-      {Qt::Key_Insert, Qt::ControlModifier, ID_EDIT_COPY}, {Qt::Key_Insert, Qt::ShiftModifier, ID_EDIT_PASTE},
-      {Qt::Key_Delete, Qt::ShiftModifier, ID_EDIT_CUT},    {Qt::Key_Backspace, Qt::AltModifier, ID_EDIT_UNDO},
+      {FCONTROL, 'C', ID_EDIT_COPY},      {FCONTROL, 'X', ID_EDIT_CUT},       {FCONTROL, 'V', ID_EDIT_PASTE},
+      {FCONTROL, 'Z', ID_EDIT_UNDO},      {FCONTROL, VK_INSERT, ID_EDIT_COPY}, {FSHIFT, VK_INSERT, ID_EDIT_PASTE},
+      {FSHIFT, VK_DELETE, ID_EDIT_CUT},   {FALT, VK_BACK, ID_EDIT_UNDO},
   };
   RecordedMessages messages;
   CDocument* pDocument = Document();
   for (const auto& c : cases) {
     EXPECT_FALSE(m_pFrame->IsCommandEnabled(c.command)) << c.command;
-    QTest::keyClick(WidgetOf(*m_pFrame), c.key, c.modifiers);
-    DrainEvents();
+    EXPECT_TRUE(AfxHeadlessPressKey(*m_pFrame, c.modifiers, c.key)) << c.command << ": an accelerator of the frame";
+    AfxHeadlessDeliverQueued();
   }
   EXPECT_TRUE(messages.m_texts.empty());
   EXPECT_EQ(AfxGetMainWnd(), m_pFrame);
   EXPECT_EQ(Document(), pDocument);
-  EXPECT_EQ(Caption(), Q("無題 - Kem"));
+  EXPECT_EQ(Caption(*m_pFrame), "無題 - Kem");
 }
 
 TEST_F(AppWindowTest, CtrlNStartsANewDocument) {
   m_folder.Write("doc.txt", "text");
   CDocument* pDocument = theApp.OpenDocumentFile("doc.txt");
   ASSERT_EQ(pDocument, Document()) << "one document at a time: it is reused";
-  EXPECT_EQ(Caption(), Q("doc.txt - Kem"));
-  QTest::keyClick(WidgetOf(*m_pFrame), Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(Caption(*m_pFrame), "doc.txt - Kem");
+  EXPECT_TRUE(AfxHeadlessPressKey(*m_pFrame, FCONTROL, 'N'));
   EXPECT_EQ(Document(), pDocument);
   EXPECT_EQ(Document()->GetTitle(), TextFromUtf8("無題"));
   EXPECT_TRUE(Document()->GetPathName().IsEmpty());
-  EXPECT_EQ(Caption(), Q("無題 - Kem"));
+  EXPECT_EQ(Caption(*m_pFrame), "無題 - Kem");
 }
 
 TEST_F(AppWindowTest, CtrlOOffersOnlyTheAllFilesFilter) {
-  QStringList filters;
-  WhenModal([&](QWidget* pModal) {
-    auto* pDialog = qobject_cast<QFileDialog*>(pModal);
-    ASSERT_TRUE(pDialog);
-    filters = pDialog->nameFilters();
-    pDialog->reject();
+  std::optional<CFileDialogRequest> asked;
+  AfxHeadlessWhenFileDialog([&](const CFileDialogRequest& request) -> std::optional<CString> {
+    asked = request;
+    return std::nullopt;
   });
-  QTest::keyClick(WidgetOf(*m_pFrame), Qt::Key_O, Qt::ControlModifier);
-  EXPECT_EQ(filters, QStringList{Q("すべてのﾌｧｲﾙ (*)")});
-  EXPECT_EQ(Caption(), Q("無題 - Kem"));
+  EXPECT_TRUE(AfxHeadlessPressKey(*m_pFrame, FCONTROL, 'O'));
+  ASSERT_TRUE(asked);
+  EXPECT_TRUE(asked->m_bOpen);
+  EXPECT_EQ(Utf8(asked->m_strTitle), "開く");
+  ASSERT_EQ(asked->m_filters.size(), 1u);
+  EXPECT_EQ(Utf8(asked->m_filters[0].m_strName), "すべてのﾌｧｲﾙ");
+  EXPECT_EQ(asked->m_filters[0].m_strPattern, "*");
+  EXPECT_EQ(Caption(*m_pFrame), "無題 - Kem") << "cancelled: the document stays";
 }
 
-// The ways a dialog ends (OK, Enter, Escape, the close box) are the dialog's
-// own: dialog_test.cpp holds their table. Here: the menu's About command
-// shows the box over the main window, which takes no input until it closes.
+// The ways a dialog ends are the dialog's own: tests/framework/ui holds their
+// table. Here: the menu's About command shows the box over the main window,
+// which takes no input until it closes.
 TEST_F(AppWindowTest, TheAboutBoxIsModalOverADisabledMainWindow) {
-  QAction* pAbout = Items(MenuPopupsOf(*m_pFrame).at(2)).at(0);
-  EXPECT_EQ(pAbout->text(), Q("Kem のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
-  QString caption;
-  QStringList texts;
+  EXPECT_EQ(Items(AfxHeadlessOpenPopup(*m_pFrame, 2)).at(0).first, "Kem のﾊﾞｰｼﾞｮﾝ情報(&A)...");
+  std::string caption;
   bool bMainDisabled = false;
-  bool bShown = false;
-  WhenModal([&](QWidget* pModal) {
-    auto* pDialog = qobject_cast<QDialog*>(pModal);
-    ASSERT_TRUE(pDialog);
-    bShown = true;
-    caption = pDialog->windowTitle();
-    for (QLabel* pLabel : pDialog->findChildren<QLabel*>())
-      texts << pLabel->text();
+  bool bClosedByOK = false;
+  AfxHeadlessWhenModal([&](CWnd& dialog) {
+    caption = Caption(dialog);
     bMainDisabled = !m_pFrame->IsWindowEnabled();
-    pDialog->findChild<QPushButton*>()->click();
+    bClosedByOK = AfxHeadlessClickButton(dialog, IDOK);
   });
-  pAbout->trigger();
-  EXPECT_TRUE(bShown);
-  EXPECT_EQ(caption, Q("Kemのﾊﾞｰｼﾞｮﾝ情報"));
-  EXPECT_TRUE(texts.contains(QStringLiteral("Kem Version " KEM_VERSION_SHORT)));
+  EXPECT_TRUE(AfxHeadlessChooseMenuItem(*m_pFrame, 2, 0));
+  EXPECT_EQ(caption, "Kemのﾊﾞｰｼﾞｮﾝ情報");
   EXPECT_TRUE(bMainDisabled);
+  EXPECT_TRUE(bClosedByOK);
   EXPECT_TRUE(m_pFrame->IsWindowEnabled());
-  DrainEvents();
 }
 
-// The About box and the frame show the application's icon as its picture
-// of 16 colours has it: each pixel its palette's colour, transparent where
-// the mask lets the background through.
-TEST_F(AppWindowTest, TheAboutBoxAndTheFrameShowTheIconsPicture) {
-  const CIconResource* pIcon = AfxFindIcon(IDR_MAINFRAME);
-  ASSERT_TRUE(pIcon);
-  auto expected = [&](int nSize) {
-    for (const CIconImageResource& image : pIcon->m_images)
-      if (image.m_cx == nSize)
-        return AfxIconPixels(image);
-    return std::vector<std::uint32_t>();
-  };
-  auto pixelsOf = [](const QPixmap& pixmap) {
-    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) {
-        const QRgb pixel = image.pixel(x, y);
-        pixels.push_back(qAlpha(pixel) == 0 ? 0u : pixel);
-      }
-    return pixels;
-  };
-  std::vector<std::uint32_t> shown;
-  WhenModal([&](QWidget* pModal) {
-    for (QLabel* pLabel : pModal->findChildren<QLabel*>())
-      if (!pLabel->pixmap().isNull())
-        shown = pixelsOf(pLabel->pixmap());
-    pModal->close();
-  });
-  Items(MenuPopupsOf(*m_pFrame).at(2)).at(0)->trigger();
-  DrainEvents();
-  ASSERT_EQ(expected(32).size(), 32u * 32u);
-  EXPECT_EQ(shown, expected(32)) << "the About box's icon";
-  const QIcon frameIcon = WidgetOf(*m_pFrame)->windowIcon();
-  for (int nSize : {32, 16})
-    EXPECT_EQ(pixelsOf(frameIcon.pixmap(nSize, nSize)), expected(nSize)) << "the frame's icon at " << nSize;
-}
-
-// Its template puts the About box at 0,0 of the frame's client area: right
-// under the menu bar, where the view begins, not centred over the frame.
-TEST_F(AppWindowTest, TheAboutBoxStandsAtTheCornerOfTheFramesClientArea) {
-  WidgetOf(*m_pFrame)->move(120, 90);
-  DrainEvents();
-  QPoint pos;
-  WhenModal([&](QWidget* pModal) {
-    pos = pModal->frameGeometry().topLeft();
-    pModal->close();
-  });
-  Items(MenuPopupsOf(*m_pFrame).at(2)).at(0)->trigger();
-  DrainEvents();
-  QPoint clientCorner = WidgetOf(*m_pFrame->GetActiveView())->mapToGlobal(QPoint(0, 0));
-  EXPECT_GT(clientCorner.y(), WidgetOf(*m_pFrame)->mapToGlobal(QPoint(0, 0)).y()) << "below the menu bar";
-  EXPECT_EQ(pos, clientCorner);
+TEST_F(AppWindowTest, TheAboutBoxNobodyAnswersEndsWithoutWaiting) {
+  EXPECT_TRUE(AfxHeadlessChooseMenuItem(*m_pFrame, 2, 0));
+  EXPECT_TRUE(m_pFrame->IsWindowEnabled());
+  EXPECT_EQ(AfxGetMainWnd(), m_pFrame);
 }
 
 TEST_F(AppWindowTest, ClosingNeverAsksToSave) {
@@ -268,15 +168,17 @@ TEST_F(AppWindowTest, ClosingNeverAsksToSave) {
   ASSERT_TRUE(theApp.OpenDocumentFile("doc.txt"));
   m_pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
   m_pFrame->PostMessage(WM_CLOSE);
-  DrainEvents();
+  AfxHeadlessDeliverQueued();
   EXPECT_TRUE(messages.m_texts.empty());
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
-  EXPECT_EQ(theApp.m_pDocManager->GetOpenDocumentCount(), 0);
+  EXPECT_EQ(theApp.GetOpenDocumentCount(), 0);
 }
 
 TEST_F(AppWindowTest, TheInitialUpdateShrinksTheFrameButNeverGrowsIt) {
   auto* pView = static_cast<CScrollView*>(m_pFrame->GetActiveView());
   CSize form = pView->GetTotalSize();
+  ASSERT_GT(form.cx, 0);
+  ASSERT_GT(form.cy, 0);
   struct {
     int dx, dy;  // the view's client area against the form's size before the update
     const char* why;
@@ -315,9 +217,11 @@ TEST_F(AppWindowTest, OpeningReadsNothingAndEntersTheRecentFileList) {
     EXPECT_FALSE(pDocument->IsModified()) << c.name;
     EXPECT_EQ(std::string(pDocument->GetPathName().View()), fullPath);
     EXPECT_EQ(pDocument->GetTitle(), c.name);
-    EXPECT_EQ(std::string((*theApp.m_pRecentFileList)[0].View()), fullPath);
+    EXPECT_EQ(std::string((*theApp.GetRecentFileList())[0].View()), fullPath);
     EXPECT_EQ(m_folder.Read(c.name), c.contents) << "opening changes nothing";
   }
+  // The popup shows the newest first, by its name in the current folder.
+  EXPECT_EQ(Items(AfxHeadlessOpenPopup(*m_pFrame, 0)).at(4), (std::pair<std::string, bool>{"&1 full.txt", true}));
 }
 
 TEST_F(AppWindowTest, SavingLeavesAnEmptyFile) {
@@ -328,17 +232,20 @@ TEST_F(AppWindowTest, SavingLeavesAnEmptyFile) {
 
   // Save As, with a new name chosen in the dialog.
   std::string newPath = (m_folder.Path() / "copy.txt").string();
-  WhenModal([&](QWidget* pModal) {
-    auto* pDialog = qobject_cast<QFileDialog*>(pModal);
-    ASSERT_TRUE(pDialog);
-    pDialog->selectFile(QString::fromStdString(newPath));
-    static_cast<QDialog*>(pDialog)->accept();  // public on QDialog
+  std::optional<CFileDialogRequest> asked;
+  AfxHeadlessWhenFileDialog([&](const CFileDialogRequest& request) -> std::optional<CString> {
+    asked = request;
+    return CString(newPath);
   });
   m_pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
+  ASSERT_TRUE(asked);
+  EXPECT_FALSE(asked->m_bOpen);
+  EXPECT_EQ(Utf8(asked->m_strTitle), "名前を付けて保存");
+  EXPECT_EQ(std::string(asked->m_strFileName.View()), (m_folder.Path() / "doc.txt").string()) << "the document's name first";
   ASSERT_TRUE(m_folder.Exists("copy.txt"));
   EXPECT_EQ(m_folder.Read("copy.txt"), "");
   EXPECT_EQ(std::string(Document()->GetPathName().View()), newPath);
-  EXPECT_EQ(Caption(), Q("copy.txt - Kem"));
+  EXPECT_EQ(Caption(*m_pFrame), "copy.txt - Kem");
   EXPECT_FALSE(Document()->IsModified());
 }
 

@@ -1,20 +1,27 @@
 // End-to-end runs of the kem executable in temporary folders, headless, as a
-// script would run it.
+// script would run it (and on a virtual display, where that is the point).
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/kem_settings.h"
 #include "support/crlf_lines.h"
 #include "support/kem_process.h"
 #include "support/temp_folder.h"
+#include "support/virtual_display.h"
 
 namespace {
 
@@ -34,6 +41,44 @@ std::string Expand(std::string text, const fs::path& folder) {
   for (std::size_t pos; (pos = text.find("{dir}")) != std::string::npos;)
     text.replace(pos, 5, folder.string());
   return text;
+}
+
+// True for a library of a window system: the toolkit, X and Wayland, fonts,
+// graphics, named by its file or its path.
+bool IsWindowSystemLibrary(const std::string& library) {
+  const std::string name = fs::path(library).filename().string();
+  for (const char* pszPrefix : {"libQt6", "libX", "libxcb", "libxkbcommon", "libwayland", "libGL", "libEGL", "libOpenGL",
+                                "libgbm", "libdrm", "libfontconfig", "libfreetype", "libharfbuzz"})
+    if (name.rfind(pszPrefix, 0) == 0)
+      return true;
+  return false;
+}
+
+// The files of the libraries the process has mapped.
+std::set<std::string> MappedLibraries(pid_t pid) {
+  std::set<std::string> libraries;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (std::string::size_type pos = line.find('/'); pos != std::string::npos && line.find(".so", pos) != std::string::npos)
+      libraries.insert(line.substr(pos));
+  return libraries;
+}
+
+std::set<std::string> WindowSystemLibraries(const std::set<std::string>& libraries) {
+  std::set<std::string> found;
+  for (const std::string& library : libraries)
+    if (IsWindowSystemLibrary(library))
+      found.insert(library);
+  return found;
+}
+
+// True once the process has the file open.
+bool HasOpen(pid_t pid, const fs::path& file) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+    if (fs::read_symlink(entry.path(), ec) == file)
+      return true;
+  return false;
 }
 
 }  // namespace
@@ -227,4 +272,75 @@ TEST(KemEndToEndTest, RunsAtTheSameTimeKeepTheNewestDocumentsInTheRecentList) {
     EXPECT_NE(std::find(documents.begin(), documents.end(), path), documents.end())
         << path << " is not one of this round's documents:\n" << text;
   EXPECT_EQ(text.find("File5"), std::string::npos) << text;
+}
+
+// The program links no library of a window system: the Qt module alone does.
+TEST(KemEndToEndTest, TheProgramLinksNoLibraryOfAWindowSystem) {
+  FILE* pLdd = popen(("ldd " + std::string(KEM_EXECUTABLE) + " 2>&1").c_str(), "r");
+  ASSERT_TRUE(pLdd);
+  std::string listing;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pLdd)) > 0;)
+    listing.append(buffer, n);
+  ASSERT_EQ(pclose(pLdd), 0) << listing;
+  EXPECT_NE(listing.find("libc.so"), std::string::npos) << listing;
+  std::istringstream lines(listing);
+  for (std::string line, library; std::getline(lines, line);) {
+    if (std::istringstream(line) >> library) {
+      EXPECT_FALSE(IsWindowSystemLibrary(library)) << line;
+    }
+  }
+}
+
+// Looked at while the run reads a slow input, once every library it loads
+// is there: without a display nothing of a window system is mapped; on one,
+// Qt is (so that the look sees what it claims).
+TEST(KemEndToEndTest, ARunWithoutADisplayMapsNoLibraryOfAWindowSystem) {
+  for (bool bDisplay : {false, true}) {
+    SCOPED_TRACE(bDisplay ? "on an X display" : "without a display");
+    VirtualDisplay display;
+    KemRunOptions options;
+    if (bDisplay) {
+      if (display.Name().empty())
+        GTEST_SKIP() << "no Xvfb (scripts/setup.sh installs it)";
+      options.env.push_back("DISPLAY=" + display.Name());
+    }
+    TempFolder folder;
+    TempFolder apart;
+    if (bDisplay && kAddressSanitizer) {
+      // The X platform's session bus library leaks a little at exit; that is not kem's to find.
+      std::ofstream(apart.Path() / "leaks.supp") << "leak:libdbus-1.so\n";
+      options.env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + (apart.Path() / "leaks.supp").string());
+    }
+    const fs::path input = folder.Path() / "temp.txt";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    // A writer is there before kem opens the input, so that it waits for the rest.
+    int fifo = open(input.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fifo, 0);
+    ASSERT_EQ(write(fifo, "lg 2\r\nx 1\r\n", 11), 11);
+    KemProcess process = StartKem(folder.Path(), options);
+    // Until kem itself has the input open: the child runs the test's own
+    // copy, with the test's end of the input, until it starts kem.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    auto reading = [&] {
+      std::error_code ec;
+      return fs::read_symlink("/proc/" + std::to_string(process.pid) + "/exe", ec) == fs::path(KEM_EXECUTABLE) &&
+             HasOpen(process.pid, input);
+    };
+    while (IsRunning(process) && !reading() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::set<std::string> libraries = MappedLibraries(process.pid);
+    ASSERT_EQ(write(fifo, "lg 1\r\nx 2\r\n", 11), 11);
+    close(fifo);
+    Result result = WaitForKem(process);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(folder.Read("jwc_temp.txt"), kSmallOutput);
+    ASSERT_FALSE(libraries.empty()) << "the run's maps were not read";
+    std::set<std::string> found = WindowSystemLibraries(libraries);
+    if (bDisplay) {
+      EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const std::string& l) { return l.find("libQt6Widgets") != std::string::npos; }));
+    } else {
+      EXPECT_TRUE(found.empty()) << *found.begin();
+    }
+  }
 }

@@ -210,6 +210,18 @@ FailureRow ChangedBeneathAnOverlay() {
   return row;
 }
 
+// A small input and an old output, on an X display of the row's own, with
+// only nDescriptors file descriptors for the run.
+void FewDescriptorsOnADisplay(FailureRun& r, rlim_t nDescriptors) {
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "the sanitizers' own run-time needs more descriptors than these";
+  if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
+    GTEST_SKIP() << kNoXvfb;
+  r.options.openFileLimit = nDescriptors;
+  r.folder.Write("temp.txt", kSmallInput);
+  r.folder.Write("jwc_temp.txt", "old output");
+}
+
 std::vector<FailureRow> FailureRows() {
   const std::string kLongName(4000, 'n');
   return {
@@ -685,7 +697,7 @@ std::vector<FailureRow> FailureRows() {
          if (kAddressSanitizer)
            GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
          r.folder.Write("temp.txt", kSmallInput);
-         r.options.addressSpaceLimit = 300u << 20;
+         r.options.addressSpaceLimit = 200u << 20;
        },
        .output = kSmallOutput},
       {.situation = kOutOfMemory, .variant = "an address-space limit that the records of the groups do not fit under",
@@ -699,7 +711,7 @@ std::vector<FailureRow> FailureRows() {
            input += "lg " + std::to_string(i % 977) + "\r\n0 0 10 10 20 20\r\n";
          r.folder.Write("temp.txt", input);
          r.folder.Write("jwc_temp.txt", "old output");
-         r.options.addressSpaceLimit = 300u << 20;
+         r.options.addressSpaceLimit = 200u << 20;
        },
        .exitCode = 1, .err = Exactly(kNoMemory), .output = "old output", .entries = kUsualEntries},
 
@@ -1203,6 +1215,14 @@ std::vector<FailureRow> FailureRows() {
          r.folder.Write("temp.txt", kSmallInput);
        },
        .output = kSmallOutput, .check = OnlyItsOwnFiles},
+      {.situation = kDesktopPlatform,
+       .variant = "offscreen asked for on an X display: Qt would show nothing there, so the run is headless",
+       .setUp = [](FailureRun& r) {
+         r.SetEnv("QT_QPA_PLATFORM=offscreen");
+         if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
+           GTEST_SKIP() << kNoXvfb;
+       },
+       .err = Exactly(kNoInput), .output = "hd\r\n", .check = OnlyItsOwnFiles},
 
       // The X server goes away while Kem reads or writes, or while a message box waits for OK.
       {.situation = kDisplayGone, .variant = "while kem reads a slow input",
@@ -1245,6 +1265,42 @@ std::vector<FailureRow> FailureRows() {
          EXPECT_TRUE(display.Kill()) << "the X server ended before the test ended it";
        }},
 
+      // A display that answers while the window system's module cannot be loaded.
+      {.situation = kWindowSystemModuleMissing,
+       .variant = "the program copied without its module: one line that names it, then the run without windows",
+       .setUp = [](FailureRun& r) {
+         RunACopyOfTheProgram(r);
+         if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
+           GTEST_SKIP() << kNoXvfb;
+       },
+       .err = Exactly("Kem: {module}: " + kNoWindowSystemModule + "\n" + kNoInput), .output = "hd\r\n",
+       .check = OnlyItsOwnFiles},
+      {.situation = kWindowSystemModuleMissing, .variant = "a module beside the program that is no library",
+       .setUp = [](FailureRun& r) {
+         RunACopyOfTheProgram(r, "not a library");
+         if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
+           GTEST_SKIP() << kNoXvfb;
+         r.folder.Write("temp.txt", kSmallInput);
+       },
+       .err = Exactly("Kem: {config}/bin/kem-qt.so: " + kNoWindowSystemModule + "\n"), .output = kSmallOutput,
+       .check = OnlyItsOwnFiles},
+      {.situation = kWindowSystemModuleMissing, .variant = "a module where the package installs it that is no library",
+       .setUp = [](FailureRun& r) {
+         RunACopyOfTheProgram(r, "not a library", true);
+         if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
+           GTEST_SKIP() << kNoXvfb;
+         r.folder.Write("temp.txt", kSmallInput);
+       },
+       .err = Exactly("Kem: {module}: " + kNoWindowSystemModule + "\n"), .output = kSmallOutput,
+       .check = OnlyItsOwnFiles},
+      {.situation = kWindowSystemModuleMissing,
+       .variant = "contrast: without a display the module is never looked for, and nothing is said",
+       .setUp = [](FailureRun& r) {
+         RunACopyOfTheProgram(r);
+         r.folder.Write("temp.txt", kSmallInput);
+       },
+       .output = kSmallOutput, .check = OnlyItsOwnFiles},
+
       // Standard error is a pipe whose reader has gone, or is closed.
       {.situation = kStandardErrorGone, .variant = "a pipe nobody reads: the message is dropped",
        .setUp = [](FailureRun& r) { r.options.standardError = KemStandardError::BrokenPipe; },
@@ -1281,21 +1337,41 @@ std::vector<FailureRow> FailureRows() {
       {.situation = kLocaleMissing, .variant = "LANG naming no language",
        .setUp = [](FailureRun& r) { r.SetEnv("LANG=kem-no-such-locale"); },
        .err = Exactly(kNoInput), .output = "hd\r\n", .check = OnlyItsOwnFiles},
+      {.situation = kLocaleMissing,
+       .variant = "LC_ALL=C.ISO-8859-1 on an X display: the font library under Qt says nothing either",
+       .setUp = [](FailureRun& r) {
+         r.SetEnv("LC_ALL=C.ISO-8859-1");
+         if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
+           GTEST_SKIP() << kNoXvfb;
+         r.folder.Write("temp.txt", kSmallInput);
+       },
+       .output = kSmallOutput, .check = OnlyItsOwnFiles},
 
-      // Too few file descriptors or too little memory for the window system to start.
-      {.situation = kWindowSystemCannotStart, .variant = "four file descriptors: the old output stays",
+      // On a display, too few file descriptors or too little memory for the window system to start.
+      {.situation = kWindowSystemCannotStart, .variant = "four file descriptors on an X display: the old output stays",
+       .setUp = [](FailureRun& r) { FewDescriptorsOnADisplay(r, 4); },
+       .exitCode = 1, .err = Exactly(kNoWindowSystem), .output = "old output", .check = OnlyItsOwnFiles},
+      {.situation = kWindowSystemCannotStart,
+       .variant = "sixteen file descriptors on an X display, fewer than Qt and the libraries under it need: refused "
+                  "before they could hang",
+       .setUp = [](FailureRun& r) { FewDescriptorsOnADisplay(r, 16); },
+       .exitCode = 1, .err = Exactly(kNoWindowSystem), .output = "old output", .check = OnlyItsOwnFiles},
+      {.situation = kWindowSystemCannotStart,
+       .variant = "contrast: sixteen file descriptors without a display: nothing of a window system starts, the "
+                  "input is converted",
        .setUp = [](FailureRun& r) {
          if (kAddressSanitizer)
-           GTEST_SKIP() << "the sanitizers' own run-time needs more descriptors than four";
-         r.options.openFileLimit = 4;
-         r.folder.Write("temp.txt", kSmallInput);
-         r.folder.Write("jwc_temp.txt", "old output");
+           GTEST_SKIP() << "the sanitizers' own run-time needs more descriptors";
+         r.options.openFileLimit = 16;
+         SmallInputWithOldOutput(r);
        },
-       .exitCode = 1, .err = Exactly(kNoWindowSystem), .output = "old output", .check = OnlyItsOwnFiles},
+       .output = kSmallOutput, .check = OnlyItsOwnFiles},
 
       // Memory runs out inside the window system, where no exception may pass.
       {.situation = kOutOfMemoryInWindowSystem,
-       .variant = "address-space limits just above the start", .runs = SweepTheAddressSpaceJustAboveTheStart},
+       .variant = "contrast: without a display, address-space limits just above the start: each run converts or "
+                  "says that memory ran out",
+       .runs = SweepTheAddressSpaceJustAboveTheStart},
   };
 }
 

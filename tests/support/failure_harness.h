@@ -43,6 +43,7 @@
 #include "support/plain_model.h"
 #include "support/syscall_fault.h"
 #include "support/temp_folder.h"
+#include "support/virtual_display.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ enum Situation {
   kHostileInput,
   kDesktopPlatform,
   kDisplayGone,
+  kWindowSystemModuleMissing,
   kStandardErrorGone,
   kLocaleWithoutJapanese,
   kLocaleMissing,
@@ -126,12 +128,14 @@ constexpr SituationName kSituations[] = {
     {"DocumentFifo", "a FIFO named as the document on the command line"},
     {"NameNotInCodePage932", "a file or folder name that code page 932 cannot hold"},
     {"HostileInput", "hostile input"},
-    {"DesktopPlatform", "QT_QPA_PLATFORM inherited from a desktop and no display it can reach"},
+    {"DesktopPlatform", "QT_QPA_PLATFORM inherited from a desktop, with no display or none it can reach"},
     {"DisplayGone", "the X server goes away while Kem reads or writes, or while a message box waits for OK"},
+    {"WindowSystemModuleMissing",
+     "a display that answers while the window system's module kem-qt.so, or a library it needs, cannot be loaded"},
     {"StandardErrorGone", "standard error is a pipe whose reader has gone, or is closed"},
     {"LocaleWithoutJapanese", "a Latin-1 (or other) locale that cannot show Japanese"},
     {"LocaleMissing", "a locale that does not exist"},
-    {"WindowSystemCannotStart", "too few file descriptors or too little memory for the window system to start"},
+    {"WindowSystemCannotStart", "on a display, too few file descriptors or too little memory for the window system to start"},
     {"OutOfMemoryInWindowSystem", "memory runs out inside the window system"},
 };
 
@@ -153,6 +157,7 @@ const std::string kDeleted =
     "Kem: ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。また、INI ﾌｧｲﾙがある場合は、INI ﾌｧｲﾙも削除されました。\n";
 const std::string kNoHomeMessage = "Kem: ホームフォルダがないため設定を使用できません\n";
 const std::string kNoWindowSystem = "Kem: ウィンドウ システムを使用できません。\n";
+const std::string kNoWindowSystemModule = "ウィンドウ システムを読み込めないため、ウィンドウなしで続けます";
 const std::string kNoMemory = "Kem: メモリが不足しています。\n";
 const std::string kChanged = "Kem: {dir}/temp.txt: 読み込み中に変更されました\n";
 const std::string kHeldByAnotherRun = "ほかの Kem の実行が使用中のため、出力はそのままです";
@@ -194,67 +199,6 @@ void ExpectBytes(const std::string& actual, const std::string& expected) {
       << actual.size() << " bytes where " << expected.size() << " were expected, differing from byte "
       << (a - actual.begin());
 }
-
-// A virtual X server of the test's own, on a display number it picks itself;
-// ended by Kill or at the end of the object's life.
-class VirtualDisplay {
-public:
-  VirtualDisplay() {
-    int fds[2];
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe2(fds, O_CLOEXEC) != 0)
-      return;
-    m_pid = fork();
-    if (m_pid == 0) {
-      // The server writes its display number to descriptor 3 once it is ready.
-      int null = open("/dev/null", O_RDWR);
-      if (dup2(fds[1], 3) != 3 || dup2(null, 1) != 1 || dup2(null, 2) != 2)
-        _exit(127);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // The number and its line end come in separate writes, and the server
-    // ends itself when it cannot write the second: the pipe stays open until
-    // the whole line has been read.
-    std::string line;
-    char ch = 0;
-    while (m_pid > 0 && line.size() < 32 && (line.empty() || line.back() != '\n')) {
-      ssize_t n = read(fds[0], &ch, 1);
-      if (n == 1)
-        line += ch;
-      else if (n == 0 || errno != EINTR)
-        break;
-    }
-    close(fds[0]);
-    if (line.size() > 1 && line.back() == '\n')
-      m_name = ":" + line.substr(0, line.size() - 1);
-  }
-  ~VirtualDisplay() { Kill(); }
-  VirtualDisplay(const VirtualDisplay&) = delete;
-  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-  // The display's name for DISPLAY; empty when no server could be started.
-  const std::string& Name() const { return m_name; }
-  // Ends the server, as a crash or the end of a session would, and waits for
-  // it. false when it was not running up to this moment: it had ended by
-  // itself, or never started.
-  bool Kill() {
-    if (m_pid <= 0)
-      return false;
-    siginfo_t info{};
-    bool bRunning =
-        waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
-    return bRunning;
-  }
-
-private:
-  pid_t m_pid = -1;    // the server's process; -1 when it is not running
-  std::string m_name;  // ":N"
-};
 
 // Waits until a window with this exact title is shown on the display; false
 // when it is not within a minute or the tool for looking is missing.
@@ -324,12 +268,19 @@ struct FailureRun {
     return options.configHome.empty() ? folder.Path() / ".config" : fs::path(options.configHome);
   }
   fs::path Ini() const { return ConfigHome() / kOrganization / "Kem.ini"; }
+  // Where a copy of the program in {config}/bin looks for the window
+  // system's module as installed.
+  fs::path InstalledModuleOfTheCopy() const {
+    return (config.Path() / "bin" / KEM_QT_MODULE_DIR / "kem-qt.so").lexically_normal();
+  }
   // "{dir}" in a text stands for the run's folder, "{config}" for the folder
-  // apart, "{ini}" for the settings file.
+  // apart, "{ini}" for the settings file, "{module}" for
+  // InstalledModuleOfTheCopy.
   std::string Expand(std::string text) const {
     for (auto [key, value] : {std::pair<std::string, std::string>{"{dir}", folder.Path().string()},
                               {"{config}", config.Path().string()},
-                              {"{ini}", Ini().string()}})
+                              {"{ini}", Ini().string()},
+                              {"{module}", InstalledModuleOfTheCopy().string()}})
       for (std::size_t pos; (pos = text.find(key)) != std::string::npos;)
         text.replace(pos, key.size(), value);
     return text;
@@ -624,10 +575,10 @@ void OnlyItsOwnFiles(FailureRun& r) {
     EXPECT_TRUE(name == "temp.txt" || name == "jwc_temp.txt" || name == ".config") << name;
 }
 
-// Just above the memory kem needs to start, each run either converts, or ends
-// with one message and exit code 1, or dies where nothing can catch it (the
-// loader, Qt's own start, the font library); the old output stays in all but
-// the first case, and no run aborts without a word.
+// Just above the memory kem needs to start, without a display, each run
+// either converts or ends with Kem's one message and exit code 1; the old
+// output stays in the second case. Nothing of a window system is loaded, so
+// nothing runs out where Kem could not say so.
 void SweepTheAddressSpaceJustAboveTheStart() {
   if (kAddressSanitizer)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limits";
@@ -652,25 +603,32 @@ void SweepTheAddressSpaceJustAboveTheStart() {
   for (rlim_t limit = high; limit < high + (24u << 20); limit += 256u << 10) {
     auto [result, output] = run(limit);
     std::string why = "limit " + std::to_string(limit >> 10) + " KiB: " + result.err;
+    EXPECT_EQ(result.signal, 0) << why;
     if (result.exitCode == 0) {
       ++nConverted;
       EXPECT_EQ(output, kSmallOutput) << why;
       continue;
     }
+    EXPECT_EQ(result.exitCode, 1) << why;
+    EXPECT_EQ(result.err, kNoMemory) << why;
     EXPECT_EQ(output, "old output") << why;
-    if (result.exitCode == 1) {
-      // Kem's message, or, when memory runs out in a library's set-up before
-      // Kem's own code runs (the OpenMP runtime that Qt's hashing library
-      // loads), that library's own words.
-      EXPECT_TRUE(result.err.find("Kem: ") != std::string::npos ||
-                  result.err.find("Out of memory") != std::string::npos)
-          << why;
-    } else {
-      EXPECT_NE(result.signal, 0) << why;
-      EXPECT_TRUE(result.signal == SIGSEGV || !result.err.empty()) << why;
-    }
   }
   EXPECT_GT(nConverted, 0) << "24 MiB above the start no run converted";
+}
+
+// Runs a copy of the program from a folder of its own ({config}/bin), with
+// the given bytes as a module beside it (none: nullptr), or as the module
+// where the copy looks for it as installed (bInstalled).
+void RunACopyOfTheProgram(FailureRun& r, const char* pszModule = nullptr, bool bInstalled = false) {
+  const fs::path bin = r.config.Path() / "bin";
+  fs::create_directory(bin);
+  fs::copy_file(KEM_EXECUTABLE, bin / "kem");
+  if (pszModule) {
+    const fs::path module = bInstalled ? r.InstalledModuleOfTheCopy() : bin / "kem-qt.so";
+    fs::create_directories(module.parent_path());
+    std::ofstream(module, std::ios::binary) << pszModule;
+  }
+  r.options.executable = (bin / "kem").string();
 }
 
 // The pseudo-terminal of a row whose input is a terminal.

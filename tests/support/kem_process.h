@@ -40,6 +40,7 @@ struct KemRunOptions {
   bool withoutHome = false;                         // neither HOME nor XDG_CONFIG_HOME is set
   KemStandardError standardError = KemStandardError::File;  // err stays empty unless File
   std::string streamsTag;                           // in the names of the files of its streams: a second run in one folder
+  std::string executable = KEM_EXECUTABLE;          // the program run: the build's kem, or a copy of it elsewhere
 };
 
 struct KemRunResult {
@@ -74,7 +75,7 @@ inline KemProcess StartKem(const std::filesystem::path& folder, const KemRunOpti
     env.push_back("XDG_CONFIG_HOME=" + (options.configHome.empty() ? (folder / ".config").string() : options.configHome));
   }
   env.push_back("PATH=/usr/bin:/bin");
-  std::vector<std::string> argStrings = {KEM_EXECUTABLE};
+  std::vector<std::string> argStrings = {options.executable};
   argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
 
   process.pid = fork();
@@ -122,7 +123,7 @@ inline KemProcess StartKem(const std::filesystem::path& folder, const KemRunOpti
     for (std::string& arg : argStrings)
       argv.push_back(arg.data());
     argv.push_back(nullptr);
-    execve(KEM_EXECUTABLE, argv.data(), envp.data());
+    execve(options.executable.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   return process;

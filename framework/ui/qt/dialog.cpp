@@ -1,7 +1,5 @@
-// CDialog on Qt: a QDialog built from the template, run by the framework's
-// modal loop.
-#include "framework/ui/dialog.h"
-
+// Modal dialogs on Qt: a QDialog built from the template, run by the
+// framework's modal loop.
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -9,14 +7,15 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 #include "framework/core/message_box.h"
 #include "framework/ui/qt/dialog_template.h"
 #include "framework/ui/qt/native_window.h"
 #include "framework/ui/qt/platform.h"
 #include "framework/ui/qt/qt_support.h"
+#include "framework/ui/qt/qt_window_system.h"
 #include "framework/ui/qt/window_widgets.h"
-#include "framework/ui/window_system.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ namespace {
 // to the dialog object as its commands.
 class CDialogWidget : public QDialog {
 public:
-  explicit CDialogWidget(CDialog* pOwner) : m_pOwner(pOwner) {}
+  explicit CDialogWidget(CWnd* pOwner) : m_pOwner(pOwner) {}
 
   // Escape and the close box: the Cancel command, which decides.
   void reject() override { AfxCallWndProc(m_pOwner, WM_COMMAND, IDCANCEL, 0); }
@@ -34,7 +33,7 @@ public:
   void Finish(int nResult) { QDialog::done(nResult); }
 
 private:
-  CDialog* m_pOwner;  // the dialog object; outlives the widget
+  CWnd* m_pOwner;  // the dialog object; outlives the widget
 };
 
 // The top-left corner of a window's client area on the screen. A frame's menu
@@ -71,22 +70,23 @@ void PlaceDialog(QDialog* pDialog, const CDialogResource& dlg, QWidget* pOwner) 
 
 }  // namespace
 
-BOOL CDialog::CreateNativeDialog(const CDialogResource& dlg) {
-  auto* pWidget = new CDialogWidget(this);
+CModalEnd CQtWindowSystem::RunModalDialog(CWnd& dialog, const CDialogResource& dlg, CWnd* pOwner,
+                                          const CWnd::CAttach& attach) {
+  CWnd* pDialog = &dialog;
+  auto* pWidget = new CDialogWidget(pDialog);
   pWidget->setFont(DialogFont(dlg));
   if (dlg.m_pszCaption)
     pWidget->setWindowTitle(Utf8ToQString(dlg.m_pszCaption));
   pWidget->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   pWidget->setFixedSize(DialogUnitsToPixels(dlg, dlg.m_cx, dlg.m_cy));
-  CreateDialogControls(dlg, pWidget, [this](int nID) {
-    AfxCallWndProc(this, WM_COMMAND, static_cast<WPARAM>(nID), 0);
+  CreateDialogControls(dlg, pWidget, [pDialog](int nID) {
+    AfxCallWndProc(pDialog, WM_COMMAND, static_cast<WPARAM>(nID), 0);
   });
-  CCreateStruct cs;
-  return AttachNative(NewWindowHandle(), MakeNativeWindow(pWidget), cs, nullptr);
-}
+  if (!attach(AfxNewWindowHandle(), std::make_unique<CQtWindow>(pWidget)))
+    return CModalEnd::NotMade;
 
-BOOL CDialog::RunNativeDialog(const CDialogResource& dlg, CWnd* pOwner) {
-  auto* pWidget = static_cast<CDialogWidget*>(WidgetOf(*this));
+  // The owner takes no input while the dialog runs.
+  CModalOwner owner(pOwner);
   QWidget* pOwnerWidget = pOwner ? WidgetOf(*pOwner) : nullptr;
   if (pOwnerWidget && pOwner->IsWindowVisible()) {
     pWidget->winId();
@@ -95,10 +95,10 @@ BOOL CDialog::RunNativeDialog(const CDialogResource& dlg, CWnd* pOwner) {
   }
   PlaceDialog(pWidget, dlg, pOwnerWidget);
   pWidget->setFocus();
-  return AfxRunModalDialog(pWidget) == QDialog::Accepted;
+  return AfxRunModalDialog(pWidget) == QDialog::Accepted ? CModalEnd::Accepted : CModalEnd::Cancelled;
 }
 
-void CDialog::EndNativeDialog(int nResult) {
-  if (auto* pWidget = static_cast<CDialogWidget*>(WidgetOf(*this)))
+void CQtWindowSystem::EndModalDialog(CWnd& dialog, int nResult) {
+  if (auto* pWidget = static_cast<CDialogWidget*>(WidgetOf(dialog)))
     pWidget->Finish(nResult == IDOK ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -6,12 +6,12 @@
 
 #include "framework/ui/qt/platform.h"
 #include "framework/ui/qt/qt_support.h"
+#include "framework/ui/qt/qt_window_system.h"
 #include "framework/ui/qt/window_widgets.h"
 #include "framework/ui/resources.h"
-#include "framework/ui/win_app.h"
-#include "framework/ui/window_system.h"
 
-BOOL AfxPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog, const std::vector<CFileFilter>& filters) {
+BOOL CQtWindowSystem::PromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog,
+                                     const std::vector<CFileFilter>& filters) {
   QStringList nameFilters;
   for (const CFileFilter& filter : filters)
     nameFilters << ToQString(filter.m_strName) + QStringLiteral(" (") + ToQString(filter.m_strPattern) + QStringLiteral(")");
@@ -26,7 +26,7 @@ BOOL AfxPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialo
   // The same dialog with a display and without one, where it is driven by scripts.
   pDialog->setOption(QFileDialog::DontUseNativeDialog);
   // Without a display nobody could answer the question whether to replace a file.
-  pDialog->setOption(QFileDialog::DontConfirmOverwrite, !AfxHasDisplay());
+  pDialog->setOption(QFileDialog::DontConfirmOverwrite, !AfxQtHasDisplay());
   pDialog->setNameFilters(nameFilters);
   pDialog->setAcceptMode(bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   pDialog->setFileMode(bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

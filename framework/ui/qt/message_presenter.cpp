@@ -6,11 +6,11 @@
 
 #include "framework/ui/qt/platform.h"
 #include "framework/ui/qt/qt_support.h"
-#include "framework/ui/win_app.h"
+#include "framework/ui/window_system.h"
 
 int CWindowedMessagePresenter::Present(const CString& strCaption, const CString& strText, UINT nType) {
   // Once the display has gone, messages go where they go without one.
-  if (!AfxHasDisplay())
+  if (!AfxQtHasDisplay())
     return m_standardError.Present(strCaption, strText, nType);
   QMessageBox box;
   box.setWindowTitle(ToQString(strCaption));
@@ -41,13 +41,12 @@ int CWindowedMessagePresenter::Present(const CString& strCaption, const CString&
     buttons |= answer.button;
   box.setStandardButtons(buttons);
   CWnd* pMainWnd = AfxGetMainWnd();
-  HWND hOwner = pMainWnd && pMainWnd->IsWindowVisible() ? pMainWnd->m_hWnd : nullptr;
-  if (CWnd* pOwner = CWnd::FromHandle(hOwner))
-    pOwner->EnableWindow(FALSE);
   bool bDisplayLost = false;
-  AfxRunModalDialog(&box, &bDisplayLost);
-  if (CWnd* pOwner = CWnd::FromHandle(hOwner))
-    pOwner->EnableWindow(TRUE);
+  {
+    // The main window, while it is shown, takes no input until the box is closed.
+    CModalOwner owner(pMainWnd && pMainWnd->IsWindowVisible() ? pMainWnd : nullptr);
+    AfxRunModalDialog(&box, &bDisplayLost);
+  }
   // The display went away before anyone answered: the message must not be lost.
   if (bDisplayLost)
     return m_standardError.Present(strCaption, strText, nType);

@@ -2,18 +2,33 @@
 // framework/ui/qt and its tests.
 #pragma once
 
-#include "framework/ui/wnd.h"
+#include "framework/ui/window_system.h"
 
 class QWidget;
 
-class CNativeWindow {
+// A window's native part on Qt: its widget, owned while the window exists.
+// Its end hides the widget and leaves its deletion to Qt's event loop, since
+// the widget may be inside one of its own event handlers right now (a menu
+// item that closes the frame).
+class CQtWindow : public CNativeWindow {
 public:
-  explicit CNativeWindow(QWidget* pWidget) : m_pWidget(pWidget) {}
+  explicit CQtWindow(QWidget* pWidget) : m_pWidget(pWidget) {}
+  ~CQtWindow() override;
+  CQtWindow(const CQtWindow&) = delete;
+  CQtWindow& operator=(const CQtWindow&) = delete;
 
-  QWidget* m_pWidget;  // the widget; owned while the window exists, then deleted once Qt is done with its events
+  BOOL Show(int nCmdShow) override;
+  void Update() override;
+  void Invalidate() override;
+  BOOL IsVisible() const override;
+  BOOL Enable(BOOL bEnable) override;
+  BOOL IsEnabled() const override;
+  void SetText(const CString& strText) override;
+  CSize GetSize() const override;
+  void SetSize(CSize size) override;
+
+  QWidget* Widget() const { return m_pWidget; }
+
+private:
+  QWidget* m_pWidget;  // the widget
 };
-
-// The native part for a new widget, which becomes the window's.
-CWnd::CNativePtr MakeNativeWindow(QWidget* pWidget);
-// A handle no window had before: handles count up and are never reused.
-HWND NewWindowHandle();

@@ -12,8 +12,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +25,7 @@
 
 #include "framework/core/message_box.h"
 #include "framework/core/messages.h"
-#include "framework/ui/win_app.h"
+#include "framework/ui/posix/display_probe.h"
 
 namespace {
 
@@ -44,33 +42,6 @@ constexpr const char* kWindowSystemFailed = MessageUtf8(MessageId::NoWindowSyste
 std::string Environment(const char* pszName) {
   const char* pszValue = std::getenv(pszName);
   return pszValue ? pszValue : "";
-}
-
-// True when a Wayland compositor answers where the client library would look
-// for it. Without one the library would complain on standard error before
-// Qt could go on to the next platform.
-bool WaylandAnswers() {
-  // A connection the compositor handed over when it started this process.
-  if (!Environment("WAYLAND_SOCKET").empty())
-    return true;
-  std::string display = Environment("WAYLAND_DISPLAY");
-  if (display.empty())
-    display = "wayland-0";
-  std::string runtimeDir = Environment("XDG_RUNTIME_DIR");
-  if (display.front() != '/' && runtimeDir.empty())
-    return false;
-  std::string path = display.front() == '/' ? display : runtimeDir + "/" + display;
-  sockaddr_un address{};
-  if (path.size() >= sizeof address.sun_path)
-    return false;
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, path.size());
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0)
-    return false;
-  bool bAnswers = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return bAnswers;
 }
 
 void RetryOnInterrupt(const std::function<int()>& call) {
@@ -128,7 +99,7 @@ bool CanStart(const std::string& name, const std::string& entry) {
   if (name == "offscreen" || name == "minimal" || name == "xcb")
     return true;
   if (name.rfind("wayland", 0) == 0)
-    return WaylandAnswers();
+    return AfxWaylandAnswers();
   return StartsOnTrial(entry);
 }
 
@@ -245,7 +216,7 @@ void AfxWatchDisplay() {
 
 bool AfxIsDisplayWatched() { return g_watch.pConnection != nullptr; }
 
-BOOL AfxHasDisplay() { return g_bHasDisplay && !AfxIsDisplayLost(); }
+bool AfxQtHasDisplay() { return g_bHasDisplay && !AfxIsDisplayLost(); }
 
 bool AfxIsDisplayLost() {
   if (g_watch.bLost || !g_watch.pConnection)
@@ -285,7 +256,7 @@ int AfxRunModalDialog(QDialog* pDialog, bool* pbDisplayLost) {
   assert(pDialog && !pDialog->isVisible());
   QPointer<QDialog> pGuard(pDialog);
   pDialog->setWindowModality(Qt::ApplicationModal);
-  if (AfxHasDisplay() && g_watch.pConnection) {
+  if (AfxQtHasDisplay() && g_watch.pConnection) {
     pDialog->show();
     if (!AfxPumpEventsUntil([&] { return !pGuard || !pGuard->isVisible(); })) {
       if (pbDisplayLost)
@@ -293,7 +264,7 @@ int AfxRunModalDialog(QDialog* pDialog, bool* pbDisplayLost) {
       if (pGuard)
         pGuard->reject();
     }
-  } else if (AfxHasDisplay()) {
+  } else if (AfxQtHasDisplay()) {
     pDialog->show();
     QEventLoop loop;
     QObject::connect(pDialog, &QDialog::finished, &loop, &QEventLoop::quit);

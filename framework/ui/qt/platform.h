@@ -30,13 +30,16 @@ void AfxRouteQtMessages();
 void AfxReadLibraryDefaultsQuietly();
 
 // Notes whether the platform Qt started on shows windows to a person
-// (AfxHasDisplay), and starts watching the connection to the display, where
+// (AfxQtHasDisplay), and starts watching the connection to the display, where
 // the platform allows it (X). Qt ends the process with exit code 1 as soon as
 // it handles an event on a broken X connection, so every wait of the
 // framework is made through AfxPumpEventsUntil, which checks the connection
 // first.
 // REQUIRES: Qt's application object exists (checked in debug builds).
 void AfxWatchDisplay();
+// True when the platform Qt started on shows windows to a person, until the
+// display has gone.
+bool AfxQtHasDisplay();
 // True when the display's connection is watched.
 bool AfxIsDisplayWatched();
 // True once the connection to the display has broken (the X server has gone);

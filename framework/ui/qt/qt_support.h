@@ -1,4 +1,4 @@
-// Helpers the Qt backend shares for talking to Qt: texts, paths and icons.
+// Helpers the Qt window system shares for talking to Qt: texts, paths and icons.
 // Private to framework/ui/qt.
 #pragma once
 

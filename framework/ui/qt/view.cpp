@@ -1,16 +1,15 @@
 // The views on Qt: a plain widget, a scroll area, and a scroll area holding
 // the controls of a dialog template.
-#include "framework/ui/view.h"
-
 #include <QFrame>
 #include <QScrollArea>
 #include <QWidget>
 
+#include <memory>
+
 #include "framework/ui/qt/dialog_template.h"
 #include "framework/ui/qt/native_window.h"
+#include "framework/ui/qt/qt_window_system.h"
 #include "framework/ui/qt/window_widgets.h"
-#include "framework/ui/resources.h"
-#include "framework/ui/window_system.h"
 
 namespace {
 
@@ -30,28 +29,23 @@ QScrollArea* NewScrollArea(QWidget* pParent, CSize total) {
 
 }  // namespace
 
-BOOL CView::CreateNativeView(CWnd* pParentWnd) {
-  CCreateStruct cs;
-  return AttachNative(NewWindowHandle(), MakeNativeWindow(new QWidget(ParentWidget(pParentWnd))), cs, pParentWnd);
+BOOL CQtWindowSystem::CreateView(CWnd& /*view*/, CWnd* pParentWnd, const CWnd::CAttach& attach) {
+  return attach(AfxNewWindowHandle(), std::make_unique<CQtWindow>(new QWidget(ParentWidget(pParentWnd))));
 }
 
-BOOL CScrollView::CreateNativeView(CWnd* pParentWnd) {
-  CCreateStruct cs;
-  QScrollArea* pArea = NewScrollArea(ParentWidget(pParentWnd), m_totalDev);
-  return AttachNative(NewWindowHandle(), MakeNativeWindow(pArea), cs, pParentWnd);
+BOOL CQtWindowSystem::CreateScrollView(CWnd& /*view*/, CWnd* pParentWnd, CSize total, const CWnd::CAttach& attach) {
+  return attach(AfxNewWindowHandle(), std::make_unique<CQtWindow>(NewScrollArea(ParentWidget(pParentWnd), total)));
 }
 
-BOOL CFormView::CreateNativeView(CWnd* pParentWnd) {
-  const CDialogResource* pTemplate = AfxFindDialog(m_nIDTemplate);
-  if (!pTemplate)
-    return FALSE;
+BOOL CQtWindowSystem::CreateFormView(CWnd& view, CWnd* pParentWnd, const CDialogResource& dlg, CSize& rTotal,
+                                     const CWnd::CAttach& attach) {
   // The form scrolls over the template's size.
-  QSize size = DialogUnitsToPixels(*pTemplate, pTemplate->m_cx, pTemplate->m_cy);
-  m_totalDev = {size.width(), size.height()};
-  QScrollArea* pArea = NewScrollArea(ParentWidget(pParentWnd), m_totalDev);
+  QSize size = DialogUnitsToPixels(dlg, dlg.m_cx, dlg.m_cy);
+  rTotal = {size.width(), size.height()};
+  QScrollArea* pArea = NewScrollArea(ParentWidget(pParentWnd), rTotal);
   QWidget* pForm = pArea->widget();
-  pForm->setFont(DialogFont(*pTemplate));
-  CreateDialogControls(*pTemplate, pForm, [this](int nID) { AfxCallWndProc(this, WM_COMMAND, static_cast<WPARAM>(nID), 0); });
-  CCreateStruct cs;
-  return AttachNative(NewWindowHandle(), MakeNativeWindow(pArea), cs, pParentWnd);
+  pForm->setFont(DialogFont(dlg));
+  CWnd* pView = &view;
+  CreateDialogControls(dlg, pForm, [pView](int nID) { AfxCallWndProc(pView, WM_COMMAND, static_cast<WPARAM>(nID), 0); });
+  return attach(AfxNewWindowHandle(), std::make_unique<CQtWindow>(pArea));
 }

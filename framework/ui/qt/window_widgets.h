@@ -1,5 +1,5 @@
-// The Qt widgets behind the framework's windows, for the Qt backend and for
-// tests and tools that drive Qt pieces.
+// The Qt widgets behind the framework's windows, for the Qt window system and
+// for tests and tools that drive Qt pieces.
 #pragma once
 
 #include <vector>

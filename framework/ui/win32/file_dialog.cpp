@@ -4,9 +4,8 @@
 
 #include "framework/core/win32/windows_api.h"
 #include "framework/ui/resources.h"
+#include "framework/ui/win32/win32_window_system.h"
 #include "framework/ui/win32/windows_text.h"
-#include "framework/ui/win_app.h"
-#include "framework/ui/window_system.h"
 
 #include <commdlg.h>
 
@@ -32,9 +31,10 @@ std::wstring FilterList(const std::vector<CFileFilter>& filters) {
 
 }  // namespace
 
-BOOL AfxPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog, const std::vector<CFileFilter>& filters) {
+BOOL CWin32WindowSystem::PromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog,
+                                        const std::vector<CFileFilter>& filters) {
   // Nobody could answer it.
-  if (!AfxHasDisplay())
+  if (!HasDisplay())
     return FALSE;
   std::wstring filterList = FilterList(filters);
   const char* pszTitle = AfxLoadStringUtf8(nIDSTitle);

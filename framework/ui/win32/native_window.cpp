@@ -1,7 +1,6 @@
 #include "framework/ui/win32/native_window.h"
 
 #include "framework/ui/frame_wnd.h"
-#include "framework/ui/window_system.h"
 
 namespace {
 
@@ -16,8 +15,8 @@ bool Attach(CNativeCreation& creation, HWND hWnd) {
     creation.bAttached = false;
   }
   CWnd* pWnd = CWnd::FromHandle(hWnd);
-  if (CNativeWindow* pNative = pWnd ? NativeOf(*pWnd) : nullptr)
-    pNative->m_eLife = creation.bAttached ? CNativeWindow::Life::Alive : CNativeWindow::Life::SystemDestroys;
+  if (CWin32Window* pNative = pWnd ? NativeOf(*pWnd) : nullptr)
+    pNative->m_eLife = creation.bAttached ? CWin32Window::Life::Alive : CWin32Window::Life::SystemDestroys;
   return creation.bAttached;
 }
 
@@ -42,7 +41,7 @@ void RouteCommand(CWnd& wnd, WPARAM wParam, LPARAM lParam) {
 // The system destroys a window by itself (the end of a modal dialog, a parent
 // that goes): the framework's window goes with it.
 void OnSystemDestroy(CWnd& wnd) {
-  NativeOf(wnd)->m_eLife = CNativeWindow::Life::SystemDestroys;
+  NativeOf(wnd)->m_eLife = CWin32Window::Life::SystemDestroys;
   try {
     wnd.DestroyWindow();
   } catch (...) {
@@ -54,8 +53,8 @@ void OnSystemDestroy(CWnd& wnd) {
 // is handled, with the answer in rResult. Dialogs leave WM_CLOSE to the
 // dialog manager, which makes it the Cancel command.
 bool Route(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lParam, bool bDialog, LRESULT& rResult) {
-  CNativeWindow* pNative = NativeOf(wnd);
-  if (!pNative || pNative->m_eLife != CNativeWindow::Life::Alive)
+  CWin32Window* pNative = NativeOf(wnd);
+  if (!pNative || pNative->m_eLife != CWin32Window::Life::Alive)
     return false;
   rResult = 0;
   try {
@@ -102,7 +101,7 @@ LRESULT CALLBACK WindowProcedure(HWND hWnd, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
-bool CNativeWindow::OnMessage(CWnd& /*wnd*/, UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT& /*rResult*/) {
+bool CWin32Window::OnMessage(CWnd& /*wnd*/, UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT& /*rResult*/) {
   return false;
 }
 
@@ -153,7 +152,7 @@ INT_PTR CALLBACK AfxDialogProcedure(HWND hDlg, UINT message, WPARAM wParam, LPAR
   return TRUE;
 }
 
-CNativeWindow* NativeOf(const CWnd& wnd) { return wnd.GetNative(); }
+CWin32Window* NativeOf(const CWnd& wnd) { return static_cast<CWin32Window*>(wnd.GetNative()); }
 
 bool AfxPreTranslateMessage(MSG& msg) {
   if (!msg.hwnd || msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST)
@@ -164,8 +163,8 @@ bool AfxPreTranslateMessage(MSG& msg) {
     return true;
   for (HWND hWnd = msg.hwnd; hWnd; hWnd = hWnd == hRoot ? nullptr : GetParent(hWnd)) {
     CWnd* pWnd = CWnd::FromHandle(hWnd);
-    CNativeWindow* pNative = pWnd ? NativeOf(*pWnd) : nullptr;
-    if (pNative && pNative->IsModelessDialog() && pNative->m_eLife == CNativeWindow::Life::Alive)
+    CWin32Window* pNative = pWnd ? NativeOf(*pWnd) : nullptr;
+    if (pNative && pNative->IsModelessDialog() && pNative->m_eLife == CWin32Window::Life::Alive)
       return IsDialogMessageW(hWnd, &msg) != FALSE;
   }
   return false;

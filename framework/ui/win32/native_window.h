@@ -1,6 +1,7 @@
 // The Win32 side of a framework window: the system's window (HWND) that shows
 // it, the window procedures that hand the system's messages to the framework,
-// and what the backend's files share. Private to framework/ui/win32.
+// and what the Win32 window system's files share. Private to
+// framework/ui/win32.
 //
 // A framework window's handle is the system's handle of its window. The
 // system's messages reach the framework's object through the window
@@ -20,17 +21,30 @@
 
 #include <exception>
 #include <functional>
-#include <utility>
 
 #include "framework/core/win32/windows_api.h"
-#include "framework/ui/wnd.h"
+#include "framework/ui/window_system.h"
 
-class CNativeWindow {
+// A window's native part on Win32: the system's window, with the work of its
+// kind. Every native part of the Win32 window system is one.
+class CWin32Window : public CNativeWindow {
 public:
-  explicit CNativeWindow(HWND hWnd) : m_hWnd(hWnd) {}
-  virtual ~CNativeWindow() = default;
-  CNativeWindow(const CNativeWindow&) = delete;
-  CNativeWindow& operator=(const CNativeWindow&) = delete;
+  explicit CWin32Window(HWND hWnd) : m_hWnd(hWnd) {}
+  // Destroys the system's window, unless the system is creating or
+  // destroying it itself.
+  ~CWin32Window() override;
+  CWin32Window(const CWin32Window&) = delete;
+  CWin32Window& operator=(const CWin32Window&) = delete;
+
+  BOOL Show(int nCmdShow) override;
+  void Update() override;
+  void Invalidate() override;
+  BOOL IsVisible() const override;
+  BOOL Enable(BOOL bEnable) override;
+  BOOL IsEnabled() const override;
+  void SetText(const CString& strText) override;
+  CSize GetSize() const override;
+  void SetSize(CSize size) override;
 
   // Handles a message of the system's before the framework's routing sees
   // it; true when it is handled, with the answer in rResult. Kinds of windows
@@ -57,7 +71,7 @@ public:
 
 // What a window's creation carries to its procedure and brings back.
 struct CNativeCreation {
-  std::function<BOOL(HWND)> attach;   // attaches the framework's object to the new window; FALSE when OnCreate refused
+  std::function<BOOL(HWND)> attach;   // attaches the framework's object and its native part to the new window; FALSE when OnCreate refused
   bool bModal = false;                // a modal dialog: a refusal ends it at once
   bool bAttached = false;             // the object was attached and took its creation
   std::exception_ptr pException;      // what OnCreate let out; the creator throws it again
@@ -82,12 +96,7 @@ HWND AfxCreateNativeWindow(DWORD dwExStyle, const wchar_t* pszClassName, const w
 INT_PTR CALLBACK AfxDialogProcedure(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The native part of a framework window; nullptr when it has none.
-CNativeWindow* NativeOf(const CWnd& wnd);
-// The framework's native part for the window, which becomes the window's.
-template <class TNative, class... TArgs>
-CWnd::CNativePtr MakeNative(TArgs&&... args) {
-  return CWnd::CNativePtr(new TNative(std::forward<TArgs>(args)...));
-}
+CWin32Window* NativeOf(const CWnd& wnd);
 
 // Lets the message loop take the message as a keyboard command: first an
 // accelerator of the frame it belongs to, then the keyboard handling of a

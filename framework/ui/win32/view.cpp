@@ -1,24 +1,24 @@
 // The views on Win32: a plain child window, a child window that scrolls over
 // its total size, and the form: the dialog template created as a child
 // dialog by the system, scrolled the same way.
-#include "framework/ui/view.h"
-
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <utility>
 
 #include "framework/ui/resource_types.h"
 #include "framework/ui/win32/native_window.h"
+#include "framework/ui/win32/win32_window_system.h"
 
 namespace {
 
 // A view that scrolls over a total size with the window's own scroll bars,
 // which show only while the window is smaller than that size. Scrolling
 // moves what the window holds, its controls with it.
-class CNativeScrollArea : public CNativeWindow {
+class CNativeScrollArea : public CWin32Window {
 public:
-  CNativeScrollArea(HWND hWnd, bool bDialog) : CNativeWindow(hWnd), m_bDialog(bDialog) {}
+  CNativeScrollArea(HWND hWnd, bool bDialog) : CWin32Window(hWnd), m_bDialog(bDialog) {}
 
   bool OnMessage(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& rResult) override;
   bool IsModelessDialog() const override { return m_bDialog; }
@@ -123,37 +123,33 @@ BOOL CreateViewWindow(CWnd* pParentWnd, std::function<BOOL(HWND)> attach) {
 
 }  // namespace
 
-BOOL CView::CreateNativeView(CWnd* pParentWnd) {
-  CCreateStruct cs;
-  return CreateViewWindow(pParentWnd, [this, &cs, pParentWnd](HWND hWnd) {
-    return AttachNative(hWnd, MakeNative<CNativeWindow>(hWnd), cs, pParentWnd);
+BOOL CWin32WindowSystem::CreateView(CWnd& /*view*/, CWnd* pParentWnd, const CWnd::CAttach& attach) {
+  return CreateViewWindow(pParentWnd, [&attach](HWND hWnd) { return attach(hWnd, std::make_unique<CWin32Window>(hWnd)); });
+}
+
+BOOL CWin32WindowSystem::CreateScrollView(CWnd& /*view*/, CWnd* pParentWnd, CSize total, const CWnd::CAttach& attach) {
+  return CreateViewWindow(pParentWnd, [&attach, total](HWND hWnd) {
+    auto pNative = std::make_unique<CNativeScrollArea>(hWnd, false);
+    pNative->SetTotalSize(total);
+    return attach(hWnd, std::move(pNative));
   });
 }
 
-BOOL CScrollView::CreateNativeView(CWnd* pParentWnd) {
-  CCreateStruct cs;
-  return CreateViewWindow(pParentWnd, [this, &cs, pParentWnd](HWND hWnd) {
-    auto pNative = MakeNative<CNativeScrollArea>(hWnd, false);
-    static_cast<CNativeScrollArea*>(pNative.get())->SetTotalSize(m_totalDev);
-    return AttachNative(hWnd, std::move(pNative), cs, pParentWnd);
-  });
-}
-
-BOOL CFormView::CreateNativeView(CWnd* pParentWnd) {
-  CCreateStruct cs;
+BOOL CWin32WindowSystem::CreateFormView(CWnd& /*view*/, CWnd* pParentWnd, const CDialogResource& dlg, CSize& rTotal,
+                                        const CWnd::CAttach& attach) {
   CNativeCreation creation;
-  creation.attach = [this, &cs, pParentWnd](HWND hWnd) {
+  creation.attach = [&attach, &rTotal](HWND hWnd) {
     // The dialog manager made the client area the template's size: the size
     // the form scrolls over.
     RECT client{};
     GetClientRect(hWnd, &client);
-    m_totalDev = {client.right, client.bottom};
-    auto pNative = MakeNative<CNativeScrollArea>(hWnd, true);
-    static_cast<CNativeScrollArea*>(pNative.get())->SetTotalSize(m_totalDev);
-    return AttachNative(hWnd, std::move(pNative), cs, pParentWnd);
+    rTotal = {client.right, client.bottom};
+    auto pNative = std::make_unique<CNativeScrollArea>(hWnd, true);
+    pNative->SetTotalSize(rTotal);
+    return attach(hWnd, std::move(pNative));
   };
   // The template's own style makes it a child without a frame or caption.
-  HWND hWnd = CreateDialogParamW(AfxResourceInstance(), MAKEINTRESOURCEW(m_nIDTemplate), ParentHandle(pParentWnd),
+  HWND hWnd = CreateDialogParamW(AfxResourceInstance(), MAKEINTRESOURCEW(dlg.m_nID), ParentHandle(pParentWnd),
                                  AfxDialogProcedure, reinterpret_cast<LPARAM>(&creation));
   if (!creation.bAttached) {
     // A dialog whose object refused it is the creator's to destroy.

@@ -21,10 +21,10 @@ class CommandLineTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(CommandLineTest, ParsesTheArguments) {
   const ParseCase& c = GetParam();
-  AfxGetApp()->m_arguments = c.args;
+  AfxGetApp()->SetArguments(c.args);
   CCommandLineInfo info;
   AfxGetApp()->ParseCommandLine(info);
-  AfxGetApp()->m_arguments.clear();
+  AfxGetApp()->SetArguments({});
   EXPECT_EQ(info.m_nShellCommand, c.command) << c.why;
   EXPECT_EQ(std::string(info.m_strFileName.View()), c.fileName) << c.why;
   EXPECT_EQ(info.m_bRunEmbedded != FALSE, c.embedded) << c.why;

@@ -1,21 +1,17 @@
+// Modal dialogs on the headless window system: how a run ends, what its
+// owner may do meanwhile, and what a dialog is made from. How a person ends
+// one with the keyboard or the mouse on a screen is Qt's (qt/dialog_test.cpp).
 #include <gtest/gtest.h>
-
-#include <QDialog>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QScreen>
-#include <QTest>
 
 #include <functional>
 
 #include "framework/core/message_box.h"
+#include "framework/core/text_codec.h"
 #include "framework/ui/dialog.h"
-#include "framework/ui/qt/native_window.h"
-#include "framework/ui/qt/window_widgets.h"
+#include "framework/ui/headless/headless_window_system.h"
 #include "framework/ui/win_app.h"
+#include "framework/ui/window_system.h"
 #include "ui_test_resources.h"
-#include "ui_test_support.h"
 
 namespace {
 
@@ -24,13 +20,13 @@ class COwnerWnd : public CWnd {
 public:
   COwnerWnd() {
     CCreateStruct cs;
-    AttachNative(NewWindowHandle(), MakeNativeWindow(new QWidget), cs, nullptr);
+    AfxWindowSystem().CreateView(*this, nullptr, Attacher(cs, nullptr));
   }
 };
 
 struct EndCase {
-  std::function<void(QDialog*)> act;  // what the person does; nothing: left open
-  INT_PTR result;                     // what DoModal returns
+  std::function<void(CWnd& dialog)> act;  // what happens once the dialog runs; nothing: left open
+  INT_PTR result;                         // what DoModal returns
   const char* why;
 };
 
@@ -41,86 +37,96 @@ TEST_P(DialogEndTest, EndsWithTheCodeOfWhatEndedIt) {
   COwnerWnd owner;
   owner.ShowWindow(SW_SHOW);
   bool bOwnerDisabled = false;
-  WhenModal([&](QWidget* pModal) {
-    auto* pDialog = qobject_cast<QDialog*>(pModal);
-    ASSERT_TRUE(pDialog);
+  HWND hDialog = nullptr;
+  AfxHeadlessWhenModal([&](CWnd& dialog) {
+    hDialog = dialog.m_hWnd;
     bOwnerDisabled = !owner.IsWindowEnabled();
     if (c.act)
-      c.act(pDialog);
+      c.act(dialog);
   });
   CDialog dialog(IDD_TEST_DIALOG, &owner);
   EXPECT_EQ(dialog.DoModal(), c.result) << c.why;
+  EXPECT_TRUE(hDialog) << c.why << ": the dialog ran";
   EXPECT_TRUE(bOwnerDisabled) << c.why;
   EXPECT_TRUE(owner.IsWindowEnabled()) << c.why;
-  DrainEvents();
+  EXPECT_EQ(CWnd::FromHandle(hDialog), nullptr) << c.why << ": the dialog's window is gone";
+  EXPECT_FALSE(dialog.m_hWnd) << c.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DialogEndTest,
     testing::Values(
-        EndCase{[](QDialog* p) { p->findChild<QPushButton*>()->click(); }, IDOK, "the OK button"},
-        EndCase{[](QDialog* p) { QTest::keyClick(p, Qt::Key_Return); }, IDOK, "Enter: the default button"},
-        EndCase{[](QDialog* p) { QTest::keyClick(p, Qt::Key_Escape); }, IDCANCEL, "Escape"},
-        EndCase{[](QDialog* p) { p->close(); }, IDCANCEL, "the close box"},
+        EndCase{[](CWnd& d) { EXPECT_TRUE(AfxHeadlessClickButton(d, IDOK)); }, IDOK, "the template's OK button"},
+        EndCase{[](CWnd& d) { d.SendMessage(WM_COMMAND, IDCANCEL); }, IDCANCEL, "the Cancel command (Escape, the close box)"},
+        EndCase{[](CWnd& d) { static_cast<CDialog&>(d).EndDialog(5); }, 5, "a code of the program's own"},
+        EndCase{[](CWnd& d) { d.PostMessage(WM_COMMAND, IDOK); }, IDOK, "an answer waiting in the queue is handled"},
         EndCase{nullptr, IDCANCEL, "nobody answers without a display: cancelled, never waiting"}));
 
-TEST(DialogTest, BuildsTheTemplatesCaptionAndTexts) {
-  QString caption;
-  QStringList texts;
-  WhenModal([&](QWidget* pModal) {
-    caption = pModal->windowTitle();
-    for (QLabel* pLabel : pModal->findChildren<QLabel*>())
-      if (!pLabel->text().isEmpty())
-        texts << pLabel->text();
-    pModal->close();
-  });
-  CDialog dialog(IDD_TEST_DIALOG);
-  dialog.DoModal();
-  DrainEvents();
-  EXPECT_EQ(caption, QString::fromUtf8("試験のﾀﾞｲｱﾛｸﾞ"));
-  EXPECT_EQ(texts, QStringList({QString::fromUtf8("試験用のﾀﾞｲｱﾛｸﾞ"), QStringLiteral("A & B")}))
-      << "texts as the template gives them; with SS_NOPREFIX an \"&\" is shown as it is";
-}
-
-// The dialog's template puts it at 0,0: the top-left corner of its owner's
-// client area, or of the screen without an owner; never off the screen.
-TEST(DialogTest, StandsAtItsTemplatesPlaceFromTheOwnersClientArea) {
-  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  ASSERT_EQ(AfxGetMainWnd(), nullptr) << "no main window stands in for a missing owner";
+TEST(DialogTest, AnOwnerThatTookNoInputBeforeTakesNoneAfter) {
   struct {
-    bool withOwner;
-    QPoint ownerPos;  // where the owner's window stands
-    std::function<QPoint(QWidget* pOwner, QSize size)> expected;  // from the dialog's size, frame included
+    BOOL enabledBefore;
     const char* why;
   } cases[] = {
-      {true, {150, 100}, [](QWidget* pOwner, QSize) { return pOwner->mapToGlobal(QPoint(0, 0)); },
-       "at the owner's client area's corner"},
-      {true, screen.bottomRight() - QPoint(40, 30),
-       [&](QWidget*, QSize size) { return screen.bottomRight() + QPoint(1, 1) - QPoint(size.width(), size.height()); },
-       "the owner near the screen's corner: moved back onto the screen"},
-      {false, {}, [&](QWidget*, QSize) { return screen.topLeft(); }, "no owner: the screen's corner"},
+      {TRUE, "an owner that took input takes it again"},
+      {FALSE, "an owner disabled before stays disabled"},
   };
   for (const auto& c : cases) {
     COwnerWnd owner;
-    WidgetOf(owner)->move(c.ownerPos);
-    owner.ShowWindow(SW_SHOW);
-    QPoint pos;
-    QSize size;
-    WhenModal([&](QWidget* pModal) {
-      pos = pModal->frameGeometry().topLeft();
-      size = pModal->frameGeometry().size();
-      pModal->close();
-    });
-    CDialog dialog(IDD_TEST_DIALOG, c.withOwner ? &owner : nullptr);
+    owner.EnableWindow(c.enabledBefore);
+    bool bDisabledMeanwhile = false;
+    AfxHeadlessWhenModal([&](CWnd&) { bDisabledMeanwhile = !owner.IsWindowEnabled(); });
+    CDialog dialog(IDD_TEST_DIALOG, &owner);
     dialog.DoModal();
-    DrainEvents();
-    EXPECT_EQ(pos, c.expected(WidgetOf(owner), size)) << c.why;
+    EXPECT_TRUE(bDisabledMeanwhile) << c.why;
+    EXPECT_EQ(owner.IsWindowEnabled(), c.enabledBefore) << c.why;
   }
 }
 
-TEST(DialogTest, AMissingTemplateGivesMinusOne) {
-  CDialog dialog(9999);
-  EXPECT_EQ(dialog.DoModal(), -1);
+TEST(DialogTest, IsBuiltFromItsTemplateAndShownOverItsOwner) {
+  COwnerWnd owner;
+  owner.ShowWindow(SW_SHOW);
+  CString caption;
+  bool bShown = false;
+  bool bHasOK = false;
+  AfxHeadlessWhenModal([&](CWnd& dialog) {
+    caption = AfxHeadlessWindowText(dialog);
+    bShown = dialog.IsWindowVisible();
+    bHasOK = AfxHeadlessClickButton(dialog, IDOK);
+  });
+  CDialog dialog(IDD_TEST_DIALOG, &owner);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(caption, TextFromUtf8("試験のﾀﾞｲｱﾛｸﾞ"));
+  EXPECT_TRUE(bShown);
+  EXPECT_TRUE(bHasOK) << "the template's OK button";
+}
+
+// A dialog whose creation its handler refuses.
+class CRefusingDialog : public CDialog {
+  KEM_DECLARE_MESSAGE_MAP()
+
+public:
+  CRefusingDialog() : CDialog(IDD_TEST_DIALOG) {}
+  int OnCreate(CCreateStruct*) { return -1; }
+};
+KEM_BEGIN_MESSAGE_MAP(CRefusingDialog, CDialog)
+  OnCreateEntry(&CRefusingDialog::OnCreate),
+KEM_END_MESSAGE_MAP()
+
+TEST(DialogTest, ADialogThatCannotBeMadeGivesMinusOneAndNeverRuns) {
+  struct {
+    std::function<INT_PTR()> run;
+    const char* why;
+  } cases[] = {
+      {[] { return CDialog(9999).DoModal(); }, "the program has no template of that number"},
+      {[] { return CRefusingDialog().DoModal(); }, "its OnCreate refuses"},
+  };
+  for (const auto& c : cases) {
+    bool bRan = false;
+    AfxHeadlessWhenModal([&](CWnd&) { bRan = true; });
+    EXPECT_EQ(c.run(), -1) << c.why;
+    EXPECT_FALSE(bRan) << c.why;
+    AfxHeadlessWhenModal(nullptr);
+  }
 }
 
 }  // namespace

@@ -1,81 +1,39 @@
+// The portable window logic on the headless window system: how commands
+// travel, what a popup shows and enables, the recent files, the
+// accelerators' commands and the posted messages. How Qt shows and takes
+// them (its menus, its key presses, its queue) is in qt/message_routing_test.cpp.
 #include <gtest/gtest.h>
 
-#include <QMenu>
-#include <QTest>
-
-#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "framework/core/command_ids.h"
-#include "framework/ui/doc_template.h"
-#include "framework/ui/frame_wnd.h"
-#include "framework/ui/qt/window_widgets.h"
-#include "framework/ui/view.h"
-#include "framework/ui/win_app.h"
+#include "framework/core/text_codec.h"
+#include "framework/ui/headless/headless_window_system.h"
+#include "framework/ui/routing_fixture.h"
 #include "framework/ui/window_functions.h"
-#include "ui_test_resources.h"
-#include "ui_test_support.h"
+
+void DeliverQueued() { AfxHeadlessDeliverQueued(); }
 
 namespace {
 
-std::vector<std::string> g_log;  // which handler ran, in order
-
-// Declares and defines a class on Base, creatable from its record, whose one
-// handler serves the command nID by logging pszLog; the rest of the body
-// (a constructor) follows as given.
-#define ROUTE_TARGET(Class, Base, nID, pszLog, ...)      \
-  class Class : public Base {                            \
-    KEM_DECLARE_RUNTIME_CLASS(Class)                     \
-    KEM_DECLARE_MESSAGE_MAP()                            \
-    __VA_ARGS__                                          \
-    void OnServe() { g_log.push_back(pszLog); }          \
-  };                                                     \
-  KEM_IMPLEMENT_DYNCREATE(Class, Base)                   \
-  KEM_BEGIN_MESSAGE_MAP(Class, Base)                     \
-    OnCommandEntry(nID, &Class::OnServe),                \
-  KEM_END_MESSAGE_MAP()
-
-ROUTE_TARGET(CRouteDoc, CDocument, ID_EDIT_REDO, "doc:redo")
-ROUTE_TARGET(CRouteView, CFormView, ID_EDIT_UNDO, "view:undo", CRouteView() : CFormView(IDD_TEST_FORM) {})
-
-// A frame that serves Copy, and also serves Undo (which the view must get first).
-class CRouteFrame : public CFrameWnd {
-  KEM_DECLARE_RUNTIME_CLASS(CRouteFrame)
-  KEM_DECLARE_MESSAGE_MAP()
-
-public:
-  void OnCopy() { g_log.push_back("frame:copy"); }
-  void OnUndo() { g_log.push_back("frame:undo"); }
-};
-KEM_IMPLEMENT_DYNCREATE(CRouteFrame, CFrameWnd)
-KEM_BEGIN_MESSAGE_MAP(CRouteFrame, CFrameWnd)
-  OnCommandEntry(ID_EDIT_COPY, &CRouteFrame::OnCopy),
-  OnCommandEntry(ID_EDIT_UNDO, &CRouteFrame::OnUndo),
-KEM_END_MESSAGE_MAP()
-
-class MessageRoutingTest : public testing::Test {
-protected:
-  void SetUp() override {
-    g_log.clear();
-    m_pTemplate = std::make_unique<CSingleDocTemplate>(IDR_TEST_FRAME, KEM_RUNTIME_CLASS(CRouteDoc),
-                                                       KEM_RUNTIME_CLASS(CRouteFrame), KEM_RUNTIME_CLASS(CRouteView));
-    m_pDoc = m_pTemplate->OpenDocumentFile(nullptr);
-    ASSERT_TRUE(m_pDoc);
-    m_pFrame = static_cast<CFrameWnd*>(AfxGetMainWnd());
-    ASSERT_TRUE(m_pFrame);
+// An item as a popup shows it, in UTF-8 for the test's messages.
+struct Shown {
+  std::string text;
+  UINT id;
+  bool enabled;
+  friend bool operator==(const Shown&, const Shown&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const Shown& s) {
+    return os << "{" << s.text << ", " << s.id << ", " << (s.enabled ? "enabled" : "disabled") << "}";
   }
-  void TearDown() override {
-    if (AfxGetMainWnd())
-      AfxGetMainWnd()->SendMessage(WM_CLOSE);
-    DrainEvents();
-    m_pTemplate.reset();
-  }
-
-  std::unique_ptr<CSingleDocTemplate> m_pTemplate;
-  CDocument* m_pDoc = nullptr;
-  CFrameWnd* m_pFrame = nullptr;
 };
+
+std::vector<Shown> ShownItems(const std::vector<CMenuItem>& items) {
+  std::vector<Shown> shown;
+  for (const CMenuItem& item : items)
+    shown.push_back({TextToUtf8(item.m_strText.View()), item.m_nID, item.m_bEnabled != FALSE});
+  return shown;
+}
 
 TEST_F(MessageRoutingTest, CommandsGoToViewThenDocumentThenFrame) {
   m_pFrame->SendMessage(WM_COMMAND, ID_EDIT_UNDO);
@@ -85,7 +43,7 @@ TEST_F(MessageRoutingTest, CommandsGoToViewThenDocumentThenFrame) {
 }
 
 struct AcceleratorCase {
-  int key;              // Qt key pressed with Ctrl
+  WORD key;             // the key pressed with Ctrl
   UINT command;         // the command of that accelerator
   bool enabled;         // what the command's menu item would show
   const char* handled;  // the handler that runs; nullptr for none
@@ -97,9 +55,7 @@ class AcceleratorTest : public MessageRoutingTest, public testing::WithParamInte
 TEST_P(AcceleratorTest, RunsOnlyEnabledCommands) {
   const AcceleratorCase& c = GetParam();
   EXPECT_EQ(m_pFrame->IsCommandEnabled(c.command) != FALSE, c.enabled) << c.why;
-  m_pFrame->ShowWindow(SW_SHOW);
-  ASSERT_TRUE(ActivateWindow(WidgetOf(*m_pFrame)));
-  QTest::keyClick(WidgetOf(*m_pFrame), static_cast<Qt::Key>(c.key), Qt::ControlModifier);
+  EXPECT_TRUE(AfxHeadlessPressKey(*m_pFrame, FCONTROL, c.key)) << c.why << ": the frame has the accelerator";
   std::vector<std::string> expected;
   if (c.handled)
     expected.push_back(c.handled);
@@ -108,27 +64,82 @@ TEST_P(AcceleratorTest, RunsOnlyEnabledCommands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AcceleratorTest,
-    testing::Values(AcceleratorCase{Qt::Key_C, ID_EDIT_COPY, true, "frame:copy", "a served command runs"},
-                    AcceleratorCase{Qt::Key_V, ID_EDIT_PASTE, false, nullptr, "nobody serves it"},
-                    AcceleratorCase{Qt::Key_Z, ID_EDIT_UNDO, true, "view:undo", "the view comes first"}));
+    testing::Values(AcceleratorCase{'C', ID_EDIT_COPY, true, "frame:copy", "a served command runs"},
+                    AcceleratorCase{'V', ID_EDIT_PASTE, false, nullptr, "nobody serves it"},
+                    AcceleratorCase{'Z', ID_EDIT_UNDO, true, "view:undo", "the view comes first"}));
+
+TEST_F(MessageRoutingTest, AnAcceleratorOfAFrameThatTakesNoInputDoesNothing) {
+  m_pFrame->EnableWindow(FALSE);
+  EXPECT_TRUE(AfxHeadlessPressKey(*m_pFrame, FCONTROL, 'C'));
+  m_pFrame->EnableWindow(TRUE);
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_FALSE(AfxHeadlessPressKey(*m_pFrame, FSHIFT, 'C')) << "Shift+C is no accelerator of the frame";
+  EXPECT_TRUE(g_log.empty());
+}
 
 TEST_F(MessageRoutingTest, PopupsShowUnservedItemsDisabled) {
-  std::vector<QMenu*> popups = MenuPopupsOf(*m_pFrame);
-  ASSERT_EQ(popups.size(), 3u);
-  Q_EMIT popups[1]->aboutToShow();
-  std::vector<bool> enabled;
-  for (QAction* pAction : popups[1]->actions())
-    if (!pAction->isSeparator())
-      enabled.push_back(pAction->isEnabled());
+  std::vector<CMenuPopup> bar = AfxHeadlessMenuBar(*m_pFrame);
+  ASSERT_EQ(bar.size(), 3u);
+  EXPECT_EQ(bar[1].m_strTitle, "&Edit");
   // Undo (view), Cut (nobody), Copy (frame), Paste (nobody).
-  EXPECT_EQ(enabled, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(ShownItems(AfxHeadlessOpenPopup(*m_pFrame, 1)),
+            (std::vector<Shown>{{"&Undo\tCtrl+Z", ID_EDIT_UNDO, true},
+                                {"", 0, false},
+                                {"Cu&t\tCtrl+X", ID_EDIT_CUT, false},
+                                {"&Copy\tCtrl+C", ID_EDIT_COPY, true},
+                                {"&Paste\tCtrl+V", ID_EDIT_PASTE, false}}));
+  EXPECT_TRUE(AfxHeadlessOpenPopup(*m_pFrame, 3).empty()) << "a popup the menu does not have";
+}
+
+TEST_F(MessageRoutingTest, AChosenItemSendsItsCommandOnlyWhenEnabled) {
+  EXPECT_TRUE(AfxHeadlessChooseMenuItem(*m_pFrame, 1, 3)) << "Copy";
+  EXPECT_FALSE(AfxHeadlessChooseMenuItem(*m_pFrame, 1, 4)) << "Paste, served by nobody";
+  EXPECT_FALSE(AfxHeadlessChooseMenuItem(*m_pFrame, 1, 1)) << "a separator";
+  EXPECT_EQ(g_log, (std::vector<std::string>{"frame:copy"}));
+}
+
+// The File popup with the recent files, as the frame builds it once for
+// every window system.
+TEST_F(MessageRoutingTest, TheRecentFilesTakeThePlaceOfTheirPlaceHolder) {
+  const Shown kNew{"&New", ID_FILE_NEW, false};
+  const Shown kSeparator{"", 0, false};
+  const Shown kExit{"E&xit", ID_APP_EXIT, true};
+  CWinApp& app = *AfxGetApp();
+  if (!app.GetRecentFileList()) {
+    EXPECT_EQ(ShownItems(AfxHeadlessOpenPopup(*m_pFrame, 0)),
+              (std::vector<Shown>{kNew, kSeparator, {"Recent File", ID_FILE_MRU_FILE1, false}, kSeparator, kExit}))
+        << "an application without a list: the place holder as the resource states it";
+    app.LoadStdProfileSettings(4);
+  }
+  CRecentFileList& recent = *app.GetRecentFileList();
+  while (recent.GetCount() > 0)
+    recent.Remove(0);
+  EXPECT_EQ(ShownItems(AfxHeadlessOpenPopup(*m_pFrame, 0)),
+            (std::vector<Shown>{kNew, kSeparator, {"Recent File", ID_FILE_MRU_FILE1, false}, kSeparator, kExit}))
+      << "an empty list: the place holder, disabled";
+
+  recent.Add(CString("/elsewhere/b&c.txt"));
+  recent.Add(AfxFullPath(CString("a.txt")));
+  // A file of the current folder by its name, any other by its path; an "&"
+  // of a name is no access key.
+  EXPECT_EQ(ShownItems(AfxHeadlessOpenPopup(*m_pFrame, 0)),
+            (std::vector<Shown>{kNew, kSeparator, {"&1 a.txt", ID_FILE_MRU_FILE1, true},
+                                {"&2 /elsewhere/b&&c.txt", ID_FILE_MRU_FILE1 + 1, true}, kSeparator, kExit}));
+
+  // No template of the application's can open it: it leaves the list.
+  EXPECT_TRUE(AfxHeadlessChooseMenuItem(*m_pFrame, 0, 3));
+  EXPECT_EQ(recent.GetCount(), 1);
+  EXPECT_EQ(recent[0], AfxFullPath(CString("a.txt")));
+  recent.Remove(0);
+  EXPECT_EQ(ShownItems(AfxHeadlessOpenPopup(*m_pFrame, 0))[2], (Shown{"Recent File", ID_FILE_MRU_FILE1, false}))
+      << "the place holder again";
 }
 
 TEST_F(MessageRoutingTest, PostedMessagesArriveInOrderOnTheEventLoop) {
   EXPECT_TRUE(PostMessageA(m_pFrame->m_hWnd, WM_COMMAND, ID_EDIT_COPY, 0));
   EXPECT_TRUE(PostMessageA(m_pFrame->m_hWnd, WM_COMMAND, ID_EDIT_UNDO, 0));
   EXPECT_TRUE(g_log.empty());
-  DrainEvents();
+  AfxHeadlessDeliverQueued();
   EXPECT_EQ(g_log, (std::vector<std::string>{"frame:copy", "view:undo"}));
 }
 
@@ -138,10 +149,21 @@ TEST_F(MessageRoutingTest, MessagesToAWindowThatIsGoneAreDropped) {
   m_pFrame->SendMessage(WM_CLOSE);
   EXPECT_EQ(CWnd::FromHandle(hFrame), nullptr);
   EXPECT_FALSE(PostMessageA(hFrame, WM_COMMAND, ID_EDIT_COPY, 0));
-  DrainEvents();
+  AfxHeadlessDeliverQueued();
   EXPECT_TRUE(g_log.empty());
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
   EXPECT_TRUE(m_pTemplate->GetDocuments().empty());
+}
+
+TEST_F(MessageRoutingTest, TheFrameIsCaptionedAndShownWithItsViewFillingIt) {
+  EXPECT_EQ(AfxHeadlessWindowText(*m_pFrame), TextFromUtf8("無題 - Test"));
+  EXPECT_TRUE(m_pFrame->IsWindowVisible());
+  CView* pView = m_pFrame->GetActiveView();
+  ASSERT_TRUE(pView);
+  EXPECT_TRUE(pView->IsWindowVisible()) << "shown with its frame";
+  EXPECT_EQ(pView->GetWindowSize(), m_pFrame->GetWindowSize()) << "the client area is the view's";
+  m_pFrame->ShowWindow(SW_HIDE);
+  EXPECT_FALSE(pView->IsWindowVisible()) << "hidden with its frame";
 }
 
 }  // namespace

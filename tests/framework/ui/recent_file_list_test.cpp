@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QSettings>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,25 +105,6 @@ TEST(RecentFileListTest, WritingMergesWithWhatOtherRunsWrote) {
     EXPECT_EQ(Entries(reread), c.written) << c.why;
     store.DeleteAll();
   }
-}
-
-TEST(RecentFileListTest, WritesEachEntryUnderItsNumberAndReadsThemBack) {
-  CSettingsStore store("KemUiTest", "RecentFiles");
-  CRecentFileList list(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4, 30);
-  list.Add("/a");
-  list.Add("/b");
-  list.WriteList(store);
-  ASSERT_TRUE(store.Update(nullptr));
-
-  QSettings file(QString::fromStdString(store.GetFilePath()), QSettings::IniFormat);
-  file.beginGroup(QStringLiteral("Recent File List"));
-  EXPECT_EQ(file.childKeys(), (QStringList{QStringLiteral("File1"), QStringLiteral("File2")}));
-  EXPECT_EQ(file.value(QStringLiteral("File1")).toString(), QStringLiteral("/b"));
-
-  CRecentFileList copy(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4, 30);
-  copy.ReadList(store);
-  EXPECT_EQ(Entries(copy), (std::vector<std::string>{"/b", "/a", "", ""}));
-  store.DeleteAll();
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // The resource module of the framework's window tests (ui_test_resources.h);
-// tests/support/qt_test_main.cpp installs it before any test runs.
+// their main routine (tests/support/ui_test_main.cpp, qt_test_main.cpp)
+// installs it before any test runs.
 #include "ui_test_resources.h"
 
 #include "framework/core/command_ids.h"
 #include "framework/core/message_box.h"  // IDOK: the OK button
 #include "framework/ui/resource_types.h"
-#include "support/qt_test_shell.h"
-#include "ui_test_support.h"
+#include "support/ui_test_shell.h"
 
 namespace {
 
@@ -16,8 +16,14 @@ constexpr CStringResource kStrings[] = {
     {IDR_TEST_FRAME, "Test\n\nTest\n\n\nTest.Document\nTest Document"},
 };
 
+// New served by nobody; the recent files' place holder; Exit served by the
+// application.
 constexpr CMenuItemResource kFileItems[] = {
     {"&New", ID_FILE_NEW, MF_STRING},
+    {nullptr, 0, MF_SEPARATOR},
+    {"Recent File", ID_FILE_MRU_FILE1, MF_STRING | MF_GRAYED},
+    {nullptr, 0, MF_SEPARATOR},
+    {"E&xit", ID_APP_EXIT, MF_STRING},
 };
 
 // Undo and Copy served by the tests' classes, Cut disabled by an update

@@ -6,7 +6,8 @@
 
 #include "framework/core/types.h"
 
-// The frame's menu, accelerators and template string.
+// The frame's menu (File with the recent files' place holder, Edit, Help),
+// accelerators and template string.
 inline constexpr UINT IDR_TEST_FRAME = 200;
 // A modal dialog: a caption, two texts and an OK button, at 0,0.
 inline constexpr UINT IDD_TEST_DIALOG = 201;

@@ -269,22 +269,26 @@ TEST_F(FrameTest, APopupEnablesWhatSomeTargetServes) {
 
 TEST_F(FrameTest, TheRecentFilesTakeThePlaceOfTheirPlaceHolder) {
   using Items = std::vector<std::pair<std::wstring, bool>>;
-  theTestApp.m_pRecentFileList = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4, 30);
+  // The list as the start-up makes it, emptied of what earlier runs left.
+  theTestApp.LoadStdProfileSettings(4);
+  CRecentFileList* pRecent = theTestApp.GetRecentFileList();
+  ASSERT_TRUE(pRecent);
+  while (pRecent->GetCount() > 0)
+    pRecent->Remove(0);
   // New is served by nobody here; Exit by the application.
   EXPECT_EQ(OpenPopup(0), (Items{{L"&New\tCtrl+N", false}, {L"-", false}, {L"最近使ったﾌｧｲﾙ", false}, {L"-", false}, {L"E&xit", true}}))
       << "an empty list: the place holder, disabled";
-  theTestApp.m_pRecentFileList->Add(CString("C:\\elsewhere\\b&c.txt"));
-  theTestApp.m_pRecentFileList->Add(AfxFullPath(CString("テスト.txt")));
+  pRecent->Add(CString("C:\\elsewhere\\b&c.txt"));
+  pRecent->Add(AfxFullPath(CString("テスト.txt")));
   Items items = OpenPopup(0);
   ASSERT_EQ(items.size(), 6u);
   // A file of the current folder by its name, any other by its path; an "&"
   // of a name is no access key.
   EXPECT_EQ(items[2], (std::pair<std::wstring, bool>{L"&1 テスト.txt", true}));
   EXPECT_EQ(items[3], (std::pair<std::wstring, bool>{L"&2 C:\\elsewhere\\b&&c.txt", true}));
-  while (theTestApp.m_pRecentFileList->GetCount() > 0)
-    theTestApp.m_pRecentFileList->Remove(0);
+  while (pRecent->GetCount() > 0)
+    pRecent->Remove(0);
   EXPECT_EQ(OpenPopup(0)[2], (std::pair<std::wstring, bool>{L"最近使ったﾌｧｲﾙ", false})) << "the place holder again";
-  theTestApp.m_pRecentFileList.reset();
 }
 
 TEST_F(FrameTest, AnAcceleratorRunsOnlyAnEnabledCommand) {
@@ -357,12 +361,13 @@ TEST_F(FrameTest, TheCloseBoxClosesTheFrameAndItsView) {
 }
 
 TEST_F(FrameTest, TheEndOfTheSessionClosesTheMainWindowBeforeTheProcessEnds) {
-  theTestApp.m_pMainWnd = m_pFrame;
+  // The main window, as the frame of the first document would be.
+  theTestApp.OnNewDocumentOpened(*m_pFrame);
   EXPECT_TRUE(SendMessageW(m_hFrame, WM_QUERYENDSESSION, 0, 0)) << "nothing to save: the session may end";
   EXPECT_TRUE(IsWindow(m_hFrame));
   SendMessageW(m_hFrame, WM_ENDSESSION, TRUE, 0);
   EXPECT_FALSE(IsWindow(m_hFrame));
-  EXPECT_EQ(theTestApp.m_pMainWnd, nullptr);
+  EXPECT_EQ(theTestApp.GetMainWnd(), nullptr);
 }
 
 // ---- dialogs ----
@@ -462,7 +467,7 @@ TEST(FileDialogTest, TheSystemsOpenDialogGivesTheChosenPathInUTF8AndKeepsTheCurr
     SendMessageW(hDlg, WM_COMMAND, IDOK, 0);
   });
   CString strFileName;
-  BOOL bChosen = AfxPromptFileName(strFileName, IDS_OPENFILE, TRUE, {});
+  BOOL bChosen = AfxWindowSystem().PromptFileName(strFileName, IDS_OPENFILE, TRUE, {});
   DeleteFileW(chosen.c_str());
   EXPECT_TRUE(bChosen);
   EXPECT_EQ(std::string(strFileName.View()), Utf8FromWide(chosen));
@@ -479,8 +484,10 @@ int main(int argc, char* argv[]) {
   // its arguments, one on a line.
   if (argc > 1 && std::strcmp(argv[1], kPrintArguments) == 0) {
     _setmode(_fileno(stdout), _O_BINARY);
-    for (const std::string& argument : AfxProcessArguments(argc, argv))
+    AfxWinInit(argc, argv);
+    for (const std::string& argument : AfxWindowSystem().GetProcessArguments(argc, argv))
       std::printf("%s\n", argument.c_str());
+    AfxWinTerm();
     return 0;
   }
   testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,7 @@
-// The application on Win32: the window classes, the thread's message loop
-// with the frames' accelerators, and the message boxes of the system.
-#include "framework/ui/win_app.h"
+// The window system on Win32: the window classes, the thread's message loop
+// with the frames' accelerators, the message boxes of the system, and the
+// process's start as the system tells it. On Windows it is the one choice.
+#include "framework/ui/win32/win32_window_system.h"
 
 #include <cstdlib>
 #include <string>
@@ -8,17 +9,14 @@
 
 #include "framework/core/message_box.h"
 #include "framework/core/messages.h"
-#include "framework/ui/win32/message_presenter.h"
 #include "framework/ui/win32/native_window.h"
 #include "framework/ui/win32/windows_text.h"
-#include "framework/ui/window_system.h"
+#include "framework/ui/win_app.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
 
 namespace {
-
-CWindowsMessagePresenter g_windowsPresenter;
 
 // True when the process's window station is one a person sees: not so for
 // a service's, whose boxes nobody could ever answer.
@@ -32,7 +30,13 @@ bool IsInteractiveWindowStation() {
 
 }  // namespace
 
-void AfxStartWindowSystem(const char* /*pszProgram*/) {
+CWindowSystem& AfxChooseWindowSystem(const char* pszProgram) {
+  static CWin32WindowSystem system;
+  system.Start(pszProgram);
+  return system;
+}
+
+void CWin32WindowSystem::Start(const char* /*pszProgram*/) {
   // The common controls of version 6, which the program's manifest asks for:
   // the system's buttons and texts in the look of the user's Windows.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
@@ -41,17 +45,22 @@ void AfxStartWindowSystem(const char* /*pszProgram*/) {
     AfxWriteMessageLineUtf8(AfxGetAppTitle(), MessageUtf8(MessageId::NoWindowSystem));
     std::_Exit(1);
   }
+}
+
+void CWin32WindowSystem::End() { AfxUnregisterWindowClasses(); }
+
+BOOL CWin32WindowSystem::HasDisplay() { return IsInteractiveWindowStation(); }
+
+int CWin32WindowSystem::GetStartupShowState() {
   // The show state the process was started with (a shortcut's "minimized",
   // a script's hidden start) is the main window's first.
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);
-  if (CWinApp* pApp = AfxGetApp(); pApp && (startup.dwFlags & STARTF_USESHOWWINDOW))
-    pApp->m_nCmdShow = startup.wShowWindow;
-  AfxSetMessagePresenter(AfxHasDisplay() ? &g_windowsPresenter : nullptr);
+  return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : -1;
 }
 
-std::vector<std::string> AfxProcessArguments(int /*argc*/, char* /*argv*/[]) {
+std::vector<std::string> CWin32WindowSystem::GetProcessArguments(int /*argc*/, char* /*argv*/[]) {
   // The runtime's argv went through the ANSI code page, which loses every
   // character it lacks: the wide command line holds them all.
   std::vector<std::string> arguments;
@@ -65,9 +74,9 @@ std::vector<std::string> AfxProcessArguments(int /*argc*/, char* /*argv*/[]) {
   return arguments;
 }
 
-void AfxEndWindowSystem() { AfxUnregisterWindowClasses(); }
+CMessagePresenter* CWin32WindowSystem::GetMessagePresenter() { return HasDisplay() ? &m_windowsPresenter : nullptr; }
 
-void AfxRunEventLoop(CWinApp& /*app*/) {
+void CWin32WindowSystem::RunEventLoop(CWinApp& /*app*/) {
   MSG msg{};
   while (!AfxIsQuitting()) {
     BOOL bGot = GetMessageW(&msg, nullptr, 0, 0);
@@ -87,5 +96,3 @@ void AfxRunEventLoop(CWinApp& /*app*/) {
     DispatchMessageW(&msg);
   }
 }
-
-BOOL AfxHasDisplay() { return IsInteractiveWindowStation(); }

@@ -1,23 +1,19 @@
-// The application on Qt: Qt's application object, started on a platform that
-// can start, and its event loop, which keeps to a watched display.
-#include "framework/ui/win_app.h"
+// The window system on Qt: Qt's application object, started on a platform
+// that can start, and its event loop, which keeps to a watched display.
+#include "framework/ui/qt/qt_window_system.h"
 
 #include <QApplication>
 
-#include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/ui/qt/dialog_template.h"
-#include "framework/ui/qt/message_presenter.h"
 #include "framework/ui/qt/platform.h"
 #include "framework/ui/qt/translations.h"
-#include "framework/ui/window_system.h"
+#include "framework/ui/win_app.h"
 
 namespace {
-
-std::unique_ptr<QApplication> g_pQtApp;  // Qt's application object while the framework runs
-CWindowedMessagePresenter g_windowedPresenter;
 
 // The display has gone while the application ran: Qt may handle no event of
 // its any more, so what is queued (the batch run's close request) is
@@ -25,8 +21,8 @@ CWindowedMessagePresenter g_windowedPresenter;
 // session; then the loop is over.
 void EndWithoutDisplay(CWinApp& app) {
   QCoreApplication::sendPostedEvents();
-  if (!AfxIsQuitting() && app.m_pMainWnd) {
-    app.m_pMainWnd->SendMessage(WM_CLOSE);
+  if (CWnd* pMainWnd = app.GetMainWnd(); !AfxIsQuitting() && pMainWnd) {
+    pMainWnd->SendMessage(WM_CLOSE);
     QCoreApplication::sendPostedEvents();
   }
   if (!AfxIsQuitting()) {
@@ -37,10 +33,14 @@ void EndWithoutDisplay(CWinApp& app) {
 
 }  // namespace
 
-void AfxStartWindowSystem(const char* pszProgram) {
+CQtWindowSystem::CQtWindowSystem() = default;
+
+CQtWindowSystem::~CQtWindowSystem() = default;
+
+void CQtWindowSystem::Start(const char* pszProgram) {
   AfxRouteQtMessages();
   AfxReadLibraryDefaultsQuietly();
-  if (!g_pQtApp) {
+  if (!m_pQtApp) {
     AfxChoosePlatform();
     // Qt sees only the program's name: the arguments are the program's, and
     // Qt would take some of them ("-style", "-platform") for itself. A Qt
@@ -48,32 +48,48 @@ void AfxStartWindowSystem(const char* pszProgram) {
     static std::string programName = pszProgram;
     static char* qtArgv[] = {programName.data(), nullptr};
     static int qtArgc = 1;
-    g_pQtApp = std::make_unique<QApplication>(qtArgc, qtArgv);
+    m_pQtApp = std::make_unique<QApplication>(qtArgc, qtArgv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
   AfxWatchDisplay();
   RegisterDialogFontSubstitutes();
   InstallQtTranslations();
-  AfxSetMessagePresenter(AfxHasDisplay() ? &g_windowedPresenter : nullptr);
 }
 
-std::vector<std::string> AfxProcessArguments(int argc, char* argv[]) {
-  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
-
-void AfxEndWindowSystem() {
-  if (g_pQtApp) {
+void CQtWindowSystem::End() {
+  if (m_pQtApp) {
     // Widgets of destroyed windows wait for deletion on the event queue.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    g_pQtApp.reset();
+    m_pQtApp.reset();
   }
 }
 
-void AfxRunEventLoop(CWinApp& app) {
+BOOL CQtWindowSystem::HasDisplay() { return AfxQtHasDisplay(); }
+
+std::vector<std::string> CQtWindowSystem::GetProcessArguments(int argc, char* argv[]) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+CMessagePresenter* CQtWindowSystem::GetMessagePresenter() { return HasDisplay() ? &m_windowedPresenter : nullptr; }
+
+void CQtWindowSystem::RunEventLoop(CWinApp& app) {
   if (!AfxIsDisplayWatched()) {
     if (!AfxIsQuitting())
       QApplication::exec();
   } else if (!AfxPumpEventsUntil(AfxIsQuitting)) {
     EndWithoutDisplay(app);
   }
+}
+
+CWindowSystem& AfxQtWindowSystem() {
+  static CQtWindowSystem system;
+  return system;
+}
+
+extern "C" CWindowSystem* KemQtWindowSystem(const char* pszBuild) {
+  // The module shares the program's classes: only the program it was built
+  // with may use it.
+  if (!pszBuild || std::strcmp(pszBuild, KEM_BUILD_ID) != 0)
+    return nullptr;
+  return &AfxQtWindowSystem();
 }

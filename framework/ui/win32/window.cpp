@@ -1,11 +1,9 @@
-// CWnd on Win32: a window is the system's window, its handle the system's
-// handle, and posted messages travel through the thread's message queue.
-#include "framework/ui/wnd.h"
-
+// A window on Win32: the system's window, its handle the system's handle;
+// posted messages travel through the thread's message queue.
 #include "framework/ui/resource_types.h"
 #include "framework/ui/win32/native_window.h"
+#include "framework/ui/win32/win32_window_system.h"
 #include "framework/ui/win32/windows_text.h"
-#include "framework/ui/window_system.h"
 
 namespace {
 
@@ -23,7 +21,7 @@ bool IsTopLevel(HWND hWnd) { return (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHI
 
 }  // namespace
 
-BOOL AfxQueueMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL CWin32WindowSystem::QueueMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hWnd)
     return PostMessageW(hWnd, message, wParam, lParam);
   if (message == WM_QUIT) {
@@ -34,51 +32,37 @@ BOOL AfxQueueMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return PostThreadMessageW(GetCurrentThreadId(), message, wParam, lParam);
 }
 
-void CWnd::CNativeDeleter::operator()(CNativeWindow* pNative) const {
-  HWND hWnd = pNative->m_hWnd;
+CWin32Window::~CWin32Window() {
   // A window still being created, or one the system is destroying, is the system's to end.
-  bool bDestroy = pNative->m_eLife == CNativeWindow::Life::Alive;
-  delete pNative;
-  if (bDestroy)
-    ::DestroyWindow(hWnd);
+  if (m_eLife == Life::Alive)
+    ::DestroyWindow(m_hWnd);
 }
 
-BOOL CWnd::ShowWindow(int nCmdShow) {
-  if (!m_hWnd)
-    return FALSE;
+BOOL CWin32Window::Show(int nCmdShow) {
   BOOL bWasVisible = ::IsWindowVisible(m_hWnd);
   // SW_SHOWNORMAL and SW_SHOW also make a top-level window the active one.
   ::ShowWindow(m_hWnd, nCmdShow);
   return bWasVisible;
 }
 
-void CWnd::UpdateWindow() {
-  if (m_hWnd)
-    ::UpdateWindow(m_hWnd);
-}
+void CWin32Window::Update() { ::UpdateWindow(m_hWnd); }
 
-void CWnd::Invalidate() {
-  if (m_hWnd)
-    InvalidateRect(m_hWnd, nullptr, TRUE);
-}
+void CWin32Window::Invalidate() { InvalidateRect(m_hWnd, nullptr, TRUE); }
 
-BOOL CWnd::IsWindowVisible() const { return m_hWnd && ::IsWindowVisible(m_hWnd); }
+BOOL CWin32Window::IsVisible() const { return ::IsWindowVisible(m_hWnd); }
 
-BOOL CWnd::EnableWindow(BOOL bEnable) {
+BOOL CWin32Window::Enable(BOOL bEnable) {
   // The system's answer is the same: whether it was disabled.
-  return m_hWnd ? ::EnableWindow(m_hWnd, bEnable) : FALSE;
+  return ::EnableWindow(m_hWnd, bEnable);
 }
 
-BOOL CWnd::IsWindowEnabled() const { return m_hWnd && ::IsWindowEnabled(m_hWnd); }
+BOOL CWin32Window::IsEnabled() const { return ::IsWindowEnabled(m_hWnd); }
 
-void CWnd::SetWindowText(const CString& strText) {
-  if (m_hWnd)
-    SetWindowTextW(m_hWnd, WideFromText(strText.View()).c_str());
-}
+void CWin32Window::SetText(const CString& strText) { SetWindowTextW(m_hWnd, WideFromText(strText.View()).c_str()); }
 
-CSize CWnd::GetWindowSize() const {
+CSize CWin32Window::GetSize() const {
   RECT rect{};
-  if (!m_hWnd || !GetWindowRect(m_hWnd, &rect))
+  if (!GetWindowRect(m_hWnd, &rect))
     return {};
   CSize size{rect.right - rect.left, rect.bottom - rect.top};
   if (IsTopLevel(m_hWnd)) {
@@ -88,9 +72,7 @@ CSize CWnd::GetWindowSize() const {
   return size;
 }
 
-void CWnd::SetWindowSize(CSize size) {
-  if (!m_hWnd)
-    return;
+void CWin32Window::SetSize(CSize size) {
   if (IsTopLevel(m_hWnd)) {
     SIZE extent = FrameExtent(m_hWnd);
     size = {size.cx + extent.cx, size.cy + extent.cy};

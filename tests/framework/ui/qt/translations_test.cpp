@@ -1,5 +1,5 @@
 // Qt's own dialogs under a Japanese locale. This test runs with LANG set to
-// ja_JP.UTF-8 (tests/framework/ui/CMakeLists.txt), so the start-up in its main
+// ja_JP.UTF-8 (tests/framework/ui/qt/CMakeLists.txt), so the start-up in its main
 // routine has loaded Qt's translations the way kem's does.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Helpers for tests that drive windows on Qt's offscreen platform.
+// Helpers for tests that drive Qt's windows on its offscreen platform.
 #pragma once
 
 #include <QApplication>

@@ -1,0 +1,58 @@
+// The window system on Qt 6 Widgets. Private to framework/ui/qt, and to the
+// tests and tools that drive Qt's windows themselves.
+//
+// On Linux the program loads it as a module only when a display can be
+// reached (framework/ui/posix/qt_module.h); the module's one entry,
+// KemQtWindowSystem, gives this object. Qt starts on the platforms that can
+// start here (platform.h); with a platform nobody sees (offscreen) it still
+// runs, and HasDisplay tells.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/ui/qt/message_presenter.h"
+#include "framework/ui/window_system.h"
+
+class QApplication;
+
+class CQtWindowSystem : public CWindowSystem {
+public:
+  CQtWindowSystem();
+  ~CQtWindowSystem() override;
+
+  void Start(const char* pszProgram) override;
+  void End() override;
+  BOOL HasDisplay() override;
+  int GetStartupShowState() override { return -1; }
+  std::vector<std::string> GetProcessArguments(int argc, char* argv[]) override;
+  CMessagePresenter* GetMessagePresenter() override;
+
+  BOOL QueueMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+  void RunEventLoop(CWinApp& app) override;
+
+  BOOL CreateFrame(CFrameWnd& frame, const CString& strTitle, const CWnd::CAttach& attach) override;
+  BOOL CreateView(CWnd& view, CWnd* pParentWnd, const CWnd::CAttach& attach) override;
+  BOOL CreateScrollView(CWnd& view, CWnd* pParentWnd, CSize total, const CWnd::CAttach& attach) override;
+  BOOL CreateFormView(CWnd& view, CWnd* pParentWnd, const CDialogResource& dlg, CSize& rTotal,
+                      const CWnd::CAttach& attach) override;
+
+  CModalEnd RunModalDialog(CWnd& dialog, const CDialogResource& dlg, CWnd* pOwner, const CWnd::CAttach& attach) override;
+  void EndModalDialog(CWnd& dialog, int nResult) override;
+
+  BOOL PromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog,
+                      const std::vector<CFileFilter>& filters) override;
+
+private:
+  std::unique_ptr<QApplication> m_pQtApp;         // Qt's application object while it runs
+  CWindowedMessagePresenter m_windowedPresenter;  // the boxes of a display
+};
+
+// Qt's window system; one for the process.
+CWindowSystem& AfxQtWindowSystem();
+
+// The module's entry, looked up by name once the program has loaded it: the
+// window system, or nullptr when the program's build is not the module's
+// (pszBuild is the program's build identity, KEM_BUILD_ID).
+extern "C" CWindowSystem* KemQtWindowSystem(const char* pszBuild);
