@@ -71,10 +71,10 @@ TEST(CommandLineSlashTest, BeginsAPathOnlyWhereItBeginsAbsolutePaths) {
       {{"/", "a.txt"}, C::FileOpen, "a.txt", C::FileOpen, "a.txt", "\"/\" alone is an empty flag"},
   };
   for (const auto& c : cases) {
-    AfxGetApp()->m_arguments = c.args;
+    AfxGetApp()->SetArguments(c.args);
     CCommandLineInfo info;
     AfxGetApp()->ParseCommandLine(info);
-    AfxGetApp()->m_arguments.clear();
+    AfxGetApp()->SetArguments({});
     EXPECT_EQ(info.m_nShellCommand, bSlashBeginsPaths ? c.commandOnLinux : c.commandOnWindows) << c.why;
     EXPECT_EQ(std::string(info.m_strFileName.View()), bSlashBeginsPaths ? c.fileNameOnLinux : c.fileNameOnWindows)
         << c.why;
