@@ -3,8 +3,8 @@
 // Sharing modes are advisory locks (flock) on the file opened: shareDenyWrite
 // takes a shared one, shareCompat and shareExclusive an exclusive one, so that
 // two openers that both ask for a file exclude each other. A lock held
-// against an open is asked for again, at first often and then every 50 ms,
-// until the opener's wait is over.
+// against an open is asked for again until the opener's wait is over
+// (bounded_wait.h).
 //
 // A replacement's new file has no name yet: it is made unnamed (O_TMPFILE)
 // in the folder of the file being replaced. Close writes it to disk, gives it
@@ -73,6 +73,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/bounded_wait.h"
 #include "framework/core/posix/replace_target.h"
 #include "framework/core/text_codec.h"
 
@@ -111,23 +112,13 @@ int LockFor(UINT nOpenFlags) { return (nOpenFlags & CFile::shareDenyWrite) ? LOC
 // Takes the lock on the open file, waiting up to wait while another holds
 // it; 0 or the system error number (EWOULDBLOCK: still held).
 int TakeLock(int fd, int nLock, std::chrono::milliseconds wait) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  auto pause = std::chrono::milliseconds(1);
-  for (;;) {
-    if (::flock(fd, nLock | LOCK_NB) == 0)
-      return 0;
-    if (errno == EINTR)
-      continue;
-    if (errno != EWOULDBLOCK)
-      return errno;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline)
-      return EWOULDBLOCK;
-    // Asked often at first, then every 50 ms: a lock held for long is not
-    // asked for in a busy loop, and one let go soon is taken at once.
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
-  }
+  int nErrno = 0;
+  RetryWithin(wait, [&] {
+    while ((nErrno = ::flock(fd, nLock | LOCK_NB) == 0 ? 0 : errno) == EINTR) {
+    }
+    return nErrno != EWOULDBLOCK;  // held by another: asked again
+  });
+  return nErrno;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,8 +4,7 @@
 // read the file while it is open (FILE_SHARE_READ), shareCompat and
 // shareExclusive let nobody else open it. An open that the system refuses
 // because of another's open of the file (a sharing violation) is tried
-// again, at first often and then every 50 ms, until the opener's wait is
-// over.
+// again until the opener's wait is over (bounded_wait.h).
 //
 // Names are UTF-8. They reach the system as UTF-16 full paths, with the
 // "\\?\" prefix when they are long, so that paths longer than MAX_PATH work.
@@ -56,6 +55,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/bounded_wait.h"
 #include "framework/core/text_codec.h"
 #include "framework/core/win32/file_native.h"
 #include "framework/core/win32/file_test_hook.h"
@@ -130,22 +130,15 @@ bool IsSharingError(DWORD nError) { return nError == ERROR_SHARING_VIOLATION || 
 // it from this one, up to wait; INVALID_HANDLE_VALUE with the last error set
 // when it cannot.
 HANDLE OpenHeldFile(const std::wstring& path, DWORD nShare, std::chrono::milliseconds wait) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  auto pause = std::chrono::milliseconds(1);
-  for (;;) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, nShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE || !IsSharingError(GetLastError()))
-      return h;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) {
-      SetLastError(ERROR_SHARING_VIOLATION);
-      return INVALID_HANDLE_VALUE;
-    }
-    // Asked often at first, then every 50 ms: an open held for long is not
-    // asked for in a busy loop, and one let go soon is taken at once.
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
-  }
+  HANDLE h = INVALID_HANDLE_VALUE;
+  DWORD nError = ERROR_SUCCESS;
+  RetryWithin(wait, [&] {
+    h = CreateFileW(path.c_str(), GENERIC_READ, nShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    nError = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    return !IsSharingError(nError);  // another's open keeps it from this one: asked again
+  });
+  SetLastError(IsSharingError(nError) ? ERROR_SHARING_VIOLATION : nError);
+  return h;
 }
 
 // Marks the open file for deletion when its handle closes, or takes the mark off.
