@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "framework/core/path_name.h"
 #include "framework/core/text_codec.h"
 
 CFile::CFile(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait) : CFile() {
@@ -17,6 +18,7 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
   assert(!(nOpenFlags & modeCreate) == !(nOpenFlags & modeWrite));
   Abort();
   m_strFileName = TextFromSystem(lpszFileName);
+  m_strFilePath = TextFromSystem(AfxFullPath(CString(lpszFileName)).View());
   CFileException::Cause cause = CFileException::none;
   const int nOsError = (nOpenFlags & modeCreate) ? OpenForReplacing(lpszFileName, cause)
                                                  : OpenForReading(lpszFileName, nOpenFlags, lockWait);

@@ -91,7 +91,7 @@ public:
   // Closes without reporting anything; a replacement is discarded.
   void Abort();
 
-  // The full path of the file, as the user would read it.
+  // The full path of the file, as every message shows it (AfxFullPath).
   const CString& GetFilePath() const { return m_strFilePath; }
 
   // The backend's state of the open file (its system handles), defined by
@@ -105,7 +105,7 @@ private:
   };
 
   // The backend's steps (posix/file.cpp, win32/file.cpp); each returns 0 or
-  // the system's error number, and each open sets m_strFilePath.
+  // the system's error number.
   // Opens the file for reading, held against others as the sharing mode
   // says, waiting up to lockWait for another's hold on it to end.
   int OpenForReading(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait);
@@ -126,6 +126,6 @@ private:
   bool IsReplacing() const noexcept;
 
   CString m_strFileName;               // the name as passed to the open, for the open's failures
-  CString m_strFilePath;               // the full path, for messages
+  CString m_strFilePath;               // the full path (AfxFullPath), for messages
   std::unique_ptr<CNative, CNativeDeleter> m_pNative;  // the backend's state; always there
 };

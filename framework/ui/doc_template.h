@@ -111,6 +111,3 @@ public:
 private:
   std::vector<std::unique_ptr<CDocTemplate>> m_templates;  // the templates, in the order added
 };
-
-// A path made absolute against the current directory, with "." and ".." resolved.
-CString AfxFullPath(const CString& strPath);

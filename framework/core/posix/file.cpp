@@ -79,22 +79,6 @@
 
 namespace {
 
-// The full path of a name relative to the current directory.
-std::string FullPath(const std::string& name) {
-  if (!name.empty() && name[0] == '/')
-    return name;
-  std::vector<char> buffer(PATH_MAX);
-  while (!getcwd(buffer.data(), buffer.size())) {
-    if (errno != ERANGE)
-      return name;
-    buffer.resize(buffer.size() * 2);
-  }
-  std::string path(buffer.data());
-  if (path.empty() || path.back() != '/')
-    path.push_back('/');
-  return path + name;
-}
-
 std::string DirectoryOf(const std::string& path) {
   std::string::size_type slash = path.rfind('/');
   if (slash == std::string::npos)
@@ -742,14 +726,12 @@ bool CFile::IsReplacing() const noexcept { return m_pNative->m_bReplacing; }
 int CFile::OpenForReplacing(const char* lpszFileName, CFileException::Cause& cause) {
   CNative& n = *m_pNative;
   n.m_osPath = lpszFileName;
-  m_strFilePath = TextFromSystem(FullPath(n.m_osPath));
   return OpenNewFile(n, cause);
 }
 
 int CFile::OpenForReading(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait) {
   CNative& n = *m_pNative;
   n.m_osPath = lpszFileName;
-  m_strFilePath = TextFromSystem(FullPath(n.m_osPath));
   // Opened without waiting for the other end of a FIFO or for a line's
   // carrier; the descriptor then blocks as usual.
   n.m_hFile = ::open(n.m_osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -59,6 +59,7 @@
 #include "framework/core/text_codec.h"
 #include "framework/core/win32/file_native.h"
 #include "framework/core/win32/file_test_hook.h"
+#include "framework/core/win32/system_path.h"
 #include "framework/core/win32/wide_text.h"
 
 const CReplacementCalls kSystemReplacementCalls = {::CreateFileW, ::WriteFile, ::FlushFileBuffers,
@@ -74,43 +75,6 @@ const CReplacementCalls& Calls() { return *g_pReplacementCalls; }
 // The longest part of a chunk given to ReadFile or WriteFile, whose counts
 // are 32 bits.
 constexpr DWORD kLargestTransfer = DWORD(1) << 30;
-
-constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
-constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
-
-// The full path of a name, as GetFullPathNameW makes it.
-std::wstring FullPath(const std::wstring& name) {
-  if (name.empty())
-    return name;
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD n = GetFullPathNameW(name.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (n == 0)
-      return name;
-    if (n < buffer.size())
-      return std::wstring(buffer.data(), n);
-    buffer.resize(n + 1);
-  }
-}
-
-// The full path as the system takes it at any length: with "\\?\" when it
-// is too long for the plain form.
-std::wstring SystemPath(const std::wstring& fullPath) {
-  if (fullPath.size() < MAX_PATH - 12 || fullPath.rfind(kLongPrefix, 0) == 0)
-    return fullPath;
-  if (fullPath.rfind(L"\\\\", 0) == 0)
-    return std::wstring(kLongUncPrefix) + fullPath.substr(2);
-  return std::wstring(kLongPrefix) + fullPath;
-}
-
-// The path for a person: without the "\\?\" of the system's long form.
-std::wstring PersonPath(const std::wstring& path) {
-  if (path.rfind(kLongUncPrefix, 0) == 0)
-    return L"\\\\" + path.substr(kLongUncPrefix.size());
-  if (path.rfind(kLongPrefix, 0) == 0)
-    return path.substr(kLongPrefix.size());
-  return path;
-}
 
 std::wstring FolderOf(const std::wstring& path) {
   const std::wstring::size_type slash = path.find_last_of(L"\\/");
@@ -456,20 +420,8 @@ bool CFile::IsOpen() const noexcept { return m_pNative->m_hFile != INVALID_HANDL
 
 bool CFile::IsReplacing() const noexcept { return m_pNative->m_bReplacing; }
 
-namespace {
-
-// The full path of the name, for the system; the path a person reads goes
-// to *pstrFilePath.
-std::wstring FullPathOf(const char* lpszFileName, CString* pstrFilePath) {
-  const std::wstring fullPath = FullPath(WideFromUtf8(lpszFileName));
-  *pstrFilePath = TextFromSystem(Utf8FromWide(PersonPath(fullPath)));
-  return fullPath;
-}
-
-}  // namespace
-
 int CFile::OpenForReplacing(const char* lpszFileName, CFileException::Cause& cause) {
-  const std::wstring fullPath = FullPathOf(lpszFileName, &m_strFilePath);
+  const std::wstring fullPath = SystemFullPath(WideFromUtf8(lpszFileName));
   return fullPath.empty() ? ERROR_PATH_NOT_FOUND : OpenNewFile(*m_pNative, fullPath, cause);
 }
 
@@ -518,7 +470,7 @@ std::wstring HeldMarkName(HANDLE hFile) {
 // program that finds the file held asks whether the mark exists. The system
 // drops the mark with the last handle, whatever ends the process.
 int CFile::OpenForReading(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait) {
-  const std::wstring fullPath = FullPathOf(lpszFileName, &m_strFilePath);
+  const std::wstring fullPath = SystemFullPath(WideFromUtf8(lpszFileName));
   if (fullPath.empty())
     return ERROR_PATH_NOT_FOUND;
   const DWORD nShare = (nOpenFlags & shareDenyWrite) ? FILE_SHARE_READ : 0;
@@ -536,7 +488,7 @@ int CFile::CommitReplacement(const std::function<void()>& fnBeforeNaming, bool* 
 
 bool CFile::HeldByThisProgram(const char* lpszFileName) const {
   // Asked about, not opened for reading or writing: no share mode keeps that out.
-  HANDLE h = CreateFileW(SystemPath(FullPath(WideFromUtf8(lpszFileName))).c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE h = CreateFileW(SystemPath(SystemFullPath(WideFromUtf8(lpszFileName))).c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE)
     return false;

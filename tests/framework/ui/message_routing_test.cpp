@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/path_name.h"
 #include "framework/core/text_codec.h"
 #include "framework/ui/headless/headless_window_system.h"
 #include "framework/ui/routing_fixture.h"

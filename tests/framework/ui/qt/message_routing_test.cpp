@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/command_ids.h"
+#include "framework/core/path_name.h"
 #include "framework/core/text_codec.h"
 #include "framework/ui/qt/window_widgets.h"
 #include "framework/ui/routing_fixture.h"

@@ -16,6 +16,7 @@
 
 #include "framework/core/command_ids.h"
 #include "framework/core/message_box.h"
+#include "framework/core/path_name.h"
 #include "framework/core/text_codec.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/doc_template.h"
