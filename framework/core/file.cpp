@@ -48,13 +48,22 @@ void CFile::Close(const std::function<void()>& fnBeforeNaming) {
       AfxThrowFileError(nOsError, m_strFilePath);
     return;
   }
+  // Written, flushed, checked, named, the naming made durable: a reader, a
+  // crash or a power cut finds the old file or the whole new one.
   bool bNamed = false;
-  int nOsError = 0;
-  try {
-    nOsError = CommitReplacement(fnBeforeNaming, &bNamed);
-  } catch (...) {
-    Abort();
-    throw;
+  int nOsError = FlushReplacement();
+  if (nOsError == 0) {
+    try {
+      if (fnBeforeNaming)
+        fnBeforeNaming();
+    } catch (...) {
+      Abort();
+      throw;
+    }
+    nOsError = NameReplacement();
+    bNamed = nOsError == 0;
+    if (bNamed)
+      nOsError = FlushFolder();
   }
   Abort();  // closes what is left; a named file is no longer discarded
   if (nOsError != 0 && bNamed)

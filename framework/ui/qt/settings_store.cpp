@@ -24,7 +24,7 @@
 // configuration folder or the organization's folder belongs to another user
 // (or, while missing, the nearest folder above it that exists does), or the
 // way to them goes through a symbolic link that may not be followed by the
-// rule of links in shared folders (CheckLinksOnTheWay: a link that another
+// rule of links in shared folders (AfxCheckLinksOnTheWay: a link that another
 // user planted in /tmp), there is no place for settings, as without a home.
 // The way is checked again right before the file is written.
 //
@@ -48,7 +48,7 @@
 #include <vector>
 
 #include "framework/core/file.h"
-#include "framework/core/posix/replace_target.h"
+#include "framework/core/posix/link_rule.h"
 #include "framework/ui/qt/ini_text.h"
 
 namespace {
@@ -277,7 +277,7 @@ std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char*
   while (!base.empty() && base.back() == '/')
     base.pop_back();
   const std::string folder = base + "/" + pszOrganization;
-  if (!IsUsersOwnFolder(base.empty() ? "/" : base) || !IsUsersOwnFolder(folder) || CheckLinksOnTheWay(folder) != 0)
+  if (!IsUsersOwnFolder(base.empty() ? "/" : base) || !IsUsersOwnFolder(folder) || AfxCheckLinksOnTheWay(folder.c_str()) != 0)
     return {};
   return folder + "/" + pszApplication + ".ini";
 }
@@ -339,7 +339,7 @@ bool CSettingsStore::CNative::WriteFile(const std::string& strBytes, const struc
   // leads to is replaced in its own folder, and the link stays.
   int folder = -1;
   std::string name;
-  if (CheckLinksOnTheWay(ParentOf(m_store.m_strFilePath)) != 0 ||
+  if (AfxCheckLinksOnTheWay(ParentOf(m_store.m_strFilePath).c_str()) != 0 ||
       ResolveReplaceTarget(m_store.m_strFilePath, &folder, &name) != 0) {
     m_store.m_eProblem = Problem::NotWritten;  // a link that may not be followed, or a folder that cannot be reached
     return false;
