@@ -21,7 +21,7 @@
 #     none of posix/ or qt/, posix/ and qt/ none of win32/;
 #   - Qt's headers are included only under framework/ui/qt/ (tests and tools,
 #     which drive Qt's pieces, aside), and there not by the files the program
-#     itself holds (the settings store and its INI text): the rest of
+#     itself holds (the desktop's registration of document types): the rest of
 #     framework/ui/qt/ is the module the program loads only for a display,
 #     and no file outside framework/ui/qt/ (tests and tools aside) includes
 #     a header of it, so that the program links nothing of Qt;
@@ -133,7 +133,7 @@ done < <({ portable; sources tests/engine/ tests/framework/core/ | grep -Ev "$ba
 # windows_api.h, in the Win32 backends.
 qt_header='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(Q[A-Za-z]|Qt[A-Za-z]*/|q[a-z]+\.h>)'
 # The files of framework/ui/qt/ that are compiled into the program: they use no Qt.
-program_qt_files='framework/ui/qt/@(ini_text|settings_store).@(h|cpp)'
+program_qt_files='framework/ui/qt/file_type.cpp'
 windows_header='^[[:space:]]*#[[:space:]]*include[[:space:]]*<[Ww]indows\.h>'
 windows_api='^[[:space:]]*#[[:space:]]*include[[:space:]]*("framework/core/win32/windows_api\.h"|<([Ww]in[A-Za-z0-9_]*|commdlg|commctrl|shellapi|shlobj|shlwapi|objbase|ole2)\.h>)'
 while IFS= read -r file; do
