@@ -299,10 +299,3 @@ void CDocManager::CloseAllDocuments() {
   for (const auto& pTemplate : m_templates)
     pTemplate->CloseAllDocuments();
 }
-
-int CDocManager::GetOpenDocumentCount() const {
-  int nCount = 0;
-  for (const auto& pTemplate : m_templates)
-    nCount += static_cast<int>(pTemplate->GetDocuments().size());
-  return nCount;
-}

@@ -102,8 +102,6 @@ public:
   CWnd* GetMainWnd() const { return m_pMainWnd; }
   // The recent-file list; nullptr before LoadStdProfileSettings.
   CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
-  // The documents open now, of every template.
-  int GetOpenDocumentCount() const;
   // Asks for a file name with the Open (bOpenFileDialog) or Save As dialog,
   // offering the template's filter (every template's with nullptr) and the
   // all-files filter. FALSE when the person cancels or nobody can answer.

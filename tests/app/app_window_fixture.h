@@ -8,6 +8,7 @@
 #include "app/kem_app.h"
 #include "framework/ui/frame_wnd.h"
 #include "framework/ui/resources.h"
+#include "framework/ui/view.h"
 #include "framework/ui/win_app.h"
 #include "res/kem_resources.h"
 #include "support/temp_folder.h"
@@ -20,6 +21,14 @@ const CResourceModule& TestResources() { return KemResources(); }
 void DeliverQueued();
 
 namespace {
+
+// The size of the form the view shows, as the view takes it when it has room
+// for all of it: fitted to it from a frame far larger.
+CSize FormSize(CFrameWnd& frame, CScrollView& view) {
+  frame.SetWindowSize({4000, 3000});
+  view.ResizeParentToFit();
+  return view.GetWindowSize();
+}
 
 class AppWindowTest : public testing::Test {
 protected:

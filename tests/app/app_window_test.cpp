@@ -171,12 +171,15 @@ TEST_F(AppWindowTest, ClosingNeverAsksToSave) {
   AfxHeadlessDeliverQueued();
   EXPECT_TRUE(messages.m_texts.empty());
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
-  EXPECT_EQ(theApp.GetOpenDocumentCount(), 0);
+  // The document went with its frame: the file opens anew, in a frame of its
+  // own (a document still open would be shown, in no frame).
+  ASSERT_TRUE(theApp.OpenDocumentFile("doc.txt"));
+  EXPECT_NE(AfxGetMainWnd(), nullptr);
 }
 
 TEST_F(AppWindowTest, TheInitialUpdateShrinksTheFrameButNeverGrowsIt) {
   auto* pView = static_cast<CScrollView*>(m_pFrame->GetActiveView());
-  CSize form = pView->GetTotalSize();
+  CSize form = FormSize(*m_pFrame, *pView);
   ASSERT_GT(form.cx, 0);
   ASSERT_GT(form.cy, 0);
   struct {

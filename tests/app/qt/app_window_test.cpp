@@ -217,7 +217,7 @@ TEST_F(AppWindowOnQtTest, TheAboutBoxStandsAtTheCornerOfTheFramesClientArea) {
 
 TEST_F(AppWindowOnQtTest, TheInitialUpdateShrinksTheFrameButNeverGrowsIt) {
   auto* pView = static_cast<CScrollView*>(m_pFrame->GetActiveView());
-  CSize form = pView->GetTotalSize();
+  CSize form = FormSize(*m_pFrame, *pView);
   struct {
     int dx, dy;  // the view's client area against the form's size before the update
     const char* why;
