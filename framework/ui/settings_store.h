@@ -42,7 +42,7 @@ public:
     NotRead,     // the settings cannot be read, or what holds them is not what it must be
     NotWritten,  // the settings cannot be written, or their place is not the user's own
     Locked,      // the lock cannot be had (another run keeps it, or something it cannot open is in its place)
-    FolderNotFlushed,  // the new settings are in place, but their folder could not be written to disk (Linux)
+    FolderNotFlushed,  // the new settings are in place, but their folder (on Windows their key) is not surely on disk
   };
 
   // Opens the store; nothing is read or created yet. Names are UTF-8.
