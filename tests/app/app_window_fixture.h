@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/kem_app.h"
+#include "framework/core/command_ids.h"
 #include "framework/ui/frame_wnd.h"
 #include "framework/ui/resources.h"
 #include "framework/ui/view.h"
@@ -51,6 +52,14 @@ protected:
   }
 
   CDocument* Document() const { return m_pFrame->GetActiveDocument(); }
+
+  // Opens doc.txt, which holds text, and saves it: the file is left empty.
+  void ExpectSavingEmptiesTheDocument() {
+    m_folder.Write("doc.txt", "some text");
+    ASSERT_TRUE(theApp.OpenDocumentFile("doc.txt"));
+    m_pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+    EXPECT_EQ(m_folder.Read("doc.txt"), "");
+  }
 
   // The initial update shrinks the frame to the form in each direction where
   // the view is larger, and never makes it larger: on every window system.

@@ -200,11 +200,7 @@ TEST_F(AppWindowTest, OpeningReadsNothingAndEntersTheRecentFileList) {
 }
 
 TEST_F(AppWindowTest, SavingLeavesAnEmptyFile) {
-  m_folder.Write("doc.txt", "some text");
-  ASSERT_TRUE(theApp.OpenDocumentFile("doc.txt"));
-  m_pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
-  EXPECT_EQ(m_folder.Read("doc.txt"), "");
-
+  ExpectSavingEmptiesTheDocument();
   // Save As, with a new name chosen in the dialog.
   std::string newPath = (m_folder.Path() / "copy.txt").string();
   std::optional<CFileDialogRequest> asked;
