@@ -25,11 +25,11 @@ if(NOT gzipResult EQUAL 0)
 endif()
 install(FILES ${KEM_MANUAL_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The README with the pictures it shows.
+# The README, and the reference it links with the pictures the reference shows.
 set(KEM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kem)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${KEM_DOC_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/error-box.png ${PROJECT_SOURCE_DIR}/docs/about-box.png
-        DESTINATION ${KEM_DOC_DIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/reference.md ${PROJECT_SOURCE_DIR}/docs/error-box.png
+        ${PROJECT_SOURCE_DIR}/docs/about-box.png DESTINATION ${KEM_DOC_DIR}/docs)
 
 # The texts below are read when the build is configured: a change of one
 # configures it again.
