@@ -11,7 +11,7 @@ set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME kem)
 install(TARGETS kem RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The Qt module, where the program looks for it (KEM_QT_MODULE_DIR from the
 # program's folder): the package kem-qt's.
-install(TARGETS kem-qt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/kem COMPONENT qt)
+install(TARGETS kem-qt LIBRARY DESTINATION ${KEM_QT_MODULE_INSTALL_DIR} COMPONENT qt)
 
 # The manual page carries the project's version; it is installed compressed,
 # as Debian keeps manual pages (man reads both forms).
