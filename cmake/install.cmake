@@ -11,7 +11,7 @@ set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME kem)
 install(TARGETS kem RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The Qt module, where the program looks for it (KEM_QT_MODULE_DIR from the
 # program's folder): the package kem-qt's.
-install(TARGETS kem-qt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/kem COMPONENT qt)
+install(TARGETS kem-qt LIBRARY DESTINATION ${KEM_QT_MODULE_INSTALL_DIR} COMPONENT qt)
 
 # The manual page carries the project's version; it is installed compressed,
 # as Debian keeps manual pages (man reads both forms).
@@ -25,11 +25,11 @@ if(NOT gzipResult EQUAL 0)
 endif()
 install(FILES ${KEM_MANUAL_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The README with the pictures it shows.
+# The README, and the reference it links with the pictures the reference shows.
 set(KEM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kem)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${KEM_DOC_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/error-box.png ${PROJECT_SOURCE_DIR}/docs/about-box.png
-        DESTINATION ${KEM_DOC_DIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/reference.md ${PROJECT_SOURCE_DIR}/docs/error-box.png
+        ${PROJECT_SOURCE_DIR}/docs/about-box.png DESTINATION ${KEM_DOC_DIR}/docs)
 
 # The texts below are read when the build is configured: a change of one
 # configures it again.

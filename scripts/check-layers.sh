@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that the layers depend on each other only one way, and that the
-# platform stays behind its seams (README, Layout):
+# platform stays behind its seams (README.md, Layout):
 #   - each folder includes project headers only from the folders below it:
 #       engine/          engine/, framework/core/
 #       framework/core/  framework/core/

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Retakes the README's pictures of the Windows build, kem.exe under Wine, on a
+# Retakes the reference's pictures (docs/reference.md) of the Windows build, kem.exe under Wine, on a
 # virtual X display:
 #   docs/error-box-windows.png  kem.exe run in an empty folder: its message box about temp.txt
 #   docs/about-box-windows.png  the About box, opened through the menu by tools/win32/screenshot_about

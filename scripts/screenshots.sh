@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Retakes the README's pictures from the real program on a virtual X display:
+# Retakes the reference's pictures (docs/reference.md) from the real program on a virtual X display:
 #   docs/error-box.png  kem run in an empty folder: its message box about temp.txt
 #   docs/about-box.png  the About box, opened through the menu by tools/screenshot_about
 # Usage: scripts/screenshots.sh [build folder]

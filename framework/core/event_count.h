@@ -13,10 +13,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 // Not copied: its count is atomic.
 class CEventCount {
 public:
+  CEventCount();
+  ~CEventCount();
+  CEventCount(const CEventCount&) = delete;
+  CEventCount& operator=(const CEventCount&) = delete;
+
   // The count as it is now; what happened before the Signal that made it is seen.
   std::uint32_t Seen() const noexcept { return m_nCount.load(std::memory_order_acquire); }
   // Raises the count and wakes every waiter.
@@ -25,8 +31,9 @@ public:
   void Wait(std::uint32_t nSeen) noexcept;
 
 private:
+  // What a backend waits with beside the count; defined by the backend.
+  struct CWaiters;
+
   std::atomic<std::uint32_t> m_nCount{0};  // the events so far
-  // The Windows backend's lock and condition variable, one word each and
-  // zero when new; unused on POSIX.
-  [[maybe_unused]] void* m_pWaiters[2] = {};
+  std::unique_ptr<CWaiters> m_pWaiters;    // the backend's means of waiting; null where the count itself is waited on
 };

@@ -1,4 +1,4 @@
-// The README's table of what Kem does when something goes wrong, row by row
+// The table of what Kem does (docs/reference.md) when something goes wrong, row by row
 // and in its order: each row of FailureRows() is one set-up of one situation
 // of that table, made for real around a run of kem (rights, limits, links,
 // FIFOs, signals, a display that goes away), and checked as the user sees
@@ -1260,7 +1260,7 @@ std::vector<FailureRow> FailureRows() {
        .whileRunning = [](FailureRun& r, const KemProcess& process) {
          VirtualDisplay& display = r.State<VirtualDisplay>();
          EXPECT_TRUE(WaitForWindow(display.Name(), "Kem"));
-         // Not while Qt still draws the box: see the README on the moments
+         // Not while Qt still draws the box: see docs/reference.md on the moments
          // Qt handles the display's events.
          WaitUntilIdle(process.pid);
          EXPECT_TRUE(display.Kill()) << "the X server ended before the test ended it";

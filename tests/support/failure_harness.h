@@ -1,5 +1,5 @@
 // The harness of the failure test (kem_failure_test.cpp, which alone includes
-// it): the situations of the README's table, one run of a row and what it
+// it): the situations of the reference's table (docs/reference.md), one run of a row and what it
 // must give (FailureRun, Message, FailureRow), and the helpers that make
 // the situations for real. Like the test's own code it has internal linkage.
 #pragma once
@@ -50,7 +50,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The situations of the README's table, in its order; kSituations names each
+// The situations of the reference's failure table, in its order; kSituations names each
 // by the first words of its row.
 enum Situation {
   kInputUnreadable,
@@ -93,7 +93,7 @@ enum Situation {
 
 struct SituationName {
   const char* id;      // for the test's name
-  const char* readme;  // the first words of the README's row
+  const char* readme;  // the first words of the table's row
 };
 
 constexpr SituationName kSituations[] = {
@@ -311,7 +311,7 @@ const Message kNothing{};
 const Message kUnseen{Message::Unseen, ""};
 Message Exactly(std::string text) { return {Message::Exactly, std::move(text)}; }
 
-// One row: a set-up of a situation of the README's table, and what the run
+// One row: a set-up of a situation of the reference's table, and what the run
 // in it must give. Fields left out: exit code 0, nothing on standard error,
 // output and folder not looked at (but by check).
 struct FailureRow {

@@ -1,30 +1,30 @@
 // CEventCount on Windows: a slim reader/writer lock and a condition variable
-// of the system's, both one word that starts as zero. The count changes only
-// under the lock, so a waiter that saw the old count under it is asleep on
-// the condition before a Signal can wake it: none is missed.
+// of the system's beside the count. The count changes only under the lock,
+// so a waiter that saw the old count under it is asleep on the condition
+// before a Signal can wake it: none is missed.
 #include "framework/core/event_count.h"
 
 #include "framework/core/win32/windows_api.h"
 
-namespace {
+struct CEventCount::CWaiters {
+  SRWLOCK m_lock = SRWLOCK_INIT;                        // guards the changes of the count
+  CONDITION_VARIABLE m_changed = CONDITION_VARIABLE_INIT;  // signalled on each change
+};
 
-static_assert(sizeof(SRWLOCK) == sizeof(void*) && sizeof(CONDITION_VARIABLE) == sizeof(void*));
+CEventCount::CEventCount() : m_pWaiters(std::make_unique<CWaiters>()) {}
 
-SRWLOCK* LockOf(void* (&pWaiters)[2]) { return reinterpret_cast<SRWLOCK*>(&pWaiters[0]); }
-CONDITION_VARIABLE* ConditionOf(void* (&pWaiters)[2]) { return reinterpret_cast<CONDITION_VARIABLE*>(&pWaiters[1]); }
-
-}  // namespace
+CEventCount::~CEventCount() = default;
 
 void CEventCount::Signal() noexcept {
-  AcquireSRWLockExclusive(LockOf(m_pWaiters));
+  AcquireSRWLockExclusive(&m_pWaiters->m_lock);
   m_nCount.fetch_add(1, std::memory_order_release);
-  ReleaseSRWLockExclusive(LockOf(m_pWaiters));
-  WakeAllConditionVariable(ConditionOf(m_pWaiters));
+  ReleaseSRWLockExclusive(&m_pWaiters->m_lock);
+  WakeAllConditionVariable(&m_pWaiters->m_changed);
 }
 
 void CEventCount::Wait(std::uint32_t nSeen) noexcept {
-  AcquireSRWLockExclusive(LockOf(m_pWaiters));
+  AcquireSRWLockExclusive(&m_pWaiters->m_lock);
   while (m_nCount.load(std::memory_order_acquire) == nSeen)
-    SleepConditionVariableSRW(ConditionOf(m_pWaiters), LockOf(m_pWaiters), INFINITE, 0);
-  ReleaseSRWLockExclusive(LockOf(m_pWaiters));
+    SleepConditionVariableSRW(&m_pWaiters->m_changed, &m_pWaiters->m_lock, INFINITE, 0);
+  ReleaseSRWLockExclusive(&m_pWaiters->m_lock);
 }
