@@ -49,8 +49,8 @@ public:
 
   // Reads "temp.txt" from the current directory: fills the first-seen and the
   // latest attribute lines and commits the groups, in input order. Returns
-  // true when the whole input was read. When the file cannot be opened (a
-  // lock another program holds on it is waited for up to 5 seconds), read or
+  // true when the whole input was read. When the file cannot be opened
+  // (another program's hold on it is waited for up to 5 seconds), read or
   // closed it tells the reporter once and returns false, keeping the groups
   // committed before the failure. An input that another program changed
   // while it was read, or one too large to hold (CLineStore::kInputLimit),

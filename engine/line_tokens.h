@@ -34,7 +34,6 @@ public:
   // The decimal number at the start of the text (after white space, with an
   // optional sign, digits until the first non-digit, wrapping as signed 32-bit
   // arithmetic); when that is 0, HexLetterValue of the whole text.
-  std::int32_t ParseFieldNumber(CString strText) const { return ParseFieldNumber(strText.View()); }
   std::int32_t ParseFieldNumber(std::string_view text) const;
 
   // 10 to 15 when the whole text is exactly one of "a" to "f"; otherwise 0.

@@ -20,11 +20,10 @@
 #   - a backend includes no header of another platform's backend: win32/
 #     none of posix/ or qt/, posix/ and qt/ none of win32/;
 #   - Qt's headers are included only under framework/ui/qt/ (tests and tools,
-#     which drive Qt's pieces, aside), and there not by the files the program
-#     itself holds (the settings store and its INI text): the rest of
-#     framework/ui/qt/ is the module the program loads only for a display,
-#     and no file outside framework/ui/qt/ (tests and tools aside) includes
-#     a header of it, so that the program links nothing of Qt;
+#     which drive Qt's pieces, aside): framework/ui/qt/ is the module the
+#     program loads only for a display, and no file outside it (tests and
+#     tools aside) includes a header of it, so that the program links
+#     nothing of Qt;
 #   - the POSIX headers are included only by the Linux backends (posix/, qt/):
 #     by no portable file and no portable test of engine/ and framework/core/;
 #   - <windows.h> is included only by framework/core/win32/windows_api.h, and
@@ -33,7 +32,6 @@
 # Prints each breach as file:line and exits 1 when there is one.
 # Usage: scripts/check-layers.sh [source folder]
 set -euo pipefail
-shopt -s extglob
 top=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$top"
 
@@ -132,14 +130,12 @@ done < <({ portable; sources tests/engine/ tests/framework/core/ | grep -Ev "$ba
 # Qt's headers only in the Qt backend; the Windows API only through
 # windows_api.h, in the Win32 backends.
 qt_header='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(Q[A-Za-z]|Qt[A-Za-z]*/|q[a-z]+\.h>)'
-# The files of framework/ui/qt/ that are compiled into the program: they use no Qt.
-program_qt_files='framework/ui/qt/@(ini_text|settings_store).@(h|cpp)'
 windows_header='^[[:space:]]*#[[:space:]]*include[[:space:]]*<[Ww]indows\.h>'
 windows_api='^[[:space:]]*#[[:space:]]*include[[:space:]]*("framework/core/win32/windows_api\.h"|<([Ww]in[A-Za-z0-9_]*|commdlg|commctrl|shellapi|shlobj|shlwapi|objbase|ole2)\.h>)'
 while IFS= read -r file; do
-  if [[ ($file != framework/ui/qt/* || $file == $program_qt_files) && $file != tests/* && $file != tools/* ]]; then
+  if [[ $file != framework/ui/qt/* && $file != tests/* && $file != tools/* ]]; then
     while IFS=: read -r line text; do
-      breach "$file:$line: $text" "Qt belongs to framework/ui/qt/, and there to the module alone"
+      breach "$file:$line: $text" "Qt belongs to framework/ui/qt/, the module"
     done < <(grep -n -E "$qt_header" "$file" || true)
   fi
   if [[ $file != framework/ui/qt/* && $file != tests/* && $file != tools/* ]]; then

@@ -57,7 +57,7 @@ public:
   // Opens the file for reading, letting others read it but not write it
   // (shareDenyWrite: the open fails while another holds the file against
   // that, on Linux with an exclusive lock, on Windows by having it open for
-  // writing), reads nothing, drops
+  // writing or without letting others read it), reads nothing, drops
   // the contents and closes it. Returns FALSE after reporting the failure in a
   // message box that names the file. The document is left not modified.
   // lpszPathName is the path as the system spells it.

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "framework/core/path_name.h"
 #include "framework/core/text_codec.h"
 
 CFile::CFile(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait) : CFile() {
@@ -17,6 +18,7 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
   assert(!(nOpenFlags & modeCreate) == !(nOpenFlags & modeWrite));
   Abort();
   m_strFileName = TextFromSystem(lpszFileName);
+  m_strFilePath = TextFromSystem(AfxFullPath(CString(lpszFileName)).View());
   CFileException::Cause cause = CFileException::none;
   const int nOsError = (nOpenFlags & modeCreate) ? OpenForReplacing(lpszFileName, cause)
                                                  : OpenForReading(lpszFileName, nOpenFlags, lockWait);
@@ -46,13 +48,22 @@ void CFile::Close(const std::function<void()>& fnBeforeNaming) {
       AfxThrowFileError(nOsError, m_strFilePath);
     return;
   }
+  // Written, flushed, checked, named, the naming made durable: a reader, a
+  // crash or a power cut finds the old file or the whole new one.
   bool bNamed = false;
-  int nOsError = 0;
-  try {
-    nOsError = CommitReplacement(fnBeforeNaming, &bNamed);
-  } catch (...) {
-    Abort();
-    throw;
+  int nOsError = FlushReplacement();
+  if (nOsError == 0) {
+    try {
+      if (fnBeforeNaming)
+        fnBeforeNaming();
+    } catch (...) {
+      Abort();
+      throw;
+    }
+    nOsError = NameReplacement();
+    bNamed = nOsError == 0;
+    if (bNamed)
+      nOsError = FlushFolder();
   }
   Abort();  // closes what is left; a named file is no longer discarded
   if (nOsError != 0 && bNamed)

@@ -22,8 +22,8 @@
 // or a power cut see the old file or the new one, never a part. If Close is
 // never reached (an exception, Abort, the end of the process) the old file
 // stays as it was and the new one is not left behind, as far as the system
-// allows (each backend says what a kill or a power cut can leave, and how a
-// later replacement removes it). A failure to make the step durable, the one
+// allows (each backend says what a kill or a power cut can leave; a later
+// replacement of the name removes it by the proof of temp_name.h). A failure to make the step durable, the one
 // failure that comes after the new file is in place, has a cause of its own
 // (folderNotFlushed). The new file keeps what the old one had of
 // permissions and attributes as far as the system and this user allow (each
@@ -91,7 +91,7 @@ public:
   // Closes without reporting anything; a replacement is discarded.
   void Abort();
 
-  // The full path of the file, as the user would read it.
+  // The full path of the file, as every message shows it (AfxFullPath).
   const CString& GetFilePath() const { return m_strFilePath; }
 
   // The backend's state of the open file (its system handles), defined by
@@ -105,7 +105,7 @@ private:
   };
 
   // The backend's steps (posix/file.cpp, win32/file.cpp); each returns 0 or
-  // the system's error number, and each open sets m_strFilePath.
+  // the system's error number.
   // Opens the file for reading, held against others as the sharing mode
   // says, waiting up to lockWait for another's hold on it to end.
   int OpenForReading(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait);
@@ -113,9 +113,13 @@ private:
   // number, for a FIFO, a socket or a device in the file's place (a folder
   // there gives the system's error number for access denied).
   int OpenForReplacing(const char* lpszFileName, CFileException::Cause& cause);
-  // Writes the replacement to disk, asks fnBeforeNaming, puts it in place
-  // and makes that durable; *pNamed tells whether it has the name.
-  int CommitReplacement(const std::function<void()>& fnBeforeNaming, bool* pNamed);
+  // The steps of Close for a replacement, in the order it takes them, with
+  // the check before naming between the first two: the new file's contents
+  // written to disk; the new file put in place of the old one in one step
+  // (on failure the old file stays in place); that step made durable.
+  int FlushReplacement();
+  int NameReplacement();
+  int FlushFolder();
   // Closes a file opened for reading.
   int CloseReading();
   // After an open for reading that the sharing mode kept out: true when the
@@ -126,6 +130,20 @@ private:
   bool IsReplacing() const noexcept;
 
   CString m_strFileName;               // the name as passed to the open, for the open's failures
-  CString m_strFilePath;               // the full path, for messages
+  CString m_strFilePath;               // the full path (AfxFullPath), for messages
   std::unique_ptr<CNative, CNativeDeleter> m_pNative;  // the backend's state; always there
 };
+
+// Whether the way to the folder passes only symbolic links that a
+// replacement would follow: on Linux each link in the parts of its absolute
+// path, and in the paths the links lead to, is judged by the rule for links
+// in shared folders (a link in a sticky folder that others may write, such
+// as /tmp, only when this user or the folder's owner owns it); Windows has
+// no such rule, and every way passes. Returns 0 when each link may be
+// followed, else the system's error number (on Linux EPERM for a link the
+// rule refuses, ELOOP after 40 links); a part that does not exist ends the
+// check with 0, since what is made there later is made by this user. For
+// files kept under folders a person names, such as the settings file: a
+// folder reached through a link that another user planted in /tmp is no
+// folder of this user's.
+int AfxCheckLinksOnTheWay(const char* pszFolder);

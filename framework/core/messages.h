@@ -47,11 +47,13 @@ enum class MessageId {
   SettingsDeleted,
   SettingsNotDeleted,
   OutOfMemory,
-  SettingsNotRead,     // after the settings file's name and ": "
-  SettingsNotWritten,  // after the settings file's name and ": "
-  SettingsLocked,      // after the lock file's name and ": "
-  SettingsFolderNotFlushed,  // after the settings file's name and ": "
-  SettingsNotDeletedLocked,  // after the lock file's name and ": "
+  // After the name of the settings' place and ": " (on Linux the settings
+  // file or, for the lock, its lock file; on Windows the registry key).
+  SettingsNotRead,
+  SettingsNotWritten,
+  SettingsLocked,
+  SettingsFolderNotFlushed,
+  SettingsNotDeletedLocked,
   SettingsWithoutHome,
   // After the name of the window system's module and ": ": a display could
   // be reached, but the module (or a library it needs) cannot be loaded, so

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "framework/core/message_box.h"
+#include "framework/core/path_name.h"
 #include "framework/core/text_codec.h"
 #include "framework/ui/frame_wnd.h"
 #include "framework/ui/resources.h"
@@ -48,23 +48,6 @@ void ReportFailedToCreate() {
 }
 
 }  // namespace
-
-CString AfxFullPath(const CString& strPath) {
-  try {
-    std::error_code ec;
-    std::filesystem::path path = std::filesystem::absolute(PathOf(strPath.View()), ec);
-    if (ec)
-      return strPath;
-    path = path.lexically_normal();
-    // "/a/b/." normalizes to "/a/b/": the folder is meant, without the
-    // separator; a root keeps its own.
-    if (!path.has_filename() && path.has_relative_path())
-      path = path.parent_path();
-    return CString(SpellingOf(path));
-  } catch (const std::filesystem::filesystem_error&) {
-    return strPath;  // a name the system could not take as it is spelt
-  }
-}
 
 // ---- CDocTemplate ----
 
@@ -315,11 +298,4 @@ BOOL CDocManager::SaveAllModified() {
 void CDocManager::CloseAllDocuments() {
   for (const auto& pTemplate : m_templates)
     pTemplate->CloseAllDocuments();
-}
-
-int CDocManager::GetOpenDocumentCount() const {
-  int nCount = 0;
-  for (const auto& pTemplate : m_templates)
-    nCount += static_cast<int>(pTemplate->GetDocuments().size());
-  return nCount;
 }

@@ -103,7 +103,6 @@ public:
   BOOL DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog, CDocTemplate* pTemplate);
   BOOL SaveAllModified();
   void CloseAllDocuments();
-  int GetOpenDocumentCount() const;
   // Removes the desktop's registration of each template's document type
   // (its file type identifier); FALSE when one stays behind.
   BOOL UnregisterFileTypes();
@@ -111,6 +110,3 @@ public:
 private:
   std::vector<std::unique_ptr<CDocTemplate>> m_templates;  // the templates, in the order added
 };
-
-// A path made absolute against the current directory, with "." and ".." resolved.
-CString AfxFullPath(const CString& strPath);

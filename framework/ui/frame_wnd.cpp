@@ -6,6 +6,7 @@
 
 #include "framework/core/command_ids.h"
 #include "framework/core/document.h"
+#include "framework/core/path_name.h"
 #include "framework/core/text_codec.h"
 #include "framework/ui/resources.h"
 #include "framework/ui/view.h"

@@ -48,8 +48,9 @@ public:
   // Merges and writes: the paths this run added, newest first, then those
   // the settings hold now that this run did not add or remove, up to the
   // list's size. Writes each entry of the list (deleting those left empty;
-  // other keys of the section stay), and takes the merged list as its own. Called inside CSettingsStore::Update,
-  // the settings are those of the file at that moment.
+  // other keys of the section stay), and takes the merged list as its own.
+  // Called inside CSettingsStore::Update: the settings are those stored at
+  // that moment.
   void WriteList(CSettingsStore& store);
 
   UINT m_nStart;  // the command of the first entry

@@ -1,8 +1,11 @@
 // Loading resources by number: the program's, from the module it hands to the
 // framework, and the framework's own strings.
 //
-// Numbers from 61184 up are the framework's own strings (its messages and
-// default texts); everything else comes from the program's module.
+// A string is looked for in the program's module first, whatever its number;
+// the framework's own strings (numbers from 0xEF00, 61184, up: its messages
+// and default texts) answer only where the module has none of that number,
+// so that a program may word them its own way. Every other resource (menus,
+// accelerators, dialogs, icons) comes from the program's module alone.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +14,11 @@
 #include "framework/core/cstring.h"
 #include "framework/ui/resource_types.h"
 
+// A string the framework reads from the program's module, which has none of
+// its own: the program's name.
+inline constexpr UINT IDS_APP_TITLE = 0xE000;  // 57344
+
 // The framework's own strings.
-inline constexpr UINT IDS_APP_TITLE = 0xE000;              // 57344: the program's name, from its module
 inline constexpr UINT IDS_UNTITLED = 0xEF00;               // title of a document without a file
 inline constexpr UINT IDS_OPENFILE = 0xEF01;               // caption of the Open dialog
 inline constexpr UINT IDS_SAVEFILE = 0xEF02;               // caption of the Save As dialog
@@ -21,11 +27,11 @@ inline constexpr UINT IDP_FAILED_TO_CREATE_DOC = 0xEF10;   // a new document cou
 inline constexpr UINT IDP_UNREG_DONE = 0xEF11;             // the settings were deleted
 inline constexpr UINT IDP_UNREG_FAILURE = 0xEF12;          // the settings could not be deleted
 inline constexpr UINT IDP_FAILED_MEMORY_ALLOC = 0xEF13;    // memory ran out
-inline constexpr UINT IDP_SETTINGS_NOT_READ = 0xEF14;      // the settings file could not be read
-inline constexpr UINT IDP_SETTINGS_NOT_WRITTEN = 0xEF15;   // the settings file could not be written
+inline constexpr UINT IDP_SETTINGS_NOT_READ = 0xEF14;      // the settings could not be read
+inline constexpr UINT IDP_SETTINGS_NOT_WRITTEN = 0xEF15;   // the settings could not be written
 inline constexpr UINT IDP_SETTINGS_LOCKED = 0xEF16;        // the settings' lock could not be had: not written
-inline constexpr UINT IDP_SETTINGS_NO_HOME = 0xEF17;       // no home folder: no settings
-inline constexpr UINT IDP_SETTINGS_NOT_FLUSHED = 0xEF18;   // the settings file is in place, its folder not on disk
+inline constexpr UINT IDP_SETTINGS_NO_HOME = 0xEF17;       // no place for settings (no home folder)
+inline constexpr UINT IDP_SETTINGS_NOT_FLUSHED = 0xEF18;   // the new settings are in place, not surely on disk
 inline constexpr UINT IDP_UNREG_LOCKED = 0xEF19;           // the settings' lock could not be had: not deleted
 
 // Installs the program's resources (nullptr: none). The framework keeps the

@@ -63,8 +63,6 @@ class CScrollView : public CView {
   KEM_DECLARE_RUNTIME_CLASS(CScrollView)
 
 public:
-  // The size the view scrolls over, in pixels.
-  CSize GetTotalSize() const { return m_totalDev; }
   // Resizes the parent frame so that the view's client area shrinks to the
   // total size; a direction that is already smaller stays as it is, so the
   // frame never grows.

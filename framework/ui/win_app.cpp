@@ -325,7 +325,6 @@ int CWinApp::TakeStartupShowState(const CWnd& wnd) {
   return std::exchange(m_nCmdShow, -1);
 }
 
-int CWinApp::GetOpenDocumentCount() const { return m_pDocManager ? m_pDocManager->GetOpenDocumentCount() : 0; }
 
 BOOL CWinApp::DoPromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog, CDocTemplate* pTemplate) {
   return DocManager().DoPromptFileName(strFileName, nIDSTitle, bOpenFileDialog, pTemplate);

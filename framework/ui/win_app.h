@@ -53,7 +53,8 @@ public:
   // after the application.
   void SetRegistryKey(const char* pszRegistryKey);
   // Makes the recent-file list of nMaxMRU entries and reads it, and reads the
-  // print-preview page count. The settings file is created when missing.
+  // print-preview page count. The settings' place is made when missing (on
+  // Linux the file, on Windows the application's key).
   void LoadStdProfileSettings(UINT nMaxMRU = 4);
   // Adds the template to the document manager (made on first use), which keeps it.
   void AddDocTemplate(std::unique_ptr<CDocTemplate> pTemplate);
@@ -102,8 +103,6 @@ public:
   CWnd* GetMainWnd() const { return m_pMainWnd; }
   // The recent-file list; nullptr before LoadStdProfileSettings.
   CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
-  // The documents open now, of every template.
-  int GetOpenDocumentCount() const;
   // Asks for a file name with the Open (bOpenFileDialog) or Save As dialog,
   // offering the template's filter (every template's with nullptr) and the
   // all-files filter. FALSE when the person cancels or nobody can answer.
@@ -117,8 +116,8 @@ private:
 
   // The settings, opened on first use.
   CSettingsStore* Store();
-  // Shows the message with the name of the file the settings' latest problem
-  // concerns in front.
+  // Shows the message with the name of the place the settings' latest
+  // problem concerns in front (CSettingsStore::GetProblemPath).
   void ShowSettingsMessage(UINT nIDPrompt, UINT nType);
   // The document manager, made on first use.
   CDocManager& DocManager();

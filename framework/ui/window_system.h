@@ -79,6 +79,19 @@ protected:
   ~CNativeFrame() = default;  // deleted as its CNativeWindow
 };
 
+// The operations of CNativeWindow as a window system's class declares them
+// to define them all in its own files, in one line.
+#define KEM_NATIVE_WINDOW_OPERATIONS                 \
+  BOOL Show(int nCmdShow) override;                  \
+  void Update() override;                            \
+  void Invalidate() override;                        \
+  BOOL IsVisible() const override;                   \
+  BOOL Enable(BOOL bEnable) override;                \
+  BOOL IsEnabled() const override;                   \
+  void SetText(const CString& strText) override;     \
+  CSize GetSize() const override;                    \
+  void SetSize(CSize size) override;
+
 // Removes the desktop's registration of the document type of that
 // identifier (a template's sub-string "file type identifier", such as
 // "Kem.Document"), when there is one. On Windows that is the current user's
@@ -195,6 +208,28 @@ public:
   virtual BOOL PromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog,
                               const std::vector<CFileFilter>& filters) = 0;
 };
+
+// The operations of CWindowSystem as a window system's class declares them
+// to define them all in its own files, in one line.
+#define KEM_WINDOW_SYSTEM_OPERATIONS                                                                           \
+  void Start(const char* pszProgram) override;                                                                 \
+  void End() override;                                                                                         \
+  BOOL HasDisplay() override;                                                                                  \
+  int GetStartupShowState() override;                                                                          \
+  std::vector<std::string> GetProcessArguments(int argc, char* argv[]) override;                               \
+  CMessagePresenter* GetMessagePresenter() override;                                                           \
+  BOOL QueueMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) override;                           \
+  void RunEventLoop(CWinApp& app) override;                                                                    \
+  BOOL CreateFrame(CFrameWnd& frame, const CString& strTitle, const CWnd::CAttach& attach) override;           \
+  BOOL CreateView(CWnd& view, CWnd* pParentWnd, const CWnd::CAttach& attach) override;                         \
+  BOOL CreateScrollView(CWnd& view, CWnd* pParentWnd, CSize total, const CWnd::CAttach& attach) override;      \
+  BOOL CreateFormView(CWnd& view, CWnd* pParentWnd, const CDialogResource& dlg, CSize& rTotal,                 \
+                      const CWnd::CAttach& attach) override;                                                   \
+  CModalEnd RunModalDialog(CWnd& dialog, const CDialogResource& dlg, CWnd* pOwner,                             \
+                           const CWnd::CAttach& attach) override;                                              \
+  void EndModalDialog(CWnd& dialog, int nResult) override;                                                     \
+  BOOL PromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog,                              \
+                      const std::vector<CFileFilter>& filters) override;
 
 // ---- the choice ----
 

@@ -171,38 +171,13 @@ TEST_F(AppWindowTest, ClosingNeverAsksToSave) {
   AfxHeadlessDeliverQueued();
   EXPECT_TRUE(messages.m_texts.empty());
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
-  EXPECT_EQ(theApp.GetOpenDocumentCount(), 0);
+  // The document went with its frame: the file opens anew, in a frame of its
+  // own (a document still open would be shown, in no frame).
+  ASSERT_TRUE(theApp.OpenDocumentFile("doc.txt"));
+  EXPECT_NE(AfxGetMainWnd(), nullptr);
 }
 
-TEST_F(AppWindowTest, TheInitialUpdateShrinksTheFrameButNeverGrowsIt) {
-  auto* pView = static_cast<CScrollView*>(m_pFrame->GetActiveView());
-  CSize form = pView->GetTotalSize();
-  ASSERT_GT(form.cx, 0);
-  ASSERT_GT(form.cy, 0);
-  struct {
-    int dx, dy;  // the view's client area against the form's size before the update
-    const char* why;
-  } cases[] = {
-      {120, 80, "larger both ways: shrunk to the form"},
-      {-60, -40, "smaller both ways: kept"},
-      {90, -30, "wider but lower: only the width shrinks"},
-  };
-  for (const auto& c : cases) {
-    m_pFrame->RecalcLayout();
-    CSize view = pView->GetWindowSize();
-    CSize frame = m_pFrame->GetWindowSize();
-    m_pFrame->SetWindowSize({frame.cx + form.cx + c.dx - view.cx, frame.cy + form.cy + c.dy - view.cy});
-    m_pFrame->RecalcLayout();
-    CSize before = pView->GetWindowSize();
-    CSize frameBefore = m_pFrame->GetWindowSize();
-    pView->OnInitialUpdate();
-    CSize after = pView->GetWindowSize();
-    EXPECT_EQ(after.cx, std::min(before.cx, form.cx)) << c.why;
-    EXPECT_EQ(after.cy, std::min(before.cy, form.cy)) << c.why;
-    EXPECT_LE(m_pFrame->GetWindowSize().cx, frameBefore.cx) << c.why;
-    EXPECT_LE(m_pFrame->GetWindowSize().cy, frameBefore.cy) << c.why;
-  }
-}
+TEST_F(AppWindowTest, TheInitialUpdateShrinksTheFrameButNeverGrowsIt) { ExpectTheInitialUpdateShrinksButNeverGrows(); }
 
 TEST_F(AppWindowTest, OpeningReadsNothingAndEntersTheRecentFileList) {
   struct {
@@ -225,11 +200,7 @@ TEST_F(AppWindowTest, OpeningReadsNothingAndEntersTheRecentFileList) {
 }
 
 TEST_F(AppWindowTest, SavingLeavesAnEmptyFile) {
-  m_folder.Write("doc.txt", "some text");
-  ASSERT_TRUE(theApp.OpenDocumentFile("doc.txt"));
-  m_pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
-  EXPECT_EQ(m_folder.Read("doc.txt"), "");
-
+  ExpectSavingEmptiesTheDocument();
   // Save As, with a new name chosen in the dialog.
   std::string newPath = (m_folder.Path() / "copy.txt").string();
   std::optional<CFileDialogRequest> asked;

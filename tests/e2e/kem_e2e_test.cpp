@@ -72,15 +72,6 @@ std::set<std::string> WindowSystemLibraries(const std::set<std::string>& librari
   return found;
 }
 
-// True once the process has the file open.
-bool HasOpen(pid_t pid, const fs::path& file) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
-    if (fs::read_symlink(entry.path(), ec) == file)
-      return true;
-  return false;
-}
-
 }  // namespace
 
 TEST(KemEndToEndTest, ConvertsTheInputSilently) {

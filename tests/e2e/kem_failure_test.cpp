@@ -45,6 +45,7 @@
 #include "support/latin1_locale.h"
 #include "support/lock_holder.h"
 #include "support/plain_model.h"
+#include "support/row_name.h"
 #include "support/syscall_fault.h"
 #include "support/temp_folder.h"
 
@@ -1384,18 +1385,8 @@ void PrintTo(const FailureRow& row, std::ostream* os) {
 // A row's name for the test: its situation and its variant, in words run together.
 std::string RowName(const testing::TestParamInfo<FailureRow>& info) {
   const int nRow = static_cast<int>(info.param.situation) + 1;
-  std::string name = (nRow < 10 ? "R0" : "R") + std::to_string(nRow) + "_" + kSituations[info.param.situation].id + "_";
-  bool bWordStart = true;
-  for (const char* p = info.param.variant; *p; ++p) {
-    const unsigned char ch = static_cast<unsigned char>(*p);
-    if (!std::isalnum(ch)) {
-      bWordStart = true;
-      continue;
-    }
-    name += bWordStart ? static_cast<char>(std::toupper(ch)) : static_cast<char>(ch);
-    bWordStart = false;
-  }
-  return name;
+  return (nRow < 10 ? "R0" : "R") + std::to_string(nRow) + "_" + kSituations[info.param.situation].id + "_" +
+         WordsRunTogether(info.param.variant);
 }
 
 void ExpectMessage(const Message& expected, const std::string& err, const FailureRun& r) {

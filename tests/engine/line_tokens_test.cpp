@@ -137,7 +137,7 @@ TEST(ParseFieldNumberTest, TableOfTexts) {
   };
   CLineTokens tokens;
   for (const Case& c : cases)
-    EXPECT_EQ(tokens.ParseFieldNumber(CString(c.text)), c.value) << '[' << c.text << ']';
+    EXPECT_EQ(tokens.ParseFieldNumber(c.text), c.value) << '[' << c.text << ']';
 }
 
 TEST(HexLetterValueTest, OnlySixOneByteTexts) {

@@ -10,14 +10,7 @@
 set -euo pipefail
 export LC_ALL=C
 objdump=$1 program=$2 version=$3 allowed=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-status=0
-fail() {
-  echo "check-windows-imports: $*" >&2
-  status=1
-}
+source "$(dirname "$0")/check-common.sh"
 
 "$objdump" -p "$program" >"$work/headers.txt"
 

@@ -14,14 +14,7 @@ set -euo pipefail
 build=$1 version=$2 cpack=$3 objdump=$4
 source "$(dirname "$0")/../../scripts/wine-env.sh"
 [ -f "$WINEPREFIX/system.reg" ] || "$kem_top/scripts/wine-setup.sh" >&2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-status=0
-fail() {
-  echo "check-windows-zip: $*" >&2
-  status=1
-}
+source "$(dirname "$0")/check-common.sh"
 
 name=kem-$version-win64
 (cd "$work" && "$cpack" -G ZIP --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) ||

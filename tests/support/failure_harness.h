@@ -40,6 +40,7 @@
 #include "support/kem_process.h"
 #include "support/latin1_locale.h"
 #include "support/lock_holder.h"
+#include "support/large_input.h"
 #include "support/plain_model.h"
 #include "support/syscall_fault.h"
 #include "support/temp_folder.h"
@@ -335,18 +336,6 @@ struct FailureRow {
   std::function<void()> runs;
 };
 
-// An input of some 40 MB, whose output takes a while to write.
-const std::string& LargeInput() {
-  static const std::string input = [] {
-    std::string text;
-    text.reserve(40u << 20);
-    for (int i = 0; i < 1000000; ++i)
-      text += "lg " + std::to_string(i % 977) + "\r\n0 0 10 10 20 20 30 30 " + std::to_string(i) + "\r\n";
-    return text;
-  }();
-  return input;
-}
-
 // The output of the large input, from an undisturbed run.
 const std::string& LargeOutput() {
   static const std::string output = [] {
@@ -457,15 +446,6 @@ bool IsWritingOutput(pid_t pid, const fs::path& folder) {
          target.rfind(folder.string() + "/.jwc_temp.txt.kem-0-", 0) != 0))
       return true;
   }
-  return false;
-}
-
-// True while the run has the file open.
-bool HasOpen(pid_t pid, const fs::path& file) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
-    if (fs::read_symlink(entry.path(), ec) == file)
-      return true;
   return false;
 }
 

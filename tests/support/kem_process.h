@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -127,6 +128,15 @@ inline KemProcess StartKem(const std::filesystem::path& folder, const KemRunOpti
     _exit(127);
   }
   return process;
+}
+
+// True while the process has the file open.
+inline bool HasOpen(pid_t pid, const std::filesystem::path& file) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+    if (std::filesystem::read_symlink(entry.path(), ec) == file)
+      return true;
+  return false;
 }
 
 // True while the run has not ended.

@@ -4,15 +4,14 @@
 // read the file while it is open (FILE_SHARE_READ), shareCompat and
 // shareExclusive let nobody else open it. An open that the system refuses
 // because of another's open of the file (a sharing violation) is tried
-// again, at first often and then every 50 ms, until the opener's wait is
-// over.
+// again until the opener's wait is over (bounded_wait.h).
 //
 // Names are UTF-8. They reach the system as UTF-16 full paths, with the
 // "\\?\" prefix when they are long, so that paths longer than MAX_PATH work.
 //
 // A replacement's new file is made in the folder of the file being replaced,
-// under a hidden temporary name ".name.kem-N-XXXXXX" (N the file's own
-// number, its file index; XXXXXX six random letters or digits), and marked
+// under a hidden temporary name (temp_name.h; the number is the file's
+// index), and marked
 // for deletion at once: while it is written the system deletes it when its
 // handle closes, whatever ends the process. Close writes it to disk
 // (FlushFileBuffers), gives it the old file's attributes, takes the mark off
@@ -35,423 +34,37 @@
 //     the move can leave the complete new file under its temporary name; so
 //     can one in the instant after the file is created, before it is marked
 //     (an empty ".name.kem-0-XXXXXX"). A later replacement of the same name
-//     removes such a file only when the number in its name is its own, it
-//     belongs to this user, and no replacement holds it open (every live one
-//     does, letting nobody else delete it): a file that another program
-//     named is never removed. An open that fails after its new file took
-//     its numbered name removes that file by the same proof.
+//     removes such a file by the proof of temp_name.h; a live replacement
+//     holds its file open letting nobody else delete it, and the clean-up
+//     opens a leftover letting nobody else have it. An open that fails after
+//     its new file took its numbered name removes that file by the same
+//     proof.
 // The system calls of a replacement's course (its opens, writes, flush, the
 // new file's information and its moves) go through a table that only a test
 // copy of the program replaces, so that each can be made to fail in turn
-// (file_test_hook.h).
+// (file_test_hook.h). The steps themselves are in win32/replacement.cpp.
 #include "framework/core/file.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cwchar>
-#include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "framework/core/text_codec.h"
+#include "framework/core/bounded_wait.h"
 #include "framework/core/win32/file_native.h"
-#include "framework/core/win32/file_test_hook.h"
+#include "framework/core/win32/replacement.h"
+#include "framework/core/win32/system_path.h"
 #include "framework/core/win32/wide_text.h"
 
-const CReplacementCalls kSystemReplacementCalls = {::CreateFileW, ::WriteFile, ::FlushFileBuffers,
-                                                   ::SetFileInformationByHandle, ::MoveFileExW};
-
 namespace {
-
-// The calls a replacement makes: the system's own (see file_test_hook.h).
-const CReplacementCalls* g_pReplacementCalls = &kSystemReplacementCalls;
-
-const CReplacementCalls& Calls() { return *g_pReplacementCalls; }
 
 // The longest part of a chunk given to ReadFile or WriteFile, whose counts
 // are 32 bits.
 constexpr DWORD kLargestTransfer = DWORD(1) << 30;
 
-constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
-constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
-
-// The full path of a name, as GetFullPathNameW makes it.
-std::wstring FullPath(const std::wstring& name) {
-  if (name.empty())
-    return name;
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD n = GetFullPathNameW(name.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (n == 0)
-      return name;
-    if (n < buffer.size())
-      return std::wstring(buffer.data(), n);
-    buffer.resize(n + 1);
-  }
-}
-
-// The full path as the system takes it at any length: with "\\?\" when it
-// is too long for the plain form.
-std::wstring SystemPath(const std::wstring& fullPath) {
-  if (fullPath.size() < MAX_PATH - 12 || fullPath.rfind(kLongPrefix, 0) == 0)
-    return fullPath;
-  if (fullPath.rfind(L"\\\\", 0) == 0)
-    return std::wstring(kLongUncPrefix) + fullPath.substr(2);
-  return std::wstring(kLongPrefix) + fullPath;
-}
-
-// The path for a person: without the "\\?\" of the system's long form.
-std::wstring PersonPath(const std::wstring& path) {
-  if (path.rfind(kLongUncPrefix, 0) == 0)
-    return L"\\\\" + path.substr(kLongUncPrefix.size());
-  if (path.rfind(kLongPrefix, 0) == 0)
-    return path.substr(kLongPrefix.size());
-  return path;
-}
-
-std::wstring FolderOf(const std::wstring& path) {
-  const std::wstring::size_type slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-std::wstring BaseNameOf(const std::wstring& path) {
-  const std::wstring::size_type slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 int LastError() { return static_cast<int>(GetLastError()); }
-
-bool IsSharingError(DWORD nError) { return nError == ERROR_SHARING_VIOLATION || nError == ERROR_LOCK_VIOLATION; }
-
-// Opens the file for reading, trying again while another's open of it keeps
-// it from this one, up to wait; INVALID_HANDLE_VALUE with the last error set
-// when it cannot.
-HANDLE OpenHeldFile(const std::wstring& path, DWORD nShare, std::chrono::milliseconds wait) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  auto pause = std::chrono::milliseconds(1);
-  for (;;) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, nShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE || !IsSharingError(GetLastError()))
-      return h;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) {
-      SetLastError(ERROR_SHARING_VIOLATION);
-      return INVALID_HANDLE_VALUE;
-    }
-    // Asked often at first, then every 50 ms: an open held for long is not
-    // asked for in a busy loop, and one let go soon is taken at once.
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
-  }
-}
-
-// Marks the open file for deletion when its handle closes, or takes the mark off.
-bool MarkForDeletion(HANDLE h, bool bDelete) {
-  FILE_DISPOSITION_INFO disposition{};
-  disposition.DeleteFile = bDelete ? TRUE : FALSE;
-  return Calls().pfnSetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
-}
-
-std::uint64_t FileNumber(const BY_HANDLE_FILE_INFORMATION& info) {
-  return (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-}
-
-// ---------------------------------------------------------------------------
-// Where a replacement goes, and whether it may.
-
-// Resolves the full path of the name to the file a replacement takes the
-// place of (links followed) and asks whether it may: 0 or the system error
-// code, with cause invalidFile for anything but a file on a disk. *pbExists
-// tells whether there is an old file, *pnAttributes its attributes.
-int ResolveTarget(const std::wstring& fullPath, std::wstring* pTarget, bool* pbExists, DWORD* pnAttributes,
-                  CFileException::Cause& cause) {
-  *pTarget = fullPath;
-  *pbExists = false;
-  const std::wstring path = SystemPath(fullPath);
-  // Opened to be asked about, for nothing else: every other opener may go on.
-  HANDLE h = Calls().pfnCreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD nError = GetLastError();
-    return nError == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(nError);
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  const DWORD nType = GetFileType(h);
-  int nError = 0;
-  if (nType != FILE_TYPE_DISK) {
-    cause = CFileException::invalidFile;
-  } else if (!GetFileInformationByHandle(h, &info)) {
-    nError = LastError();
-  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    nError = ERROR_ACCESS_DENIED;
-  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-    nError = ERROR_ACCESS_DENIED;
-  } else {
-    *pbExists = true;
-    *pnAttributes = info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-    if (*pnAttributes == 0)
-      *pnAttributes = FILE_ATTRIBUTE_NORMAL;
-    std::vector<wchar_t> final(MAX_PATH);
-    for (;;) {
-      const DWORD n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), VOLUME_NAME_DOS);
-      if (n == 0)
-        break;  // the name as given, then
-      if (n < final.size()) {
-        *pTarget = PersonPath(std::wstring(final.data(), n));
-        break;
-      }
-      final.resize(n + 1);
-    }
-  }
-  CloseHandle(h);
-  if (nError != 0 || cause != CFileException::none || !*pbExists)
-    return nError;
-  // The old file must be deletable for the move to put the new one in its place.
-  HANDLE hOld = Calls().pfnCreateFileW(SystemPath(*pTarget).c_str(), DELETE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (hOld == INVALID_HANDLE_VALUE)
-    return LastError();
-  CloseHandle(hOld);
-  return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Temporary names: ".name.kem-N-XXXXXX", N the file's own number (its file
-// index) in decimal, XXXXXX six random letters or digits. The number is the
-// proof that a file under such a name is one a replacement made: another
-// program's file given such a name would have to carry its own number in it.
-
-constexpr std::size_t kRandomLetters = 6;
-constexpr std::size_t kNumberDigits = 20;  // the most a file index takes
-
-std::wstring TempPrefix(const std::wstring& name) {
-  // The whole temporary name fits the longest name of a folder entry.
-  constexpr std::size_t kLongestName = 255;
-  constexpr std::size_t kRest = 4 + kNumberDigits + 1 + kRandomLetters;
-  return L"." + name.substr(0, kLongestName - 2 - kRest) + L".kem-";
-}
-
-std::wstring NewTempName(const std::wstring& prefix, std::uint64_t nFile) {
-  static constexpr wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;  // the system's random numbers
-  std::wstring name = prefix + std::to_wstring(nFile) + L"-";
-  for (std::size_t i = 0; i < kRandomLetters; ++i)
-    name.push_back(kLetters[random() % (std::size(kLetters) - 1)]);
-  return name;
-}
-
-// The file number a temporary name of the prefix carries; 0 when the name is
-// none (0 is no file's number).
-std::uint64_t TempNameNumber(std::wstring_view name, const std::wstring& prefix) {
-  if (name.substr(0, prefix.size()) != prefix)
-    return 0;
-  name.remove_prefix(prefix.size());
-  std::uint64_t nFile = 0;
-  std::size_t nDigits = 0;
-  for (; !name.empty() && name[0] >= L'0' && name[0] <= L'9'; name.remove_prefix(1), ++nDigits) {
-    const auto digit = static_cast<std::uint64_t>(name[0] - L'0');
-    if (nDigits == kNumberDigits || nFile > (UINT64_MAX - digit) / 10)
-      return 0;
-    nFile = nFile * 10 + digit;
-  }
-  if (nDigits == 0 || name.empty() || name[0] != L'-')
-    return 0;
-  name.remove_prefix(1);
-  if (name.size() != kRandomLetters)
-    return 0;
-  for (wchar_t c : name)
-    if (!((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9')))
-      return 0;
-  return nFile;
-}
-
-// True when the open file belongs to the user this process runs as.
-bool BelongsToThisUser(HANDLE hFile) {
-  HANDLE hToken = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hToken))
-    return false;
-  DWORD nSize = 0;
-  GetTokenInformation(hToken, TokenUser, nullptr, 0, &nSize);
-  std::vector<unsigned char> user(nSize ? nSize : 1);
-  const bool bUser = GetTokenInformation(hToken, TokenUser, user.data(), nSize, &nSize) != 0;
-  CloseHandle(hToken);
-  if (!bUser)
-    return false;
-  std::vector<unsigned char> security(4096);
-  DWORD nNeeded = 0;
-  // The owner as the file system keeps it, asked through the open handle.
-  if (!GetKernelObjectSecurity(hFile, OWNER_SECURITY_INFORMATION, security.data(), static_cast<DWORD>(security.size()),
-                               &nNeeded)) {
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-      return false;
-    security.resize(nNeeded);
-    if (!GetKernelObjectSecurity(hFile, OWNER_SECURITY_INFORMATION, security.data(), nNeeded, &nNeeded))
-      return false;
-  }
-  PSID pOwner = nullptr;
-  BOOL bDefaulted = FALSE;
-  if (!GetSecurityDescriptorOwner(security.data(), &pOwner, &bDefaulted) || !pOwner)
-    return false;
-  return EqualSid(pOwner, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid) != 0;
-}
-
-// Removes the file under the temporary name when it is provably one a
-// replacement made: it carries its own number nFile, belongs to this user,
-// and no process holds it open. It is opened letting nobody else have it: a
-// live replacement's file (which every live replacement holds open, letting
-// nobody else delete it) is not had, and none can be had once this holds it.
-void RemoveOwnTemp(const std::wstring& path, std::uint64_t nFile) {
-  HANDLE h = Calls().pfnCreateFileW(SystemPath(path).c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES, 0, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
-    return;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) && FileNumber(info) == nFile &&
-      !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) && BelongsToThisUser(h))
-    MarkForDeletion(h, true);
-  CloseHandle(h);
-}
-
-// Removes the temporary files that an earlier replacement of the same name
-// left when it was killed or the power failed (RemoveOwnTemp says which).
-void RemoveStaleTempNames(const std::wstring& folder, const std::wstring& prefix) {
-  WIN32_FIND_DATAW found{};
-  HANDLE hFind = FindFirstFileW(SystemPath(folder + prefix + L"*").c_str(), &found);
-  if (hFind == INVALID_HANDLE_VALUE)
-    return;
-  do {
-    const std::uint64_t nFile = TempNameNumber(found.cFileName, prefix);
-    if (nFile != 0 && !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-      RemoveOwnTemp(folder + found.cFileName, nFile);
-  } while (FindNextFileW(hFind, &found));
-  FindClose(hFind);
-}
-
-// Creates the new file of a replacement in the folder under a temporary
-// name that carries its number, marked for deletion when possible. It is
-// created under a name that carries no number (so that no clean-up takes
-// it), moved to the name with its number while nothing holds it, and opened
-// again there; the file opened must be the one made. Returns the handle, or
-// INVALID_HANDLE_VALUE with the last error set.
-HANDLE CreateTemp(const std::wstring& folder, const std::wstring& prefix, std::wstring* pTempPath, bool* pbMarked) {
-  // Others may read it and move it (the move of a replacement is such a
-  // move); nobody else may write it or delete it.
-  constexpr DWORD kAccess = GENERIC_WRITE | DELETE;
-  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
-  for (int nTry = 0; nTry < 100; ++nTry) {
-    const std::wstring first = folder + NewTempName(prefix, 0);
-    HANDLE h = Calls().pfnCreateFileW(SystemPath(first).c_str(), kAccess, kShare, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      if (GetLastError() == ERROR_FILE_EXISTS)
-        continue;
-      return INVALID_HANDLE_VALUE;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    DWORD nError = GetFileInformationByHandle(h, &info) ? ERROR_SUCCESS : GetLastError();
-    const std::uint64_t nFile = FileNumber(info);
-    const std::wstring named = folder + NewTempName(prefix, nFile);
-    // Moved while closed: a file moved while a handle holds it open may be
-    // deleted under its old name when the handle closes.
-    CloseHandle(h);
-    h = INVALID_HANDLE_VALUE;
-    const bool bMoved =
-        nError == ERROR_SUCCESS && Calls().pfnMoveFileExW(SystemPath(first).c_str(), SystemPath(named).c_str(), 0);
-    if (nError == ERROR_SUCCESS && !bMoved)
-      nError = GetLastError();
-    if (bMoved) {
-      h = Calls().pfnCreateFileW(SystemPath(named).c_str(), kAccess, kShare, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_HIDDEN, nullptr);
-      if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info) || FileNumber(info) != nFile)
-        nError = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_FILE_EXISTS;
-    }
-    if (nError == ERROR_SUCCESS) {
-      *pTempPath = named;
-      *pbMarked = MarkForDeletion(h, true);
-      return h;
-    }
-    if (h != INVALID_HANDLE_VALUE)
-      CloseHandle(h);
-    // The file goes from whichever name it has; under its numbered name only
-    // when it is still the one made.
-    if (bMoved)
-      RemoveOwnTemp(named, nFile);
-    else
-      DeleteFileW(SystemPath(first).c_str());
-    if (nError != ERROR_ALREADY_EXISTS && nError != ERROR_FILE_EXISTS) {
-      SetLastError(nError);
-      return INVALID_HANDLE_VALUE;
-    }
-  }
-  SetLastError(ERROR_FILE_EXISTS);
-  return INVALID_HANDLE_VALUE;
-}
-
-// The open of a replacement; returns 0 or the cause's system error code.
-int OpenNewFile(CFile::CNative& n, const std::wstring& fullPath, CFileException::Cause& cause) {
-  bool bExists = false;
-  if (int nError = ResolveTarget(fullPath, &n.m_wTarget, &bExists, &n.m_nAttributes, cause);
-      nError != 0 || cause != CFileException::none)
-    return nError;
-  const std::wstring folder = FolderOf(n.m_wTarget);
-  const std::wstring prefix = TempPrefix(BaseNameOf(n.m_wTarget));
-  n.m_hFile = CreateTemp(folder, prefix, &n.m_wTempName, &n.m_bMarked);
-  if (n.m_hFile == INVALID_HANDLE_VALUE)
-    return LastError();
-  n.m_bReplacing = true;
-  RemoveStaleTempNames(folder, prefix);
-  return 0;
-}
-
-// True when another program holds the file open: an open that lets nobody
-// else have it is refused.
-bool HeldOpenByAnother(const std::wstring& path) {
-  HANDLE h = Calls().pfnCreateFileW(SystemPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h != INVALID_HANDLE_VALUE) {
-    CloseHandle(h);
-    return false;
-  }
-  return IsSharingError(GetLastError());
-}
-
-// Writes the new file to disk, asks fnBeforeNaming, and moves it over the
-// old file; returns 0 or the system error code, with *pNamed telling whether
-// the new file has the name.
-int MoveNewFile(CFile::CNative& n, const std::function<void()>& fnBeforeNaming, bool* pNamed) {
-  if (!Calls().pfnFlushFileBuffers(n.m_hFile))
-    return LastError();
-  if (fnBeforeNaming)
-    fnBeforeNaming();
-  FILE_BASIC_INFO basic{};  // times of 0: kept as they are
-  basic.FileAttributes = n.m_nAttributes;
-  if (!Calls().pfnSetFileInformationByHandle(n.m_hFile, FileBasicInfo, &basic, sizeof basic))
-    return LastError();
-  if (n.m_bMarked) {
-    if (!MarkForDeletion(n.m_hFile, false))
-      return LastError();
-    n.m_bMarked = false;
-  }
-  if (!Calls().pfnMoveFileExW(SystemPath(n.m_wTempName).c_str(), SystemPath(n.m_wTarget).c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD nError = GetLastError();
-    // A file that another program holds open cannot be replaced (whatever it
-    // lets others do, as far as the system's own rename goes); the system then
-    // only says "access denied", which would send a person looking at the
-    // file's rights.
-    return nError == ERROR_ACCESS_DENIED && HeldOpenByAnother(n.m_wTarget) ? ERROR_SHARING_VIOLATION
-                                                                         : static_cast<int>(nError);
-  }
-  n.m_wTempName.clear();
-  *pNamed = true;
-  return 0;
-}
 
 }  // namespace
 
@@ -463,20 +76,8 @@ bool CFile::IsOpen() const noexcept { return m_pNative->m_hFile != INVALID_HANDL
 
 bool CFile::IsReplacing() const noexcept { return m_pNative->m_bReplacing; }
 
-namespace {
-
-// The full path of the name, for the system; the path a person reads goes
-// to *pstrFilePath.
-std::wstring FullPathOf(const char* lpszFileName, CString* pstrFilePath) {
-  const std::wstring fullPath = FullPath(WideFromUtf8(lpszFileName));
-  *pstrFilePath = TextFromSystem(Utf8FromWide(PersonPath(fullPath)));
-  return fullPath;
-}
-
-}  // namespace
-
 int CFile::OpenForReplacing(const char* lpszFileName, CFileException::Cause& cause) {
-  const std::wstring fullPath = FullPathOf(lpszFileName, &m_strFilePath);
+  const std::wstring fullPath = SystemFullPath(WideFromUtf8(lpszFileName));
   return fullPath.empty() ? ERROR_PATH_NOT_FOUND : OpenNewFile(*m_pNative, fullPath, cause);
 }
 
@@ -525,25 +126,37 @@ std::wstring HeldMarkName(HANDLE hFile) {
 // program that finds the file held asks whether the mark exists. The system
 // drops the mark with the last handle, whatever ends the process.
 int CFile::OpenForReading(const char* lpszFileName, UINT nOpenFlags, std::chrono::milliseconds lockWait) {
-  const std::wstring fullPath = FullPathOf(lpszFileName, &m_strFilePath);
-  if (fullPath.empty())
+  const std::wstring path = SystemPath(SystemFullPath(WideFromUtf8(lpszFileName)));
+  if (path.empty())
     return ERROR_PATH_NOT_FOUND;
   const DWORD nShare = (nOpenFlags & shareDenyWrite) ? FILE_SHARE_READ : 0;
-  m_pNative->m_hFile = OpenHeldFile(SystemPath(fullPath), nShare, lockWait);
-  if (m_pNative->m_hFile == INVALID_HANDLE_VALUE)
-    return LastError();
+  DWORD nError = ERROR_SUCCESS;
+  RetryWithin(lockWait, [&] {
+    m_pNative->m_hFile =
+        CreateFileW(path.c_str(), GENERIC_READ, nShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    nError = m_pNative->m_hFile == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    return !IsSharingError(nError);  // another's open keeps it from this one: asked again
+  });
+  if (nError != ERROR_SUCCESS)
+    return IsSharingError(nError) ? ERROR_SHARING_VIOLATION : static_cast<int>(nError);
   if (const std::wstring mark = HeldMarkName(m_pNative->m_hFile); !mark.empty())
     m_pNative->m_hHeldMark = CreateMutexW(nullptr, FALSE, mark.c_str());
   return 0;
 }
 
-int CFile::CommitReplacement(const std::function<void()>& fnBeforeNaming, bool* pNamed) {
-  return MoveNewFile(*m_pNative, fnBeforeNaming, pNamed);
+int CFile::FlushReplacement() {
+  return ReplacementCalls().pfnFlushFileBuffers(m_pNative->m_hFile) ? 0 : LastError();
 }
+
+int CFile::NameReplacement() { return MoveNewFile(*m_pNative); }
+
+// The move is written through: it returns once it is on disk, and nothing
+// is left to make durable.
+int CFile::FlushFolder() { return 0; }
 
 bool CFile::HeldByThisProgram(const char* lpszFileName) const {
   // Asked about, not opened for reading or writing: no share mode keeps that out.
-  HANDLE h = CreateFileW(SystemPath(FullPath(WideFromUtf8(lpszFileName))).c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE h = CreateFileW(SystemPath(SystemFullPath(WideFromUtf8(lpszFileName))).c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE)
     return false;
@@ -580,7 +193,7 @@ void CFile::Write(const void* lpBuf, std::size_t nCount) {
   while (nCount > 0) {
     DWORD nWritten = 0;
     const DWORD nAsked = static_cast<DWORD>(std::min<std::size_t>(nCount, kLargestTransfer));
-    if (!Calls().pfnWriteFile(m_pNative->m_hFile, p, nAsked, &nWritten, nullptr))
+    if (!ReplacementCalls().pfnWriteFile(m_pNative->m_hFile, p, nAsked, &nWritten, nullptr))
       AfxThrowFileError(LastError(), m_strFilePath);
     if (nWritten == 0)
       AfxThrowFileError(ERROR_DISK_FULL, m_strFilePath);
@@ -591,16 +204,12 @@ void CFile::Write(const void* lpBuf, std::size_t nCount) {
 
 void CFile::Abort() {
   CNative& n = *m_pNative;
-  // A new file that did not take the name goes: marked, it goes as its
-  // handle closes.
-  const bool bDiscard = !n.m_wTempName.empty();
-  if (bDiscard && n.m_hFile != INVALID_HANDLE_VALUE && !n.m_bMarked)
-    n.m_bMarked = MarkForDeletion(n.m_hFile, true);
+  const bool bDeleteByName = MarkForDiscard(n);
   if (n.m_hFile != INVALID_HANDLE_VALUE)
     CloseHandle(n.m_hFile);
   if (n.m_hHeldMark)
     CloseHandle(std::exchange(n.m_hHeldMark, nullptr));
-  if (bDiscard && !n.m_bMarked)
+  if (bDeleteByName)
     DeleteFileW(SystemPath(n.m_wTempName).c_str());
   n.m_hFile = INVALID_HANDLE_VALUE;
   n.m_bReplacing = false;
@@ -610,6 +219,6 @@ void CFile::Abort() {
   n.m_nAttributes = FILE_ATTRIBUTE_ARCHIVE;
 }
 
-void SetReplacementCallsForTest(const CReplacementCalls* pCalls) {
-  g_pReplacementCalls = pCalls ? pCalls : &kSystemReplacementCalls;
-}
+// Windows keeps no rule for links in folders that others share: a
+// replacement follows every link, and every way passes.
+int AfxCheckLinksOnTheWay(const char*) { return 0; }

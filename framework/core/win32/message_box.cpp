@@ -6,24 +6,8 @@
 #include <cstring>
 
 #include "framework/core/standard_error.h"
+#include "framework/core/win32/handle_write.h"
 #include "framework/core/win32/windows_api.h"
-
-namespace {
-
-// Writes the bytes whole; false when the handle takes no more.
-bool WriteAll(HANDLE hFile, const char* p, std::size_t nBytes) {
-  while (nBytes > 0) {
-    DWORD nWritten = 0;
-    const auto nChunk = static_cast<DWORD>(std::min<std::size_t>(nBytes, 1u << 30));
-    if (!WriteFile(hFile, p, nChunk, &nWritten, nullptr) || nWritten == 0)
-      return false;
-    p += nWritten;
-    nBytes -= nWritten;
-  }
-  return true;
-}
-
-}  // namespace
 
 void WriteStandardError(std::span<const std::string_view> parts) noexcept {
   HANDLE hFile = GetStdHandle(STD_ERROR_HANDLE);
@@ -40,11 +24,11 @@ void WriteStandardError(std::span<const std::string_view> parts) noexcept {
       nUsed += nCopy;
       part.remove_prefix(nCopy);
       if (nUsed == sizeof buffer) {
-        if (!WriteAll(hFile, buffer, nUsed))
+        if (!WriteWhole(hFile, buffer, nUsed))
           return;  // a message that cannot be delivered is dropped
         nUsed = 0;
       }
     }
   }
-  WriteAll(hFile, buffer, nUsed);
+  WriteWhole(hFile, buffer, nUsed);
 }

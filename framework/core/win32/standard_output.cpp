@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/core/win32/handle_write.h"
 #include "framework/core/win32/wide_text.h"
 #include "framework/core/win32/windows_api.h"
 
@@ -39,20 +40,6 @@ HANDLE OpenCallersConsole() {
   return hConsole == INVALID_HANDLE_VALUE ? nullptr : hConsole;
 }
 
-// Writes the bytes whole; false when the handle takes no more.
-bool WriteAll(HANDLE hFile, const std::string& bytes) {
-  const char* p = bytes.data();
-  std::size_t nLeft = bytes.size();
-  while (nLeft > 0) {
-    DWORD nWritten = 0;
-    const auto nChunk = static_cast<DWORD>(std::min<std::size_t>(nLeft, 1u << 30));
-    if (!WriteFile(hFile, p, nChunk, &nWritten, nullptr) || nWritten == 0)
-      return false;
-    p += nWritten;
-    nLeft -= nWritten;
-  }
-  return true;
-}
 
 // Writes the text to a console in UTF-16, whatever its code page.
 bool WriteConsoleText(HANDLE hConsole, const std::string& text) {
@@ -89,7 +76,7 @@ bool AfxWriteStandardOutput(std::string_view text) {
     hOut = hConsole;
   }
   DWORD dwMode = 0;
-  const bool bWritten = GetConsoleMode(hOut, &dwMode) ? WriteConsoleText(hOut, lines) : WriteAll(hOut, lines);
+  const bool bWritten = GetConsoleMode(hOut, &dwMode) ? WriteConsoleText(hOut, lines) : WriteWhole(hOut, lines.data(), lines.size());
   if (hConsole)
     CloseHandle(hConsole);
   return bWritten;

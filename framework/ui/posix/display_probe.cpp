@@ -16,6 +16,18 @@
 #include <string>
 #include <utility>
 
+socklen_t AfxLocalSocketAddress(const std::string& path, sockaddr_un* pAddress) {
+  *pAddress = {};
+  if (path.empty() || path.size() >= sizeof pAddress->sun_path)
+    return 0;
+  pAddress->sun_family = AF_UNIX;
+  path.copy(pAddress->sun_path, path.size());
+  if (path.front() != '@')
+    return sizeof *pAddress;
+  pAddress->sun_path[0] = '\0';
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+}
+
 namespace {
 
 // The longest the lookup of a remote X server's name and the connection to
@@ -32,15 +44,9 @@ std::string Environment(const char* pszName) {
 // to take the connection at once (EAGAIN) is there all the same.
 CProbeConnection LocalSocketAnswers(const std::string& path) {
   sockaddr_un address{};
-  if (path.empty() || path.size() >= sizeof address.sun_path)
+  const socklen_t nLength = AfxLocalSocketAddress(path, &address);
+  if (nLength == 0)
     return {};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, path.size());
-  socklen_t nLength = sizeof address;
-  if (path.front() == '@') {
-    address.sun_path[0] = '\0';
-    nLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
-  }
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0)
     return {};

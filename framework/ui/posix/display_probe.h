@@ -3,6 +3,16 @@
 // listens, and closed again at once. Private to framework/ui (posix/, qt/).
 #pragma once
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <string>
+
+// The address of a local socket of that path, a leading "@" naming an
+// abstract one (the rest of the name after a zero byte); returns its length,
+// 0 for a path that does not fit an address.
+socklen_t AfxLocalSocketAddress(const std::string& path, sockaddr_un* pAddress);
+
 // A connection to a display's server, made only to find out that it answers
 // (nothing is said on it); closed with the object. The caller holds it while
 // the window system makes its own connection: an X server that loses its

@@ -17,15 +17,7 @@ public:
   CQtWindow(const CQtWindow&) = delete;
   CQtWindow& operator=(const CQtWindow&) = delete;
 
-  BOOL Show(int nCmdShow) override;
-  void Update() override;
-  void Invalidate() override;
-  BOOL IsVisible() const override;
-  BOOL Enable(BOOL bEnable) override;
-  BOOL IsEnabled() const override;
-  void SetText(const CString& strText) override;
-  CSize GetSize() const override;
-  void SetSize(CSize size) override;
+  KEM_NATIVE_WINDOW_OPERATIONS
 
   QWidget* Widget() const { return m_pWidget; }
 

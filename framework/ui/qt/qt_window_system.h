@@ -22,27 +22,7 @@ public:
   CQtWindowSystem();
   ~CQtWindowSystem() override;
 
-  void Start(const char* pszProgram) override;
-  void End() override;
-  BOOL HasDisplay() override;
-  int GetStartupShowState() override { return -1; }
-  std::vector<std::string> GetProcessArguments(int argc, char* argv[]) override;
-  CMessagePresenter* GetMessagePresenter() override;
-
-  BOOL QueueMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) override;
-  void RunEventLoop(CWinApp& app) override;
-
-  BOOL CreateFrame(CFrameWnd& frame, const CString& strTitle, const CWnd::CAttach& attach) override;
-  BOOL CreateView(CWnd& view, CWnd* pParentWnd, const CWnd::CAttach& attach) override;
-  BOOL CreateScrollView(CWnd& view, CWnd* pParentWnd, CSize total, const CWnd::CAttach& attach) override;
-  BOOL CreateFormView(CWnd& view, CWnd* pParentWnd, const CDialogResource& dlg, CSize& rTotal,
-                      const CWnd::CAttach& attach) override;
-
-  CModalEnd RunModalDialog(CWnd& dialog, const CDialogResource& dlg, CWnd* pOwner, const CWnd::CAttach& attach) override;
-  void EndModalDialog(CWnd& dialog, int nResult) override;
-
-  BOOL PromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog,
-                      const std::vector<CFileFilter>& filters) override;
+  KEM_WINDOW_SYSTEM_OPERATIONS
 
 private:
   std::unique_ptr<QApplication> m_pQtApp;         // Qt's application object while it runs

@@ -66,6 +66,9 @@ void CQtWindowSystem::End() {
 
 BOOL CQtWindowSystem::HasDisplay() { return AfxQtHasDisplay(); }
 
+// Qt is not told how the process was asked to show its first window.
+int CQtWindowSystem::GetStartupShowState() { return -1; }
+
 std::vector<std::string> CQtWindowSystem::GetProcessArguments(int argc, char* argv[]) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }

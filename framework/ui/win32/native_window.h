@@ -36,15 +36,7 @@ public:
   CWin32Window(const CWin32Window&) = delete;
   CWin32Window& operator=(const CWin32Window&) = delete;
 
-  BOOL Show(int nCmdShow) override;
-  void Update() override;
-  void Invalidate() override;
-  BOOL IsVisible() const override;
-  BOOL Enable(BOOL bEnable) override;
-  BOOL IsEnabled() const override;
-  void SetText(const CString& strText) override;
-  CSize GetSize() const override;
-  void SetSize(CSize size) override;
+  KEM_NATIVE_WINDOW_OPERATIONS
 
   // Handles a message of the system's before the framework's routing sees
   // it; true when it is handled, with the answer in rResult. Kinds of windows

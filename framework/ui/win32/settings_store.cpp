@@ -4,20 +4,20 @@
 //
 // Paths are REG_SZ values (UTF-16), converted from the UTF-8 the program
 // keeps them in; numbers are REG_DWORD values. A value of another type reads
-// as missing. Reading a section makes its key, and the keys above it, when
-// they are missing, so that every run that reads its settings leaves the
+// as missing. Each value is read when it is asked for, as the registry holds
+// it then. Reading a section makes its key, and the keys above it, when they
+// are missing, so that every run that reads its settings leaves the
 // application's key behind.
 //
-// As on Linux, changes are kept until Update, which makes them on the values
-// as they are then, under a lock that other runs take as well (a named mutex
-// of the session, waited for about a second at most), and writes the keys to
-// disk (RegFlushKey). The lock keeps two runs that end at once from mixing
-// their recent-file lists; without it nothing is written.
+// The lock is a named mutex of the session, one per key: it keeps two runs
+// that end at once from mixing their recent-file lists. An update writes
+// this run's changes value by value under it (the values of other runs and
+// programs stay) and then writes the keys to disk (RegFlushKey). A run that
+// ended while it held the lock left every value whole (each is written on
+// its own), so its lock is taken over.
 #include "framework/ui/settings_store.h"
 
 #include <algorithm>
-#include <charconv>
-#include <memory>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -29,13 +29,6 @@ namespace {
 
 // How the settings' place is named in messages and paths.
 constexpr char kRootName[] = "HKEY_CURRENT_USER\\";
-
-// How long an update waits for another run to let go of the lock.
-constexpr DWORD kLockWaitMilliseconds = 1000;
-
-// A settings value is a path or a number; anything far larger is not one of
-// ours, and reading it whole would only cost time and memory.
-constexpr DWORD kMaxValueBytes = 1 << 20;
 
 // UTF-16 for UTF-8 text; nothing when the bytes are no UTF-8 or hold a zero.
 std::optional<std::wstring> Wide(std::string_view utf8) {
@@ -102,13 +95,13 @@ enum class Read {
   Failed,   // the key or value cannot be read
 };
 
-Read ReadValue(HKEY hKey, const std::wstring& name, CRegValue& rValue) {
+Read ReadValue(HKEY hKey, const std::wstring& name, std::size_t nMaxBytes, CRegValue& rValue) {
   for (;;) {
     DWORD dwSize = 0;
     LSTATUS nStatus = RegQueryValueExW(hKey, name.c_str(), nullptr, &rValue.dwType, nullptr, &dwSize);
     if (nStatus == ERROR_FILE_NOT_FOUND)
       return Read::Missing;
-    if (nStatus != ERROR_SUCCESS || dwSize > kMaxValueBytes)
+    if (nStatus != ERROR_SUCCESS || dwSize > nMaxBytes)
       return Read::Failed;
     rValue.bytes.resize(dwSize);
     nStatus = RegQueryValueExW(hKey, name.c_str(), nullptr, &rValue.dwType, rValue.bytes.data(), &dwSize);
@@ -131,71 +124,18 @@ std::wstring TextOf(const CRegValue& value) {
   return text.substr(0, text.find(L'\0'));
 }
 
-// The decimal text a number is kept as until it is written.
-std::optional<int> ParseNumber(const std::string& text) {
-  if (text.empty())
-    return std::nullopt;
-  const char* pBegin = text.data() + (text.front() == '+' ? 1 : 0);
-  const char* pEnd = text.data() + text.size();
-  int nValue = 0;
-  auto [ptr, ec] = std::from_chars(pBegin, pEnd, nValue);
-  return ec == std::errc() && ptr == pEnd ? std::optional<int>(nValue) : std::nullopt;
-}
-
 // The key of the settings below HKEY_CURRENT_USER, from the place's name.
 std::wstring SubkeyOf(const std::string& place) {
   return Wide(std::string_view(place).substr(sizeof kRootName - 1)).value_or(std::wstring());
 }
 
-// The named mutex that writers of the settings take: one per key, for the
-// runs of the session.
-class CSettingsLock {
-public:
-  explicit CSettingsLock(const std::string& name) {
-    if (std::optional<std::wstring> wide = Wide(name))
-      m_hMutex = CreateMutexW(nullptr, 0, wide->c_str());
-  }
-  ~CSettingsLock() {
-    if (m_bHeld)
-      ReleaseMutex(m_hMutex);
-    if (m_hMutex)
-      CloseHandle(m_hMutex);
-  }
-  CSettingsLock(const CSettingsLock&) = delete;
-  CSettingsLock& operator=(const CSettingsLock&) = delete;
-
-  // Takes the lock, waiting about a second at most. A run that ended while
-  // it held the lock left every value whole (each is written on its own),
-  // so its lock is taken over.
-  CSettingsStore::Problem Acquire() {
-    if (!m_hMutex)
-      return CSettingsStore::Problem::Locked;  // something else of that name keeps it from this run
-    DWORD dwWait = WaitForSingleObject(m_hMutex, kLockWaitMilliseconds);
-    m_bHeld = dwWait == WAIT_OBJECT_0 || dwWait == WAIT_ABANDONED;
-    return m_bHeld ? CSettingsStore::Problem::None : CSettingsStore::Problem::Locked;
-  }
-
-private:
-  HANDLE m_hMutex = nullptr;  // the mutex; nullptr when it could not be had
-  bool m_bHeld = false;       // this run holds it
-};
-
-// The pending change of this entry that counts (the latest); nullptr when
-// there is none.
-template <class Change>
-const Change* LatestChange(const std::vector<Change>& changes, const char* pszSection, const char* pszEntry) {
-  for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-    if (it->strSection == pszSection && it->strEntry == pszEntry)
-      return &*it;
-  return nullptr;
-}
-
 // Reads the entry of the section as the registry holds it now. Reading
 // makes the section's key when it is missing (where it cannot, a missing key
 // reads as no value).
-Read ReadEntry(const std::string& place, const char* pszSection, const char* pszEntry, CRegValue& rValue) {
-  std::optional<std::wstring> section = Wide(pszSection);
-  std::optional<std::wstring> entry = Wide(pszEntry);
+Read ReadEntry(const std::string& place, const std::string& strSection, const std::string& strEntry,
+               std::size_t nMaxBytes, CRegValue& rValue) {
+  std::optional<std::wstring> section = Wide(strSection);
+  std::optional<std::wstring> entry = Wide(strEntry);
   if (!section || !entry)
     return Read::Missing;
   const std::wstring path = SubkeyOf(place) + L"\\" + *section;
@@ -207,77 +147,28 @@ Read ReadEntry(const std::string& place, const char* pszSection, const char* psz
     return Read::Missing;
   if (nStatus != ERROR_SUCCESS)
     return Read::Failed;
-  return ReadValue(key.Get(), *entry, rValue);
+  return ReadValue(key.Get(), *entry, nMaxBytes, rValue);
 }
 
-// Makes one change on the registry; false when it could not.
-template <class Change>
-bool WriteChange(const std::string& place, const Change& change) {
-  std::optional<std::wstring> section = Wide(change.strSection);
-  std::optional<std::wstring> entry = Wide(change.strEntry);
-  if (!section || !entry)
-    return false;
-  CRegKey key;
-  if (key.Open(SubkeyOf(place) + L"\\" + *section, KEY_SET_VALUE, true) != ERROR_SUCCESS)
-    return false;
-  if (!change.value) {
-    LSTATUS nStatus = RegDeleteValueW(key.Get(), entry->c_str());
-    return nStatus == ERROR_SUCCESS || nStatus == ERROR_FILE_NOT_FOUND;
-  }
-  if (change.bNumber) {
-    std::optional<int> number = ParseNumber(*change.value);
-    DWORD dwValue = static_cast<DWORD>(number.value_or(0));
-    return number && RegSetValueExW(key.Get(), entry->c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue),
-                                    sizeof dwValue) == ERROR_SUCCESS;
-  }
-  std::optional<std::wstring> text = Wide(*change.value);
-  return text && RegSetValueExW(key.Get(), entry->c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
-                                static_cast<DWORD>((text->size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-}
-
-// True when the registry holds the change already: making it would change nothing.
-template <class Change>
-bool HoldsChange(const std::string& place, const Change& change) {
-  CRegValue value;
-  Read eRead = ReadEntry(place, change.strSection.c_str(), change.strEntry.c_str(), value);
-  if (!change.value)
-    return eRead == Read::Missing;
-  if (eRead != Read::Value)
-    return false;
-  if (change.bNumber) {
-    std::optional<int> number = ParseNumber(*change.value);
-    DWORD dwValue = static_cast<DWORD>(number.value_or(0));
-    return number && value.dwType == REG_DWORD && value.bytes.size() == sizeof dwValue &&
-           std::memcmp(value.bytes.data(), &dwValue, sizeof dwValue) == 0;
-  }
-  return value.dwType == REG_SZ && Wide(*change.value) == TextOf(value);
+// The name of the named mutex of the settings at that place: the key's path,
+// with "/" for a backslash, which a mutex's name may not hold after its
+// namespace.
+std::string LockName(const std::string& place) {
+  std::string name = place;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return "Local\\" + name;
 }
 
 }  // namespace
 
+// The lock while it is held; nothing is kept of the values, which are read
+// when asked for.
 struct CSettingsStore::CNative {
-  // One change made by this run, made again on the registry as it is at writing time.
-  struct PendingChange {
-    std::string strSection;            // the section
-    std::string strEntry;              // the entry
-    std::optional<std::string> value;  // the entry's new value (UTF-8); none: the entry is deleted
-    bool bNumber = false;              // the value is a number (WriteInt), kept as REG_DWORD
-  };
-
-  // Keeps the change for the next write.
-  void Apply(PendingChange change) { changes.push_back(std::move(change)); }
-  // The name of the named mutex of the settings at that place: the key's
-  // path, with "/" for a backslash, which a mutex's name may not hold after
-  // its namespace.
-  static std::string LockPath(const std::string& place) {
-    std::string name = place;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return "Local\\" + name;
-  }
-
-  std::vector<PendingChange> changes;  // this run's changes not yet written, in order
-  bool bReadFailed = false;            // reading a value failed
+  HANDLE m_hMutex = nullptr;  // the mutex while this run asks for it or holds it; nullptr otherwise
+  bool m_bHeld = false;       // this run holds it
 };
+
+void CSettingsStore::CNativeDeleter::operator()(CNative* pNative) const noexcept { delete pNative; }
 
 std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char* pszApplication) {
   // Names that are no UTF-8 have no key.
@@ -287,118 +178,133 @@ std::string CSettingsStore::FilePathFor(const char* pszOrganization, const char*
 }
 
 CSettingsStore::CSettingsStore(const char* pszOrganization, const char* pszApplication)
-    : m_strFilePath(FilePathFor(pszOrganization, pszApplication)), m_pNative(std::make_unique<CNative>()) {}
+    : m_strFilePath(FilePathFor(pszOrganization, pszApplication)), m_pNative(new CNative) {}
 
-CSettingsStore::~CSettingsStore() = default;
-
-bool CSettingsStore::Create() {
+bool CSettingsStore::CreatePlace() {
   CRegKey key;
-  if (!m_strFilePath.empty() && key.Open(SubkeyOf(m_strFilePath), KEY_QUERY_VALUE, true) == ERROR_SUCCESS)
-    return true;
-  m_eProblem = m_strFilePath.empty() ? Problem::NoHome : Problem::NotWritten;
-  return false;
+  return key.Open(SubkeyOf(m_strFilePath), KEY_QUERY_VALUE, true) == ERROR_SUCCESS;
 }
 
-CString CSettingsStore::GetPath(const char* pszSection, const char* pszEntry) {
-  if (const CNative::PendingChange* pChange = LatestChange(m_pNative->changes, pszSection, pszEntry))
-    return pChange->value ? CString(*pChange->value) : CString();
+bool CSettingsStore::ReadStored() { return true; }
+
+void CSettingsStore::ForgetStored() {}
+
+std::optional<std::string> CSettingsStore::StoredValue(const std::string& strSection, const std::string& strEntry,
+                                                       bool bNumber, bool* pbFailed) {
   CRegValue value;
-  Read eRead = ReadEntry(m_strFilePath, pszSection, pszEntry, value);
-  if (eRead == Read::Failed) {
-    m_pNative->bReadFailed = true;
-    m_eProblem = Problem::NotRead;
+  const Read eRead = ReadEntry(m_strFilePath, strSection, strEntry, kMaxBytes, value);
+  *pbFailed = eRead == Read::Failed;
+  if (eRead != Read::Value)
+    return std::nullopt;
+  if (bNumber) {
+    DWORD dwValue = 0;
+    if (value.dwType != REG_DWORD || value.bytes.size() != sizeof dwValue)
+      return std::nullopt;
+    std::memcpy(&dwValue, value.bytes.data(), sizeof dwValue);
+    return std::to_string(static_cast<int>(dwValue));
   }
-  if (eRead != Read::Value || value.dwType != REG_SZ)
-    return CString();
   // A path that is no UTF-16 (a lone surrogate) has no UTF-8 form: it reads as none.
-  std::optional<std::string> path = Utf8(TextOf(value));
-  return path ? CString(*path) : CString();
+  return value.dwType == REG_SZ ? Utf8(TextOf(value)) : std::nullopt;
 }
 
-int CSettingsStore::GetInt(const char* pszSection, const char* pszEntry, int nDefault) {
-  if (const CNative::PendingChange* pChange = LatestChange(m_pNative->changes, pszSection, pszEntry))
-    return pChange->value ? ParseNumber(*pChange->value).value_or(nDefault) : nDefault;
-  CRegValue value;
-  Read eRead = ReadEntry(m_strFilePath, pszSection, pszEntry, value);
-  if (eRead == Read::Failed) {
-    m_pNative->bReadFailed = true;
-    m_eProblem = Problem::NotRead;
-  }
-  if (eRead != Read::Value || value.dwType != REG_DWORD || value.bytes.size() != sizeof(DWORD))
-    return nDefault;
-  DWORD dwValue = 0;
-  std::memcpy(&dwValue, value.bytes.data(), sizeof dwValue);
-  return static_cast<int>(dwValue);
-}
-
-void CSettingsStore::WritePath(const char* pszSection, const char* pszEntry, const CString& strPath) {
-  m_pNative->Apply({pszSection, pszEntry, std::string(strPath.View())});
-}
-
-void CSettingsStore::WriteInt(const char* pszSection, const char* pszEntry, int nValue) {
-  m_pNative->Apply({pszSection, pszEntry, std::to_string(nValue), true});
-}
-
-void CSettingsStore::DeleteEntry(const char* pszSection, const char* pszEntry) { m_pNative->Apply({pszSection, pszEntry, std::nullopt}); }
-
-bool CSettingsStore::Update(const std::function<void(CSettingsStore&)>& fnChange) {
-  m_eProblem = Problem::None;
-  if (m_strFilePath.empty()) {
-    m_eProblem = Problem::NoHome;
-    return false;
-  }
-  CSettingsLock lock(CNative::LockPath(m_strFilePath));
-  const Problem eLock = lock.Acquire();
-  // Read and changed as the registry holds the settings now: what other runs
-  // wrote meanwhile stays, this run's changes go on top.
-  if (fnChange)
-    fnChange(*this);
-  // Without the lock nothing is written; that matters only when something would change.
-  if (eLock != Problem::None) {
-    for (const CNative::PendingChange& change : m_pNative->changes) {
-      if (!HoldsChange(m_strFilePath, change)) {
-        m_eProblem = eLock;
-        return false;
-      }
-    }
-    m_pNative->changes.clear();
-    return true;
-  }
-  if (m_pNative->changes.empty())
-    return true;
-  for (const CNative::PendingChange& change : m_pNative->changes) {
-    if (!WriteChange(m_strFilePath, change)) {
-      m_eProblem = Problem::NotWritten;  // the changes stay, for a later update
-      return false;
+bool CSettingsStore::TryLock(Problem* pProblem) {
+  CNative& n = *m_pNative;
+  if (!n.m_hMutex) {
+    if (std::optional<std::wstring> name = Wide(LockName(m_strFilePath)))
+      n.m_hMutex = CreateMutexW(nullptr, 0, name->c_str());
+    if (!n.m_hMutex) {
+      *pProblem = Problem::Locked;  // something else of that name keeps it from this run
+      return true;
     }
   }
-  m_pNative->changes.clear();
-  // On disk before the run ends, as a settings file would be.
-  CRegKey key;
-  if (key.Open(SubkeyOf(m_strFilePath), KEY_QUERY_VALUE, false) != ERROR_SUCCESS || RegFlushKey(key.Get()) != ERROR_SUCCESS)
-    m_eProblem = Problem::FolderNotFlushed;
+  const DWORD dwWait = WaitForSingleObject(n.m_hMutex, 0);
+  if (dwWait == WAIT_TIMEOUT)
+    return false;  // held by another run
+  n.m_bHeld = dwWait == WAIT_OBJECT_0 || dwWait == WAIT_ABANDONED;
+  *pProblem = n.m_bHeld ? Problem::None : Problem::Locked;
   return true;
 }
 
-bool CSettingsStore::DeleteAll() {
-  m_pNative->changes.clear();
-  if (m_strFilePath.empty())
-    return true;
-  // Only under the lock: a run that writes the settings meanwhile would bring
-  // them back half way.
-  CSettingsLock lock(CNative::LockPath(m_strFilePath));
-  if (Problem eLock = lock.Acquire(); eLock != Problem::None) {
-    m_eProblem = eLock;
-    return false;
+void CSettingsStore::ReleaseLock() noexcept {
+  CNative& n = *m_pNative;
+  if (n.m_bHeld)
+    ReleaseMutex(n.m_hMutex);
+  if (n.m_hMutex)
+    CloseHandle(n.m_hMutex);
+  n.m_hMutex = nullptr;
+  n.m_bHeld = false;
+}
+
+bool CSettingsStore::HoldsChanges() {
+  for (const CChange& change : m_changes) {
+    CRegValue value;
+    const Read eRead = ReadEntry(m_strFilePath, change.strSection, change.strEntry, kMaxBytes, value);
+    if (!change.value) {
+      if (eRead != Read::Missing)
+        return false;
+      continue;
+    }
+    if (eRead != Read::Value)
+      return false;
+    if (change.bNumber) {
+      const DWORD dwValue = static_cast<DWORD>(NumberIn(*change.value).value_or(0));
+      if (value.dwType != REG_DWORD || value.bytes.size() != sizeof dwValue ||
+          std::memcmp(value.bytes.data(), &dwValue, sizeof dwValue) != 0)
+        return false;
+    } else if (value.dwType != REG_SZ || Wide(*change.value) != TextOf(value)) {
+      return false;
+    }
   }
+  return true;
+}
+
+CSettingsStore::Problem CSettingsStore::WriteChanges() {
+  if (m_changes.empty())
+    return Problem::None;
+  for (const CChange& change : m_changes) {
+    std::optional<std::wstring> section = Wide(change.strSection);
+    std::optional<std::wstring> entry = Wide(change.strEntry);
+    CRegKey key;
+    if (!section || !entry || key.Open(SubkeyOf(m_strFilePath) + L"\\" + *section, KEY_SET_VALUE, true) != ERROR_SUCCESS)
+      return Problem::NotWritten;  // the changes stay, for a later update
+    LSTATUS nStatus = ERROR_SUCCESS;
+    if (!change.value) {
+      nStatus = RegDeleteValueW(key.Get(), entry->c_str());
+      nStatus = nStatus == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : nStatus;
+    } else if (change.bNumber) {
+      const DWORD dwValue = static_cast<DWORD>(NumberIn(*change.value).value_or(0));
+      nStatus = RegSetValueExW(key.Get(), entry->c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue),
+                               sizeof dwValue);
+    } else if (std::optional<std::wstring> text = Wide(*change.value)) {
+      nStatus = RegSetValueExW(key.Get(), entry->c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
+                               static_cast<DWORD>((text->size() + 1) * sizeof(wchar_t)));
+    } else {
+      nStatus = ERROR_INVALID_DATA;  // no UTF-8: no text of the registry's
+    }
+    if (nStatus != ERROR_SUCCESS)
+      return Problem::NotWritten;
+  }
+  // On disk before the run ends, as a settings file would be.
+  CRegKey key;
+  if (key.Open(SubkeyOf(m_strFilePath), KEY_QUERY_VALUE, false) != ERROR_SUCCESS || RegFlushKey(key.Get()) != ERROR_SUCCESS)
+    return Problem::FolderNotFlushed;
+  return Problem::None;
+}
+
+bool CSettingsStore::HasStored() {
+  CRegKey key;
+  return key.Open(SubkeyOf(m_strFilePath), KEY_QUERY_VALUE, false) != ERROR_FILE_NOT_FOUND;
+}
+
+bool CSettingsStore::RemoveStored() {
+  const LSTATUS nStatus = RegDeleteTreeW(HKEY_CURRENT_USER, SubkeyOf(m_strFilePath).c_str());
+  return nStatus == ERROR_SUCCESS || nStatus == ERROR_FILE_NOT_FOUND;
+}
+
+void CSettingsStore::RemoveEmptyOrganization() {
+  // The organization's key is shared with the organization's other
+  // programs: it goes only when nothing else is left in it.
   const std::wstring subkey = SubkeyOf(m_strFilePath);
-  LSTATUS nStatus = RegDeleteTreeW(HKEY_CURRENT_USER, subkey.c_str());
-  if (nStatus != ERROR_SUCCESS && nStatus != ERROR_FILE_NOT_FOUND) {
-    m_eProblem = Problem::NotWritten;
-    return false;
-  }
-  // The organization's key goes with it when nothing else is left in it: it
-  // is shared with the organization's other programs.
   const std::wstring organization = subkey.substr(0, subkey.rfind(L'\\'));
   CRegKey parent;
   DWORD nSubkeys = 0, nValues = 0;
@@ -408,10 +314,6 @@ bool CSettingsStore::DeleteAll() {
       nSubkeys == 0 && nValues == 0)
     RegDeleteKeyW(HKEY_CURRENT_USER, organization.c_str());
   RegFlushKey(HKEY_CURRENT_USER);
-  CRegKey gone;
-  return gone.Open(subkey, KEY_QUERY_VALUE, false) == ERROR_FILE_NOT_FOUND;
 }
 
-std::string CSettingsStore::GetProblemPath() const { return m_strFilePath; }
-
-bool CSettingsStore::ReadFailed() { return m_pNative->bReadFailed; }
+std::string CSettingsStore::LockPath() const { return m_strFilePath; }

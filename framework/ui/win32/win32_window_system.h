@@ -16,27 +16,7 @@
 
 class CWin32WindowSystem : public CWindowSystem {
 public:
-  void Start(const char* pszProgram) override;
-  void End() override;
-  BOOL HasDisplay() override;
-  int GetStartupShowState() override;
-  std::vector<std::string> GetProcessArguments(int argc, char* argv[]) override;
-  CMessagePresenter* GetMessagePresenter() override;
-
-  BOOL QueueMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) override;
-  void RunEventLoop(CWinApp& app) override;
-
-  BOOL CreateFrame(CFrameWnd& frame, const CString& strTitle, const CWnd::CAttach& attach) override;
-  BOOL CreateView(CWnd& view, CWnd* pParentWnd, const CWnd::CAttach& attach) override;
-  BOOL CreateScrollView(CWnd& view, CWnd* pParentWnd, CSize total, const CWnd::CAttach& attach) override;
-  BOOL CreateFormView(CWnd& view, CWnd* pParentWnd, const CDialogResource& dlg, CSize& rTotal,
-                      const CWnd::CAttach& attach) override;
-
-  CModalEnd RunModalDialog(CWnd& dialog, const CDialogResource& dlg, CWnd* pOwner, const CWnd::CAttach& attach) override;
-  void EndModalDialog(CWnd& dialog, int nResult) override;
-
-  BOOL PromptFileName(CString& strFileName, UINT nIDSTitle, BOOL bOpenFileDialog,
-                      const std::vector<CFileFilter>& filters) override;
+  KEM_WINDOW_SYSTEM_OPERATIONS
 
 private:
   CWindowsMessagePresenter m_windowsPresenter;  // the system's boxes

@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/large_input.h"
 #include "support/plain_model.h"
+#include "support/row_name.h"
 #include "support/win32/kem_run.h"
 #include "support/win32/linux_host.h"
 
@@ -29,19 +31,6 @@ const std::string kSmallInput = "lg 2\r\nx 1\r\nlg 1\r\nx 2\r\n";
 const std::string kSmallOutput = "hd\r\nlg 1\r\nx 2\r\nlg 2\r\nx 1\r\nlg 2\r\n";
 const std::vector<std::string> kUsualEntries = {"jwc_temp.txt", "temp.txt"};
 const char kNoHost[] = "needs Wine on a Linux host, whose programs heed no share modes";
-
-// An input large enough that a run is still reading it, or writing its
-// output, when the other program steps in (about 38 MB).
-const std::string& LargeInput() {
-  static const std::string input = [] {
-    std::string text;
-    text.reserve(40u << 20);
-    for (int i = 0; i < 1000000; ++i)
-      text += "lg " + std::to_string(i % 977) + "\r\n0 0 10 10 20 20 30 30 " + std::to_string(i) + "\r\n";
-    return text;
-  }();
-  return input;
-}
 
 // Its conversion, as the plain model makes it.
 const std::string& LargeOutput() {
@@ -66,20 +55,7 @@ struct ChangedInput {
 void PrintTo(const ChangedInput& row, std::ostream* os) { *os << row.variant; }
 
 // A row's name for the test: its variant, in words run together.
-std::string RowName(const testing::TestParamInfo<ChangedInput>& param) {
-  std::string name;
-  bool bWordStart = true;
-  for (const char* p = param.param.variant; *p; ++p) {
-    const unsigned char ch = static_cast<unsigned char>(*p);
-    if (!std::isalnum(ch)) {
-      bWordStart = true;
-      continue;
-    }
-    name += bWordStart ? static_cast<char>(std::toupper(ch)) : static_cast<char>(ch);
-    bWordStart = false;
-  }
-  return name;
-}
+std::string RowName(const testing::TestParamInfo<ChangedInput>& param) { return WordsRunTogether(param.param.variant); }
 
 class KemWin32ChangedInputTest : public testing::TestWithParam<ChangedInput> {};
 

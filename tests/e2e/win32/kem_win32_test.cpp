@@ -14,6 +14,7 @@
 #include "support/plain_model.h"
 #include "res/kem_version.h"
 #include "support/win32/kem_run.h"
+#include "support/win32/registry_key.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ std::wstring SettingsValue(const std::wstring& section, const std::wstring& name
                    value, &size) != ERROR_SUCCESS)
     return L"(none)";
   return value;
-}
-
-bool KeyExists(const std::wstring& key) {
-  HKEY hKey = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-    return false;
-  RegCloseKey(hKey);
-  return true;
 }
 
 // A random input of the kinds of lines the converter tells apart.
@@ -157,12 +150,19 @@ TEST(KemWin32Test, AnOutputHeldOpenByAReaderStays) {
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"jwc_temp.txt", "temp.txt"}));
 }
 
-TEST(KemWin32Test, AReadOnlyOutputIsNotReplaced) {
-  TempFolder folder;
+// The small input beside an old output "old output" of the attributes; the
+// output's path.
+fs::path BesideAnOldOutput(const TempFolder& folder, DWORD nAttributes) {
   folder.Write(L"temp.txt", kSmallInput);
   folder.Write(L"jwc_temp.txt", "old output");
   const fs::path output = folder.Path() / L"jwc_temp.txt";
-  SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(output.c_str(), nAttributes);
+  return output;
+}
+
+TEST(KemWin32Test, AReadOnlyOutputIsNotReplaced) {
+  TempFolder folder;
+  const fs::path output = BesideAnOldOutput(folder, FILE_ATTRIBUTE_READONLY);
   RunResult result = RunKem(folder.Path());
   EXPECT_EQ(result.exitCode, 1);
   ASSERT_EQ(result.boxes.size(), 1u);
@@ -175,10 +175,7 @@ TEST(KemWin32Test, AReadOnlyOutputIsNotReplaced) {
 // The old output's attributes (hidden, here) stay on the new one.
 TEST(KemWin32Test, TheNewOutputKeepsTheOldOnesAttributes) {
   TempFolder folder;
-  folder.Write(L"temp.txt", kSmallInput);
-  folder.Write(L"jwc_temp.txt", "old output");
-  const fs::path output = folder.Path() / L"jwc_temp.txt";
-  SetFileAttributesW(output.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+  const fs::path output = BesideAnOldOutput(folder, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
   EXPECT_EQ(RunKem(folder.Path()).exitCode, 0);
   EXPECT_EQ(folder.Read(L"jwc_temp.txt"), kSmallOutput);
   EXPECT_TRUE(GetFileAttributesW(output.c_str()) & FILE_ATTRIBUTE_HIDDEN);

@@ -11,31 +11,17 @@
 #include "framework/ui/headless/headless_window_system.h"
 #include "framework/ui/win_app.h"
 #include "framework/ui/window_system.h"
+#include "dialog_fixture.h"
 #include "ui_test_resources.h"
 
 namespace {
 
-// A top-level window to own the dialogs.
-class COwnerWnd : public CWnd {
-public:
-  COwnerWnd() {
-    CCreateStruct cs;
-    AfxWindowSystem().CreateView(*this, nullptr, Attacher(cs, nullptr));
-  }
-};
-
-struct EndCase {
-  std::function<void(CWnd& dialog)> act;  // what happens once the dialog runs; nothing: left open
-  INT_PTR result;                         // what DoModal returns
-  const char* why;
-};
-
-class DialogEndTest : public testing::TestWithParam<EndCase> {};
+using EndCase = CEndCase<CWnd&>;
+using DialogEndTest = TDialogEndTest<CWnd&>;
 
 TEST_P(DialogEndTest, EndsWithTheCodeOfWhatEndedIt) {
   const EndCase& c = GetParam();
-  COwnerWnd owner;
-  owner.ShowWindow(SW_SHOW);
+  COwnerWnd& owner = m_owner;
   bool bOwnerDisabled = false;
   HWND hDialog = nullptr;
   AfxHeadlessWhenModal([&](CWnd& dialog) {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/ui/qt/ini_text.h"
+#include "framework/ui/ini_text.h"
 
 namespace {
 

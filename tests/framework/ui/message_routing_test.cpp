@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/path_name.h"
 #include "framework/core/text_codec.h"
 #include "framework/ui/headless/headless_window_system.h"
 #include "framework/ui/routing_fixture.h"
 #include "framework/ui/window_functions.h"
 
 void DeliverQueued() { AfxHeadlessDeliverQueued(); }
+
+bool PressControlKey(CFrameWnd& frame, int key) { return AfxHeadlessPressKey(frame, FCONTROL, static_cast<WORD>(key)); }
 
 namespace {
 
@@ -41,32 +44,6 @@ TEST_F(MessageRoutingTest, CommandsGoToViewThenDocumentThenFrame) {
   m_pFrame->SendMessage(WM_COMMAND, ID_EDIT_COPY);
   EXPECT_EQ(g_log, (std::vector<std::string>{"view:undo", "doc:redo", "frame:copy"}));
 }
-
-struct AcceleratorCase {
-  WORD key;             // the key pressed with Ctrl
-  UINT command;         // the command of that accelerator
-  bool enabled;         // what the command's menu item would show
-  const char* handled;  // the handler that runs; nullptr for none
-  const char* why;
-};
-
-class AcceleratorTest : public MessageRoutingTest, public testing::WithParamInterface<AcceleratorCase> {};
-
-TEST_P(AcceleratorTest, RunsOnlyEnabledCommands) {
-  const AcceleratorCase& c = GetParam();
-  EXPECT_EQ(m_pFrame->IsCommandEnabled(c.command) != FALSE, c.enabled) << c.why;
-  EXPECT_TRUE(AfxHeadlessPressKey(*m_pFrame, FCONTROL, c.key)) << c.why << ": the frame has the accelerator";
-  std::vector<std::string> expected;
-  if (c.handled)
-    expected.push_back(c.handled);
-  EXPECT_EQ(g_log, expected) << c.why;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AcceleratorTest,
-    testing::Values(AcceleratorCase{'C', ID_EDIT_COPY, true, "frame:copy", "a served command runs"},
-                    AcceleratorCase{'V', ID_EDIT_PASTE, false, nullptr, "nobody serves it"},
-                    AcceleratorCase{'Z', ID_EDIT_UNDO, true, "view:undo", "the view comes first"}));
 
 TEST_F(MessageRoutingTest, AnAcceleratorOfAFrameThatTakesNoInputDoesNothing) {
   m_pFrame->EnableWindow(FALSE);
@@ -133,26 +110,6 @@ TEST_F(MessageRoutingTest, TheRecentFilesTakeThePlaceOfTheirPlaceHolder) {
   recent.Remove(0);
   EXPECT_EQ(ShownItems(AfxHeadlessOpenPopup(*m_pFrame, 0))[2], (Shown{"Recent File", ID_FILE_MRU_FILE1, false}))
       << "the place holder again";
-}
-
-TEST_F(MessageRoutingTest, PostedMessagesArriveInOrderOnTheEventLoop) {
-  EXPECT_TRUE(PostMessageA(m_pFrame->m_hWnd, WM_COMMAND, ID_EDIT_COPY, 0));
-  EXPECT_TRUE(PostMessageA(m_pFrame->m_hWnd, WM_COMMAND, ID_EDIT_UNDO, 0));
-  EXPECT_TRUE(g_log.empty());
-  AfxHeadlessDeliverQueued();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"frame:copy", "view:undo"}));
-}
-
-TEST_F(MessageRoutingTest, MessagesToAWindowThatIsGoneAreDropped) {
-  HWND hFrame = m_pFrame->m_hWnd;
-  PostMessageA(hFrame, WM_COMMAND, ID_EDIT_COPY, 0);
-  m_pFrame->SendMessage(WM_CLOSE);
-  EXPECT_EQ(CWnd::FromHandle(hFrame), nullptr);
-  EXPECT_FALSE(PostMessageA(hFrame, WM_COMMAND, ID_EDIT_COPY, 0));
-  AfxHeadlessDeliverQueued();
-  EXPECT_TRUE(g_log.empty());
-  EXPECT_EQ(AfxGetMainWnd(), nullptr);
-  EXPECT_TRUE(m_pTemplate->GetDocuments().empty());
 }
 
 TEST_F(MessageRoutingTest, TheFrameIsCaptionedAndShownWithItsViewFillingIt) {

@@ -9,15 +9,9 @@
 #include "framework/core/text_codec.h"
 #include "framework/ui/recent_file_list.h"
 #include "framework/ui/settings_store.h"
+#include "support/recent_entries.h"
 
 namespace {
-
-std::vector<std::string> Entries(const CRecentFileList& list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list.GetSize(); ++i)
-    names.emplace_back(list[i].View());
-  return names;
-}
 
 TEST(RecentFileListTest, NewestFirstWithoutDuplicates) {
   struct {
@@ -34,12 +28,8 @@ TEST(RecentFileListTest, NewestFirstWithoutDuplicates) {
       {{"/a/c.txt", "/a/C.TXT"}, {"/a/C.TXT", "/a/c.txt", ""}, "names that differ in case are two files on Linux"},
       {{"/a/e.txt", "/a//e.txt"}, {"/a//e.txt", "/a/e.txt", ""}, "and so are two spellings of one path: bytes count"},
   };
-  for (const auto& c : cases) {
-    CRecentFileList list(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 3, 30);
-    for (const std::string& path : c.added)
-      list.Add(CString(path));
-    EXPECT_EQ(Entries(list), c.entries) << c.why;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(Entries(RecentList(3, c.added)), c.entries) << c.why;
 }
 
 TEST(RecentFileListTest, DisplayNamesFitTheMenuAndShowReadably) {
@@ -90,20 +80,14 @@ TEST(RecentFileListTest, WritingMergesWithWhatOtherRunsWrote) {
       std::ofstream(store.GetFilePath()) << text;
     };
     writeFile(c.onFileAtStart);
-    CRecentFileList list(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4, 30);
+    CRecentFileList list = RecentList(4);
     list.ReadList(store);
     for (const std::string& path : c.added)
       list.Add(CString(path));
     for (int nIndex : c.removed)
       list.Remove(nIndex);
     writeFile(c.onFileAtEnd);
-    ASSERT_TRUE(store.Update([&](CSettingsStore& current) { list.WriteList(current); })) << c.why;
-    EXPECT_EQ(Entries(list), c.written) << c.why;
-    CRecentFileList reread(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4, 30);
-    CSettingsStore again("KemUiTest", "Merge");
-    reread.ReadList(again);
-    EXPECT_EQ(Entries(reread), c.written) << c.why;
-    store.DeleteAll();
+    ExpectWrittenAndReadBack(list, "KemUiTest", "Merge", c.written, c.why);
   }
 }
 

@@ -1,6 +1,7 @@
 // The classes and the fixture of the routing tests, on whichever window
 // system the test program runs: a document, a form view and a frame that each
-// serve a command by logging it, opened as a template's first document.
+// serve a command by logging it, opened as a template's first document; and
+// the tests of posted messages, which read alike on every window system.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,11 +15,14 @@
 #include "framework/ui/frame_wnd.h"
 #include "framework/ui/view.h"
 #include "framework/ui/win_app.h"
+#include "framework/ui/window_functions.h"
 #include "framework/ui/ui_test_resources.h"
 
-// Delivers what is queued, as the test program's event loop would: defined
-// beside each program's tests.
+// Delivers what is queued, as the test program's event loop would; presses
+// Ctrl and the key (a letter's upper-case ASCII code) on the frame, false
+// when the frame did not get it: defined beside each program's tests.
 void DeliverQueued();
+bool PressControlKey(CFrameWnd& frame, int key);
 
 namespace {
 
@@ -79,5 +83,50 @@ protected:
   CDocument* m_pDoc = nullptr;
   CFrameWnd* m_pFrame = nullptr;
 };
+
+TEST_F(MessageRoutingTest, PostedMessagesArriveInOrderOnTheEventLoop) {
+  EXPECT_TRUE(PostMessageA(m_pFrame->m_hWnd, WM_COMMAND, ID_EDIT_COPY, 0));
+  EXPECT_TRUE(PostMessageA(m_pFrame->m_hWnd, WM_COMMAND, ID_EDIT_UNDO, 0));
+  EXPECT_TRUE(g_log.empty());
+  DeliverQueued();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"frame:copy", "view:undo"}));
+}
+
+TEST_F(MessageRoutingTest, MessagesToAWindowThatIsGoneAreDropped) {
+  HWND hFrame = m_pFrame->m_hWnd;
+  PostMessageA(hFrame, WM_COMMAND, ID_EDIT_COPY, 0);
+  m_pFrame->SendMessage(WM_CLOSE);
+  EXPECT_EQ(CWnd::FromHandle(hFrame), nullptr);
+  EXPECT_FALSE(PostMessageA(hFrame, WM_COMMAND, ID_EDIT_COPY, 0));
+  DeliverQueued();
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_EQ(AfxGetMainWnd(), nullptr);
+  EXPECT_TRUE(m_pTemplate->GetDocuments().empty());
+}
+
+struct AcceleratorCase {
+  int key;              // the key pressed with Ctrl: a letter's upper-case ASCII code
+  UINT command;         // the command of that accelerator
+  bool enabled;         // what the command's menu item would show
+  const char* handled;  // the handler that runs; nullptr for none
+  const char* why;
+};
+
+class AcceleratorTest : public MessageRoutingTest, public testing::WithParamInterface<AcceleratorCase> {};
+
+TEST_P(AcceleratorTest, RunsOnlyEnabledCommands) {
+  const AcceleratorCase& c = GetParam();
+  EXPECT_EQ(m_pFrame->IsCommandEnabled(c.command) != FALSE, c.enabled) << c.why;
+  EXPECT_TRUE(PressControlKey(*m_pFrame, c.key)) << c.why << ": the frame has the key";
+  std::vector<std::string> expected;
+  if (c.handled)
+    expected.push_back(c.handled);
+  EXPECT_EQ(g_log, expected) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AcceleratorTest,
+                         testing::Values(AcceleratorCase{'C', ID_EDIT_COPY, true, "frame:copy", "a served command runs"},
+                                         AcceleratorCase{'V', ID_EDIT_PASTE, false, nullptr, "nobody serves it"},
+                                         AcceleratorCase{'Z', ID_EDIT_UNDO, true, "view:undo", "the view comes first"}));
 
 }  // namespace

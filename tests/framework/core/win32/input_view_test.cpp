@@ -22,6 +22,13 @@ namespace {
 
 std::string Bytes(const CInputView& view) { return std::string(view.Bytes()); }
 
+// The view of temp.txt as a run takes it: the file opened without sharing,
+// its object closed once the view holds the file.
+CInputView ViewOfInput() {
+  CFile file("temp.txt", CFile::modeRead | CFile::shareCompat);
+  return CInputView(file);
+}
+
 const char kNoHost[] = "needs Wine on a Linux host, whose programs heed no share modes";
 
 // The host's commands that put temp.txt's modification time back on the
@@ -63,11 +70,7 @@ TEST(CInputViewWin32Test, NobodyChangesTheInputWhileTheViewHoldsIt) {
   TempFolder folder;
   folder.Write("temp.txt", std::string(70000, 'a'));
   folder.Write("other.txt", "other");
-  CInputView view;
-  {
-    CFile file("temp.txt", CFile::modeRead | CFile::shareCompat);
-    view = CInputView(file);
-  }
+  CInputView view = ViewOfInput();
   const std::wstring path = (folder.Path() / "temp.txt").native();
   HANDLE hWriter = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, 0, nullptr);
@@ -128,11 +131,7 @@ TEST(CInputViewWin32Test, AChangeByAProgramThatIgnoresShareModesIsSeenWhateverIt
   for (const auto& row : rows) {
     TempFolder folder;
     folder.Write("temp.txt", std::string(70000, 'a'));
-    CInputView view;
-    {
-      CFile file("temp.txt", CFile::modeRead | CFile::shareCompat);
-      view = CInputView(file);
-    }
+    CInputView view = ViewOfInput();
     ASSERT_TRUE(view.IsMapped());
     ASSERT_EQ(linux_host::Run(row.commands, folder.Path()), 0) << row.what;
     EXPECT_EQ(view.HasChanged(), row.bChanged) << row.what;
@@ -147,11 +146,7 @@ TEST(CInputViewWin32Test, AFileWrittenBesideTheInputIsNoChangeOfIt) {
   TempFolder folder;
   folder.Write("temp.txt", std::string(70000, 'a'));
   folder.Write("jwc_temp.txt", "old");
-  CInputView view;
-  {
-    CFile file("temp.txt", CFile::modeRead | CFile::shareCompat);
-    view = CInputView(file);
-  }
+  CInputView view = ViewOfInput();
   CFile output("jwc_temp.txt", CFile::modeCreate | CFile::modeWrite);
   for (int i = 0; i < 200; ++i)
     Write(output, std::string(4096, 'o'));

@@ -1,6 +1,7 @@
 // Names of files on Windows, as the system resolves them: case, "/" and
 // "\", relative names, "." and "..", the "\\?\" prefix and short names all
-// give one file's name, while another file's name stays another.
+// give one file's name, while another file's name stays another; the full
+// path shown of a name is the system's, without the prefix.
 #include "framework/core/path_name.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,28 @@ TEST(PathNameTest, NamesOfOneFileAreTheSameByTheSystemsRules) {
   if (*shortName && std::wstring(shortName) != longName) {
     EXPECT_TRUE(IsSamePathName(Utf8FromWide(shortName), Utf8FromWide(longName))) << Utf8FromWide(shortName);
   }
+}
+
+TEST(PathNameTest, TheFullPathIsTheSystemsWithoutItsLongForm) {
+  TempFolder folder;  // the current folder
+  const std::string here = Utf8FromWide(folder.Path().wstring());
+  struct {
+    std::string name;
+    std::string full;
+    const char* why;
+  } cases[] = {
+      {"temp.txt", here + "\\temp.txt", "a relative name from the current folder"},
+      {".\\temp.txt", here + "\\temp.txt", "\".\" goes"},
+      {"a\\..\\temp.txt", here + "\\temp.txt", "\"..\" takes the part before it away"},
+      {"a/b//temp.txt", here + "\\a\\b\\temp.txt", "\"/\" is a separator, repeated ones count as one"},
+      {"temp.txt. ", here + "\\temp.txt", "the dots and spaces at a name's end go"},
+      {here + "\\sub\\", here + "\\sub", "a folder's path ends without a separator"},
+      {"C:\\", "C:\\", "... unless it is a root"},
+      {"\\\\?\\" + here + "\\e.txt", here + "\\e.txt", "the long form's prefix is not shown"},
+      {here + "\\\xe3\x83\x86.txt", here + "\\\xe3\x83\x86.txt", "names beyond ASCII as they are"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(std::string(AfxFullPath(CString(c.name.c_str())).View()), c.full) << c.why << ": " << c.name;
 }
 
 }  // namespace

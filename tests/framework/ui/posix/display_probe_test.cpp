@@ -61,13 +61,7 @@ public:
   static Listener Local(const std::string& path) {
     Listener listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, path.size());
-    socklen_t nLength = sizeof address;
-    if (path.front() == '@') {
-      address.sun_path[0] = '\0';
-      nLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
-    }
+    const socklen_t nLength = AfxLocalSocketAddress(path, &address);
     listener.Listen(reinterpret_cast<const sockaddr*>(&address), nLength);
     return listener;
   }

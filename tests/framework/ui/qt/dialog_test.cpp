@@ -17,31 +17,17 @@
 #include "framework/ui/win_app.h"
 #include "framework/ui/window_system.h"
 #include "qt_test_support.h"
+#include "framework/ui/dialog_fixture.h"
 #include "framework/ui/ui_test_resources.h"
 
 namespace {
 
-// A top-level window to own the dialogs.
-class COwnerWnd : public CWnd {
-public:
-  COwnerWnd() {
-    CCreateStruct cs;
-    AfxWindowSystem().CreateView(*this, nullptr, Attacher(cs, nullptr));
-  }
-};
-
-struct EndCase {
-  std::function<void(QDialog*)> act;  // what the person does; nothing: left open
-  INT_PTR result;                     // what DoModal returns
-  const char* why;
-};
-
-class DialogEndTest : public testing::TestWithParam<EndCase> {};
+using EndCase = CEndCase<QDialog*>;
+using DialogEndTest = TDialogEndTest<QDialog*>;
 
 TEST_P(DialogEndTest, EndsWithTheCodeOfWhatEndedIt) {
   const EndCase& c = GetParam();
-  COwnerWnd owner;
-  owner.ShowWindow(SW_SHOW);
+  COwnerWnd& owner = m_owner;
   bool bOwnerDisabled = false;
   WhenModal([&](QWidget* pModal) {
     auto* pDialog = qobject_cast<QDialog*>(pModal);

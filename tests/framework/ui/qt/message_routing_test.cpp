@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/command_ids.h"
+#include "framework/core/path_name.h"
 #include "framework/core/text_codec.h"
 #include "framework/ui/qt/window_widgets.h"
 #include "framework/ui/routing_fixture.h"
@@ -19,35 +20,17 @@
 
 void DeliverQueued() { DrainEvents(); }
 
-namespace {
-
-struct AcceleratorCase {
-  int key;              // Qt key pressed with Ctrl
-  UINT command;         // the command of that accelerator
-  bool enabled;         // what the command's menu item would show
-  const char* handled;  // the handler that runs; nullptr for none
-  const char* why;
-};
-
-class AcceleratorTest : public MessageRoutingTest, public testing::WithParamInterface<AcceleratorCase> {};
-
-TEST_P(AcceleratorTest, RunsOnlyEnabledCommands) {
-  const AcceleratorCase& c = GetParam();
-  EXPECT_EQ(m_pFrame->IsCommandEnabled(c.command) != FALSE, c.enabled) << c.why;
-  m_pFrame->ShowWindow(SW_SHOW);
-  ASSERT_TRUE(ActivateWindow(WidgetOf(*m_pFrame)));
-  QTest::keyClick(WidgetOf(*m_pFrame), static_cast<Qt::Key>(c.key), Qt::ControlModifier);
-  std::vector<std::string> expected;
-  if (c.handled)
-    expected.push_back(c.handled);
-  EXPECT_EQ(g_log, expected) << c.why;
+// As a person presses it on the frame's window, once the frame is shown and
+// active (a letter's Qt key is its upper-case ASCII code).
+bool PressControlKey(CFrameWnd& frame, int key) {
+  frame.ShowWindow(SW_SHOW);
+  if (!ActivateWindow(WidgetOf(frame)))
+    return false;
+  QTest::keyClick(WidgetOf(frame), static_cast<Qt::Key>(key), Qt::ControlModifier);
+  return true;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AcceleratorTest,
-    testing::Values(AcceleratorCase{Qt::Key_C, ID_EDIT_COPY, true, "frame:copy", "a served command runs"},
-                    AcceleratorCase{Qt::Key_V, ID_EDIT_PASTE, false, nullptr, "nobody serves it"},
-                    AcceleratorCase{Qt::Key_Z, ID_EDIT_UNDO, true, "view:undo", "the view comes first"}));
+namespace {
 
 TEST_F(MessageRoutingTest, PopupsShowUnservedItemsDisabled) {
   std::vector<QMenu*> popups = MenuPopupsOf(*m_pFrame);
@@ -89,26 +72,6 @@ TEST_F(MessageRoutingTest, APopupShowsTheRecentFilesItIsGiven) {
   Q_EMIT pFile->aboutToShow();
   EXPECT_EQ(pFile->actions().at(2)->text(), QStringLiteral("Recent File"));
   EXPECT_FALSE(pFile->actions().at(2)->isEnabled()) << "the place holder again, disabled";
-}
-
-TEST_F(MessageRoutingTest, PostedMessagesArriveInOrderOnTheEventLoop) {
-  EXPECT_TRUE(PostMessageA(m_pFrame->m_hWnd, WM_COMMAND, ID_EDIT_COPY, 0));
-  EXPECT_TRUE(PostMessageA(m_pFrame->m_hWnd, WM_COMMAND, ID_EDIT_UNDO, 0));
-  EXPECT_TRUE(g_log.empty());
-  DrainEvents();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"frame:copy", "view:undo"}));
-}
-
-TEST_F(MessageRoutingTest, MessagesToAWindowThatIsGoneAreDropped) {
-  HWND hFrame = m_pFrame->m_hWnd;
-  PostMessageA(hFrame, WM_COMMAND, ID_EDIT_COPY, 0);
-  m_pFrame->SendMessage(WM_CLOSE);
-  EXPECT_EQ(CWnd::FromHandle(hFrame), nullptr);
-  EXPECT_FALSE(PostMessageA(hFrame, WM_COMMAND, ID_EDIT_COPY, 0));
-  DrainEvents();
-  EXPECT_TRUE(g_log.empty());
-  EXPECT_EQ(AfxGetMainWnd(), nullptr);
-  EXPECT_TRUE(m_pTemplate->GetDocuments().empty());
 }
 
 }  // namespace

@@ -10,15 +10,9 @@
 #include "framework/core/command_ids.h"
 #include "framework/ui/recent_file_list.h"
 #include "framework/ui/settings_store.h"
+#include "support/recent_entries.h"
 
 namespace {
-
-std::vector<std::string> Entries(const CRecentFileList& list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list.GetSize(); ++i)
-    names.emplace_back(list[i].View());
-  return names;
-}
 
 TEST(RecentFileListTest, WritesEachEntryUnderItsNumberAndReadsThemBack) {
   CSettingsStore store("KemUiTest", "RecentFiles");

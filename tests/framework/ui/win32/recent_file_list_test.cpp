@@ -14,15 +14,9 @@
 #include "framework/core/win32/wide_text.h"
 #include "framework/core/win32/windows_api.h"
 #include "framework/ui/settings_store.h"
+#include "support/recent_entries.h"
 
 namespace {
-
-std::vector<std::string> Entries(const CRecentFileList& list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list.GetSize(); ++i)
-    names.emplace_back(list[i].View());
-  return names;
-}
 
 TEST(RecentFileListTest, OneFileIsOneEntryInTheSpellingUsedLast) {
   const std::string here = Utf8FromWide(std::filesystem::current_path().wstring());
@@ -39,12 +33,8 @@ TEST(RecentFileListTest, OneFileIsOneEntryInTheSpellingUsedLast) {
        "the entry moves to the top"},
       {{"C:\\tmp\\a.txt", "C:\\tmp\\a.txt.bak"}, {"C:\\tmp\\a.txt.bak", "C:\\tmp\\a.txt", ""}, "another file stays another"},
   };
-  for (const auto& c : cases) {
-    CRecentFileList list(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 3, 30);
-    for (const std::string& path : c.added)
-      list.Add(CString(path));
-    EXPECT_EQ(Entries(list), c.entries) << c.why;
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(Entries(RecentList(3, c.added)), c.entries) << c.why;
 }
 
 TEST(RecentFileListTest, MergingWithAnotherRunsListKeepsOneEntryAFile) {
@@ -67,19 +57,8 @@ TEST(RecentFileListTest, MergingWithAnotherRunsListKeepsOneEntryAFile) {
         other.WritePath("Recent File List", ("File" + std::to_string(i + 1)).c_str(), CString(c.inRegistry[i]));
       ASSERT_TRUE(other.Update(nullptr));
     }
-    CSettingsStore store("KemRecentFileTest", "Kem");
-    CRecentFileList list(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4, 30);
-    for (const std::string& path : c.added)
-      list.Add(CString(path));
-    for (int nIndex : c.removed)
-      list.Remove(nIndex);
-    ASSERT_TRUE(store.Update([&](CSettingsStore& current) { list.WriteList(current); })) << c.why;
-    EXPECT_EQ(Entries(list), c.written) << c.why;
-    CRecentFileList reread(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4, 30);
-    CSettingsStore again("KemRecentFileTest", "Kem");
-    reread.ReadList(again);
-    EXPECT_EQ(Entries(reread), c.written) << c.why;
-    store.DeleteAll();
+    CRecentFileList list = RecentList(4, c.added, c.removed);
+    ExpectWrittenAndReadBack(list, "KemRecentFileTest", "Kem", c.written, c.why);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "framework/core/win32/windows_api.h"
 #include "framework/ui/settings_store.h"
+#include "support/win32/registry_key.h"
 
 namespace {
 
@@ -57,14 +58,6 @@ void WriteRaw(const std::wstring& key, const std::wstring& name, DWORD dwType, c
             ERROR_SUCCESS);
   EXPECT_EQ(RegSetValueExW(hKey, name.c_str(), 0, dwType, static_cast<const BYTE*>(pData), dwSize), ERROR_SUCCESS);
   RegCloseKey(hKey);
-}
-
-bool KeyExists(const std::wstring& key) {
-  HKEY hKey = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &hKey) != ERROR_SUCCESS)
-    return false;
-  RegCloseKey(hKey);
-  return true;
 }
 
 std::vector<BYTE> WideBytes(const std::wstring& text) {

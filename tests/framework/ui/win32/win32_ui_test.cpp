@@ -16,6 +16,7 @@
 
 #include "framework/core/command_ids.h"
 #include "framework/core/message_box.h"
+#include "framework/core/path_name.h"
 #include "framework/core/text_codec.h"
 #include "framework/ui/dialog.h"
 #include "framework/ui/doc_template.h"
@@ -313,19 +314,25 @@ TEST_F(FrameTest, TheFormIsAChildDialogFillingTheClientArea) {
   EXPECT_EQ(pView, m_pFrame->GetActiveView());
   EXPECT_EQ(ClassOf(hView), L"#32770");
   EXPECT_TRUE(GetWindowLongPtrW(hView, GWL_STYLE) & WS_CHILD);
+  // The form is the template's size: the frame fitted to it from far larger
+  // has a client area of that size.
   RECT form{0, 0, 160, 100};
   MapDialogRect(hView, &form);
-  EXPECT_EQ(static_cast<CScrollView*>(pView)->GetTotalSize(), (CSize{form.right, form.bottom}));
+  m_pFrame->SetWindowSize({form.right * 3, form.bottom * 3});
+  static_cast<CScrollView*>(pView)->ResizeParentToFit();
   RECT client{}, view{};
   GetClientRect(m_hFrame, &client);
   GetWindowRect(hView, &view);
+  EXPECT_EQ((CSize{client.right, client.bottom}), (CSize{form.right, form.bottom}));
   EXPECT_EQ(view.right - view.left, client.right);
   EXPECT_EQ(view.bottom - view.top, client.bottom);
 }
 
 TEST_F(FrameTest, ResizingToFitShrinksTheFrameToTheForm) {
   auto* pForm = static_cast<CScrollView*>(m_pFrame->GetActiveView());
-  CSize total = pForm->GetTotalSize();
+  RECT form{0, 0, 160, 100};  // the template's size
+  MapDialogRect(pForm->m_hWnd, &form);
+  const CSize total{form.right, form.bottom};
   m_pFrame->SetWindowSize({total.cx * 3, total.cy * 3});
   pForm->ResizeParentToFit();
   RECT client{};

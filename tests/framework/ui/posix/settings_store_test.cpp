@@ -235,6 +235,26 @@ TEST(SettingsStoreTest, AFileThatCannotBeReadIsReported) {
   fs::remove_all(store.GetFilePath());
 }
 
+TEST(SettingsStoreTest, ChangesAreReadAtOnceAndReachTheFileWithTheUpdate) {
+  CSettingsStore store("KemUiTest", "Changes");
+  store.WritePath("Recent File List", "File1", CString("/a.txt"));
+  store.WriteInt("Settings", "PreviewPages", 2);
+  ASSERT_TRUE(store.Update(nullptr));
+  store.WritePath("Recent File List", "File1", CString("/b.txt"));
+  store.DeleteEntry("Settings", "PreviewPages");
+  store.WritePath("Settings", "Number", CString("+7"));
+  EXPECT_EQ(store.GetPath("Recent File List", "File1"), CString("/b.txt")) << "the latest change counts";
+  EXPECT_EQ(store.GetInt("Settings", "PreviewPages", 9), 9) << "deleted";
+  EXPECT_EQ(store.GetInt("Settings", "Number", 0), 7) << "a number's text, with its sign";
+  EXPECT_EQ(ReadWholeFile(store.GetFilePath()), "[Recent File List]\nFile1=/a.txt\n\n[Settings]\nPreviewPages=2\n")
+      << "not in the file before the update";
+  ASSERT_TRUE(store.Update(nullptr));
+  EXPECT_EQ(ReadWholeFile(store.GetFilePath()), "[Recent File List]\nFile1=/b.txt\n\n[Settings]\nNumber=+7\n");
+  CSettingsStore again("KemUiTest", "Changes");
+  EXPECT_EQ(again.GetInt("Settings", "Number", 0), 7);
+  EXPECT_TRUE(again.DeleteAll());
+}
+
 TEST(SettingsStoreTest, WritesMergeWhatOtherRunsWroteMeanwhile) {
   CSettingsStore first("KemUiTest", "Merge");
   CSettingsStore second("KemUiTest", "Merge");

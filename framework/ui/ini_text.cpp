@@ -1,4 +1,4 @@
-#include "framework/ui/qt/ini_text.h"
+#include "framework/ui/ini_text.h"
 
 #include <cassert>
 #include <cstdint>
