@@ -241,15 +241,23 @@ private:
     m_out.EndLine();
   }
 
+  // With the chance given (in percent), an attribute line of the tag with a
+  // number from nLow to nHigh, kept in *pnKept when given; whether it came.
+  bool MaybeTag(std::uint32_t nChance, std::string_view tag, std::int32_t nLow, std::int32_t nHigh,
+                std::int32_t* pnKept = nullptr) {
+    if (!m_rand.Chance(nChance))
+      return false;
+    const std::int32_t n = m_rand.Between(nLow, nHigh);
+    if (pnKept)
+      *pnKept = n;
+    PutTag(tag, n);
+    return true;
+  }
+
   // One to a few attribute lines; the layer changes most often, the layer
   // group less, the drawing attributes now and then.
   void AttributeChange() {
-    bool bAny = false;
-    if (m_rand.Chance(20)) {
-      m_nGroup = m_rand.Between(1, 16);
-      PutTag("lg", m_nGroup);
-      bAny = true;
-    }
+    bool bAny = MaybeTag(20, "lg", 1, 16, &m_nGroup);
     if (bAny || m_rand.Chance(70)) {
       if (m_rand.Chance(40))
         m_nLayer = (m_nLayer + (m_rand.Chance(50) ? 1 : 15)) % 16;  // the next layer up or down
@@ -258,37 +266,14 @@ private:
       PutTag("ly", m_nLayer);
       bAny = true;
     }
-    if (m_rand.Chance(20)) {
-      m_nLineType = m_rand.Between(1, 9);
-      PutTag("lt", m_nLineType);
-      bAny = true;
-    }
-    if (m_rand.Chance(30)) {
-      m_nColour = m_rand.Between(1, 9);
-      PutTag("lc", m_nColour);
-      bAny = true;
-    }
-    if (m_rand.Chance(10)) {
-      m_nWidth = m_rand.Between(1, 5);
-      PutTag("lw", m_nWidth);
-      bAny = true;
-    }
-    if (m_rand.Chance(4)) {
-      PutTag("pn", m_rand.Between(1, 9));
-      bAny = true;
-    }
-    if (m_rand.Chance(3)) {
-      PutTag("cc", m_rand.Between(0, 1));
-      bAny = true;
-    }
-    if (m_rand.Chance(3)) {
-      PutTag("cn", m_rand.Between(0, 99));
-      bAny = true;
-    }
-    if (m_rand.Chance(1)) {
-      PutTag("cn12345", m_rand.Between(0, 9));
-      bAny = true;
-    }
+    // Each asked in turn, whatever came before: the sequence of draws is the input.
+    bAny |= MaybeTag(20, "lt", 1, 9, &m_nLineType);
+    bAny |= MaybeTag(30, "lc", 1, 9, &m_nColour);
+    bAny |= MaybeTag(10, "lw", 1, 5, &m_nWidth);
+    bAny |= MaybeTag(4, "pn", 1, 9);
+    bAny |= MaybeTag(3, "cc", 0, 1);
+    bAny |= MaybeTag(3, "cn", 0, 99);
+    bAny |= MaybeTag(1, "cn12345", 0, 9);
     if (!bAny) {
       m_nColour = m_rand.Between(1, 9);
       PutTag("lc", m_nColour);

@@ -15,13 +15,11 @@
 #include <cstdint>
 #include <memory>
 
-// Not copied: its count is atomic.
+// Neither copied nor moved: its count is atomic.
 class CEventCount {
 public:
   CEventCount();
   ~CEventCount();
-  CEventCount(const CEventCount&) = delete;
-  CEventCount& operator=(const CEventCount&) = delete;
 
   // The count as it is now; what happened before the Signal that made it is seen.
   std::uint32_t Seen() const noexcept { return m_nCount.load(std::memory_order_acquire); }

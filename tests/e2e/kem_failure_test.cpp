@@ -211,16 +211,39 @@ FailureRow ChangedBeneathAnOverlay() {
   return row;
 }
 
+// Puts the run on an X display of its own (Xvfb); false, with the row
+// skipped, where none can be started.
+bool OnAVirtualDisplay(FailureRun& r) {
+  if (StartDisplay(r, r.MakeState<VirtualDisplay>()))
+    return true;
+  [] { GTEST_SKIP() << kNoXvfb; }();
+  return false;
+}
+
 // A small input and an old output, on an X display of the row's own, with
 // only nDescriptors file descriptors for the run.
 void FewDescriptorsOnADisplay(FailureRun& r, rlim_t nDescriptors) {
   if (kAddressSanitizer)
     GTEST_SKIP() << "the sanitizers' own run-time needs more descriptors than these";
-  if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
-    GTEST_SKIP() << kNoXvfb;
+  if (!OnAVirtualDisplay(r))
+    return;
   r.options.openFileLimit = nDescriptors;
   r.folder.Write("temp.txt", kSmallInput);
   r.folder.Write("jwc_temp.txt", "old output");
+}
+
+// A row of a desktop's platform inherited with no display it can reach (the
+// environment's entries given): the small input converts headless.
+FailureRow UnreachablePlatform(const char* variant, std::vector<std::string> env) {
+  return {.situation = kDesktopPlatform,
+          .variant = variant,
+          .setUp = [env](FailureRun& r) {
+            for (const std::string& entry : env)
+              r.SetEnv(entry);
+            r.folder.Write("temp.txt", kSmallInput);
+          },
+          .output = kSmallOutput,
+          .check = OnlyItsOwnFiles};
 }
 
 std::vector<FailureRow> FailureRows() {
@@ -1195,33 +1218,17 @@ std::vector<FailureRow> FailureRows() {
       {.situation = kDesktopPlatform, .variant = "wayland without a compositor",
        .setUp = [](FailureRun& r) { r.SetEnv("QT_QPA_PLATFORM=wayland"); },
        .err = Exactly(kNoInput), .output = "hd\r\n", .check = OnlyItsOwnFiles},
-      {.situation = kDesktopPlatform, .variant = "xcb and a DISPLAY where no server listens",
-       .setUp = [](FailureRun& r) {
-         r.SetEnv("QT_QPA_PLATFORM=xcb");
-         r.SetEnv("DISPLAY=:4093");
-         r.folder.Write("temp.txt", kSmallInput);
-       },
-       .output = kSmallOutput, .check = OnlyItsOwnFiles},
-      {.situation = kDesktopPlatform, .variant = "wayland;xcb, both unreachable",
-       .setUp = [](FailureRun& r) {
-         r.SetEnv("QT_QPA_PLATFORM=wayland;xcb");
-         r.SetEnv("WAYLAND_DISPLAY=wayland-404");
-         r.SetEnv("XDG_RUNTIME_DIR=/proc/no-runtime-dir");
-         r.folder.Write("temp.txt", kSmallInput);
-       },
-       .output = kSmallOutput, .check = OnlyItsOwnFiles},
-      {.situation = kDesktopPlatform, .variant = "eglfs without a graphics device",
-       .setUp = [](FailureRun& r) {
-         r.SetEnv("QT_QPA_PLATFORM=eglfs");
-         r.folder.Write("temp.txt", kSmallInput);
-       },
-       .output = kSmallOutput, .check = OnlyItsOwnFiles},
+      UnreachablePlatform("xcb and a DISPLAY where no server listens", {"QT_QPA_PLATFORM=xcb", "DISPLAY=:4093"}),
+      UnreachablePlatform("wayland;xcb, both unreachable",
+                          {"QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=wayland-404",
+                           "XDG_RUNTIME_DIR=/proc/no-runtime-dir"}),
+      UnreachablePlatform("eglfs without a graphics device", {"QT_QPA_PLATFORM=eglfs"}),
       {.situation = kDesktopPlatform,
        .variant = "offscreen asked for on an X display: Qt would show nothing there, so the run is headless",
        .setUp = [](FailureRun& r) {
          r.SetEnv("QT_QPA_PLATFORM=offscreen");
-         if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
-           GTEST_SKIP() << kNoXvfb;
+         if (!OnAVirtualDisplay(r))
+           return;
        },
        .err = Exactly(kNoInput), .output = "hd\r\n", .check = OnlyItsOwnFiles},
 
@@ -1251,8 +1258,8 @@ std::vector<FailureRow> FailureRows() {
       {.situation = kDisplayGone, .variant = "while the message box waits for OK",
        .setUp = [](FailureRun& r) {
          r.SetEnv("QT_QPA_PLATFORM=xcb");
-         if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
-           GTEST_SKIP() << kNoXvfb;
+         if (!OnAVirtualDisplay(r))
+           return;
          if (access("/usr/bin/xdotool", X_OK) != 0)
            GTEST_SKIP() << "no xdotool to see the box (scripts/setup.sh installs it)";
        },
@@ -1271,16 +1278,16 @@ std::vector<FailureRow> FailureRows() {
        .variant = "the program copied without its module: one line that names it, then the run without windows",
        .setUp = [](FailureRun& r) {
          RunACopyOfTheProgram(r);
-         if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
-           GTEST_SKIP() << kNoXvfb;
+         if (!OnAVirtualDisplay(r))
+           return;
        },
        .err = Exactly("Kem: {module}: " + kNoWindowSystemModule + "\n" + kNoInput), .output = "hd\r\n",
        .check = OnlyItsOwnFiles},
       {.situation = kWindowSystemModuleMissing, .variant = "a module beside the program that is no library",
        .setUp = [](FailureRun& r) {
          RunACopyOfTheProgram(r, "not a library");
-         if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
-           GTEST_SKIP() << kNoXvfb;
+         if (!OnAVirtualDisplay(r))
+           return;
          r.folder.Write("temp.txt", kSmallInput);
        },
        .err = Exactly("Kem: {config}/bin/kem-qt.so: " + kNoWindowSystemModule + "\n"), .output = kSmallOutput,
@@ -1288,8 +1295,8 @@ std::vector<FailureRow> FailureRows() {
       {.situation = kWindowSystemModuleMissing, .variant = "a module where the package installs it that is no library",
        .setUp = [](FailureRun& r) {
          RunACopyOfTheProgram(r, "not a library", true);
-         if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
-           GTEST_SKIP() << kNoXvfb;
+         if (!OnAVirtualDisplay(r))
+           return;
          r.folder.Write("temp.txt", kSmallInput);
        },
        .err = Exactly("Kem: {module}: " + kNoWindowSystemModule + "\n"), .output = kSmallOutput,
@@ -1342,8 +1349,8 @@ std::vector<FailureRow> FailureRows() {
        .variant = "LC_ALL=C.ISO-8859-1 on an X display: the font library under Qt says nothing either",
        .setUp = [](FailureRun& r) {
          r.SetEnv("LC_ALL=C.ISO-8859-1");
-         if (!StartDisplay(r, r.MakeState<VirtualDisplay>()))
-           GTEST_SKIP() << kNoXvfb;
+         if (!OnAVirtualDisplay(r))
+           return;
          r.folder.Write("temp.txt", kSmallInput);
        },
        .output = kSmallOutput, .check = OnlyItsOwnFiles},

@@ -28,6 +28,7 @@
 #include "framework/core/stdio_file.h"
 #include "framework/core/text_codec.h"
 #include "support/file_bytes.h"
+#include "support/file_error.h"
 #include "support/lock_holder.h"
 #include "support/syscall_fault.h"
 #include "support/temp_folder.h"
@@ -165,13 +166,9 @@ TEST(CFileTest, ReadErrorCarriesTheFullPath) {
   // Reading this process's memory from address 0 fails with an I/O error.
   std::filesystem::create_symlink("/proc/self/mem", folder.Path() / "in.txt");
   CFile file("in.txt", CFile::modeRead);
-  try {
-    ReadToEnd(file);
-    FAIL() << "the read should fail";
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.m_strFileName, file.GetFilePath());
-    EXPECT_EQ(e.m_cause, CFileException::hardIO);
-  }
+  const CFileException e = FileErrorOf([&] { ReadToEnd(file); }, "the read should fail");
+  EXPECT_EQ(e.m_strFileName, file.GetFilePath());
+  EXPECT_EQ(e.m_cause, CFileException::hardIO);
 }
 
 TEST(CFileTest, ReplacementKeepsTheOldFilesModeOwnerAndGroup) {

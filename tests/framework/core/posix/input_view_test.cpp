@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "support/file_error.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -89,13 +90,9 @@ TEST(CInputViewTest, AReadThatFailsPartWayKeepsWhatCameBefore) {
   CInputView view(file);
   EXPECT_TRUE(view.HasLostBytes());
   EXPECT_EQ(view.IntactLength(), 0u);
-  try {
-    view.ThrowLost();
-    FAIL() << "the lost read should throw";
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.m_strFileName, PathOf("in.txt"));
-    EXPECT_EQ(e.m_cause, CFileException::hardIO);
-  }
+  const CFileException e = FileErrorOf([&] { view.ThrowLost(); }, "the lost read should throw");
+  EXPECT_EQ(e.m_strFileName, PathOf("in.txt"));
+  EXPECT_EQ(e.m_cause, CFileException::hardIO);
 }
 
 TEST(CInputViewTest, AFileCutShortUnderTheMappingReadsAsZeroBytes) {
@@ -288,13 +285,10 @@ TEST(CInputViewTest, AnInputOverTheSizeLimitIsRefusedBeforeItIsTaken) {
   ASSERT_EQ(::truncate("huge.txt", off_t(600) << 30), 0);
   {
     CFile file("huge.txt", CFile::modeRead);
-    try {
-      CInputView view(file, std::uint64_t(1) << 39);
-      FAIL() << "an input over the limit was taken";
-    } catch (const CFileException& e) {
-      EXPECT_EQ(e.m_cause, CFileException::tooLarge);
-      EXPECT_EQ(e.m_strFileName, PathOf("huge.txt"));
-    }
+    const CFileException e = FileErrorOf([&] { CInputView view(file, std::uint64_t(1) << 39); },
+                                           "an input over the limit was taken");
+    EXPECT_EQ(e.m_cause, CFileException::tooLarge);
+    EXPECT_EQ(e.m_strFileName, PathOf("huge.txt"));
   }
   // An input that is read: refused once the limit is reached, unless its
   // text ended before.

@@ -15,6 +15,7 @@
 #include "framework/core/win32/wide_text.h"
 #include "framework/core/win32/windows_api.h"
 #include "support/file_bytes.h"
+#include "support/file_error.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -147,14 +148,10 @@ TEST(CFileWin32Test, AReaderHoldingTheOldFileFailsTheReplacementAsASharingViolat
   Write(file, "new");
   Handle reader(folder.Path() / "out.txt", GENERIC_READ, FILE_SHARE_READ);
   ASSERT_TRUE(reader.IsOpen());
-  try {
-    file.Close();
-    FAIL() << "the held file was replaced";
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.m_cause, CFileException::sharingViolation);
-    EXPECT_EQ(e.m_nOsError, ERROR_SHARING_VIOLATION);
-    EXPECT_EQ(e.m_strFileName, (folder.Path() / "out.txt").string());
-  }
+  const CFileException held = FileErrorOf([&] { file.Close(); }, "the held file was replaced");
+  EXPECT_EQ(held.m_cause, CFileException::sharingViolation);
+  EXPECT_EQ(held.m_nOsError, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(held.m_strFileName, (folder.Path() / "out.txt").string());
   reader.Close();
   EXPECT_EQ(folder.Read("out.txt"), "old");
   EXPECT_TRUE(OtherFiles(folder, {"out.txt"}).empty());

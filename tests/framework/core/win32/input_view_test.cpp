@@ -15,6 +15,7 @@
 #include "framework/core/file.h"
 #include "framework/core/win32/windows_api.h"
 #include "support/file_bytes.h"
+#include "support/file_error.h"
 #include "support/temp_folder.h"
 #include "support/win32/linux_host.h"
 
@@ -88,13 +89,9 @@ TEST(CInputViewWin32Test, AnInputOverTheLimitIsRefusedBeforeItIsMapped) {
   TempFolder folder;
   folder.Write("in.txt", std::string(5000, 'x'));
   CFile file("in.txt", CFile::modeRead);
-  try {
-    CInputView view(file, 4096);
-    FAIL() << "an input over the limit was taken";
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.m_cause, CFileException::tooLarge);
-    EXPECT_EQ(e.m_strFileName, (folder.Path() / "in.txt").string());
-  }
+  const CFileException e = FileErrorOf([&] { CInputView view(file, 4096); }, "an input over the limit was taken");
+  EXPECT_EQ(e.m_cause, CFileException::tooLarge);
+  EXPECT_EQ(e.m_strFileName, (folder.Path() / "in.txt").string());
 }
 
 // A program that ignores share modes changes the file while the view holds
@@ -184,13 +181,9 @@ TEST(CInputViewWin32Test, AFileCutShortUnderTheViewReadsAsZerosAndCountsAsChange
   EXPECT_TRUE(view.HasLostBytes());
   EXPECT_EQ(view.IntactLength(), 0u);
   EXPECT_TRUE(view.HasChanged());
-  try {
-    view.ThrowIfChanged();
-    FAIL() << "a view that lost its pages is no change";
-  } catch (const CFileException& e) {
-    EXPECT_EQ(e.m_cause, CFileException::changedWhileRead);
-    EXPECT_EQ(e.m_strFileName, (folder.Path() / "temp.txt").string());
-  }
+  const CFileException e = FileErrorOf([&] { view.ThrowIfChanged(); }, "a view that lost its pages is no change");
+  EXPECT_EQ(e.m_cause, CFileException::changedWhileRead);
+  EXPECT_EQ(e.m_strFileName, (folder.Path() / "temp.txt").string());
 }
 
 // The guard takes only reads of a guarded view's pages: a fault elsewhere,
