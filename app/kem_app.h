@@ -12,8 +12,8 @@ class CKemApp : public CWinApp {
 public:
   // The start-up, step by step: RegisterServices, ProcessCommandLine, then,
   // when the framework's start-up succeeded, RunBatch. FALSE when the
-  // framework declined (printing, unregistering, a document that could not
-  // be opened).
+  // framework's start-up stopped (printing, unregistering, a document that
+  // could not be made or opened).
   BOOL InitInstance() override;
 
   // The start-up's registrations, made once per process: the settings (with

@@ -22,7 +22,9 @@
 
 class CCmdTarget;
 
-// Message numbers the framework routes through message maps.
+// The framework's message numbers. WM_CREATE, WM_DESTROY, WM_CLOSE and
+// WM_COMMAND are routed through message maps; WM_QUIT is the quit
+// (AfxPostQuitMessage), which ends the event loop and reaches no map.
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_CLOSE = 0x0010;

@@ -31,7 +31,9 @@ public:
   // The views connected to the document, in the order they were connected.
   static std::vector<CView*> GetViewsOf(const CDocument& doc);
 
-  // The first update after the view is connected; CView's repaints the view.
+  // Called each time a document is shown in the view: when its frame is
+  // first updated, and again when the template puts a new or opened document
+  // in the same frame. CView's asks for the view to be repainted (Invalidate).
   virtual void OnInitialUpdate();
 
   // Routes a command: the view's own map, then its document's.

@@ -74,7 +74,8 @@ public:
   BOOL ShowWindow(int nCmdShow);
   // Repaints what is pending at once.
   void UpdateWindow();
-  // Marks the whole window for repainting on a later pass of the event loop.
+  // Asks for the window to be repainted on a later pass of the event loop
+  // (where a window system paints: headless, nothing is painted).
   void Invalidate();
   BOOL IsWindowVisible() const;
   // Enables or disables input to the window; returns whether it was disabled.
