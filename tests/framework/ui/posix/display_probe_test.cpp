@@ -4,6 +4,7 @@
 #include "framework/ui/posix/display_probe.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -93,21 +94,51 @@ private:
   bool m_bListening = false;
 };
 
-// An X display number whose local sockets and TCP port nobody uses here.
-int FreeDisplayNumber() {
-  for (int n = 170; n < 260; ++n) {
-    std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
-    if (std::filesystem::exists(path))
-      continue;
-    Listener probe = Listener::Tcp(6000 + n);
-    if (probe.Listening() && Listener::Local("@" + path).Listening())
-      return n;
+// An X display number of this test's own, claimed as an X server claims one
+// (its lock file /tmp/.X<n>-lock, made exclusively) so that tests running
+// beside it never take the same number, whose local sockets and TCP port
+// nobody uses; the lock goes with the object.
+class FreeDisplayNumber {
+public:
+  FreeDisplayNumber() {
+    for (int n = 170; n < 260 && m_n < 0; ++n) {
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      if (fd < 0)
+        continue;
+      close(fd);
+      const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+      bool bFree = !std::filesystem::exists(path);
+      if (bFree) {
+        Listener probe = Listener::Tcp(6000 + n);
+        bFree = probe.Listening() && Listener::Local("@" + path).Listening();
+      }
+      if (bFree) {
+        m_n = n;
+        m_lock = lock;
+      } else {
+        unlink(lock.c_str());
+      }
+    }
   }
-  return -1;
-}
+  ~FreeDisplayNumber() {
+    if (m_n >= 0)
+      unlink(m_lock.c_str());
+  }
+  FreeDisplayNumber(const FreeDisplayNumber&) = delete;
+  FreeDisplayNumber& operator=(const FreeDisplayNumber&) = delete;
+
+  // The number; -1 when none is free.
+  int Number() const { return m_n; }
+
+private:
+  int m_n = -1;        // the number claimed
+  std::string m_lock;  // its lock file
+};
 
 TEST(DisplayProbeTest, AnXServerAnswersWhereDisplayNamesIt) {
-  const int n = FreeDisplayNumber();
+  const FreeDisplayNumber claimed;
+  const int n = claimed.Number();
   ASSERT_GE(n, 0) << "no free display number";
   const std::string number = std::to_string(n);
   const std::string socketPath = "/tmp/.X11-unix/X" + number;
@@ -151,7 +182,8 @@ TEST(DisplayProbeTest, AnXServerAnswersWhereDisplayNamesIt) {
 // stays open for as long as its holder keeps it (while the window system
 // makes its own), and closes with it.
 TEST(DisplayProbeTest, TheConnectionStaysOpenWhileItIsHeld) {
-  const int n = FreeDisplayNumber();
+  const FreeDisplayNumber claimed;
+  const int n = claimed.Number();
   ASSERT_GE(n, 0) << "no free display number";
   Listener server = Listener::Local("@/tmp/.X11-unix/X" + std::to_string(n));
   ASSERT_TRUE(server.Listening());
