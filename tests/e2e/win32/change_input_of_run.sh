@@ -30,16 +30,11 @@ done
 [ -n "$pid" ] || finish "not seen"
 
 # The hidden name of the new output once it has its number (not the first, kem-0-).
+# One program a look, so that a loaded machine still looks often enough to
+# find the run in its few writing moments.
 writing() {
-  local fd target
-  for fd in /proc/"$pid"/fd/*; do
-    target=$(readlink "$fd" 2>/dev/null) || continue
-    case $target in
-      "$folder"/.jwc_temp.txt.kem-0-*) ;;
-      "$folder"/.jwc_temp.txt.kem-*) return 0 ;;
-    esac
-  done
-  return 1
+  [ -n "$(find /proc/"$pid"/fd -lname "$folder/.jwc_temp.txt.kem-*" ! -lname "$folder/.jwc_temp.txt.kem-0-*" \
+    -print -quit 2>/dev/null)" ]
 }
 if [ "$moment" = writing ]; then
   for ((i = 0; i < 60000; ++i)); do
